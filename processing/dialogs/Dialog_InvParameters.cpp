@@ -1,0 +1,192 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Dialog_InvParameters.h"
+#include "ui_Dialog_InvParameters.h"
+
+#include "FieldTokenizer.h"
+#include "UserInteraction.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cmath>
+
+Dialog_InvParameters::Dialog_InvParameters(QWidget *parent)
+    : QDialog(parent), ui(new Ui::Dialog_InvParameters)
+{
+    ui->setupUi(this);
+    ui->starttimeEdit->setEnabled(true);
+
+    ui->comboBox->addItem(tr("视电阻率法"));
+    ui->comboBox->addItem(tr("坑道掌子面瞬态弛豫反演法"));
+    ui->comboBox->addItem(tr("瞬态弛豫反演法"));
+    ui->tiaopingmethodcomboBox->addItem(tr("akima回归处理"));
+    ui->tiaopingmethodcomboBox->addItem(tr("线性回归处理"));
+    ui->tiaopingmethodcomboBox->addItem(tr("样条回归处理"));
+    ui->tiaopingmethodcomboBox->setCurrentIndex(0);
+    ui->checkBox->setChecked(false);
+
+    // The record starts all zero except the open station range.
+    m_param.InvMethod = 0;
+
+    m_paramSettings = new QSettings(QStringLiteral("parameters.ini"), QSettings::IniFormat, this);
+    ui->lineEdit->setText(m_paramSettings->value(QStringLiteral("ConstraintParam")).toString());
+    ui->lineEdit_2->setText(m_paramSettings->value(QStringLiteral("SmoothParam")).toString());
+    ui->lineEdit_4->setText(m_paramSettings->value(QStringLiteral("MinTopo")).toString());
+    ui->baseReslineEdit_7->setText(m_paramSettings->value(QStringLiteral("BaseResistivity")).toString());
+    ui->starttimeEdit->setText(m_paramSettings->value(QStringLiteral("startTime")).toString());
+    ui->endTimeEdit->setText(m_paramSettings->value(QStringLiteral("endTime")).toString());
+
+    m_historySettings = new QSettings(QStringLiteral("history.ini"), QSettings::IniFormat, this);
+}
+
+Dialog_InvParameters::~Dialog_InvParameters()
+{
+    delete ui;
+}
+
+void Dialog_InvParameters::onParamSettingChanged(InvParam param)
+{
+    // The dialog keeps its own turn-off time and station range.
+    const double curOffTime = m_param.CurOffTime;
+    const double startPoint = m_param.startPoint;
+    const double endPoint = m_param.endPoint;
+    m_param = param;
+    m_param.CurOffTime = curOffTime;
+    m_param.startPoint = startPoint;
+    m_param.endPoint = endPoint;
+
+    ui->lineEdit->setText(QString::number(m_param.ConstraintParam, 'g', 6));
+    ui->lineEdit_2->setText(QString::number(m_param.SmoothParam, 'g', 6));
+    ui->lineEdit_4->setText(QString::number(m_param.MinTopo, 'g', 6));
+    ui->baseReslineEdit_7->setText(QString::number(m_param.BaseResistivity, 'g', 6));
+    ui->starttimeEdit->setText(QString::number(m_param.startTime, 'g', 6));
+    ui->endTimeEdit->setText(QString::number(m_param.endTime, 'g', 6));
+    ui->lineEdit_3->setText(m_param.TopoFile);
+
+    if (m_param.InvMethod >= 0 && m_param.InvMethod <= 2)
+        ui->comboBox->setCurrentIndex(m_param.InvMethod);
+
+    ui->checkBox->setChecked(m_param.LevelingUsed);
+    ui->tiaopingmethodcomboBox->setEnabled(m_param.LevelingUsed);
+    if (m_param.LevelingMethod >= 0 && m_param.LevelingMethod <= 2)
+        ui->tiaopingmethodcomboBox->setCurrentIndex(m_param.LevelingMethod);
+}
+
+void Dialog_InvParameters::on_OKButton_clicked()
+{
+    // Non-numeric text reads as 0, without a message.
+    m_param.ConstraintParam = ui->lineEdit->text().toDouble();
+    m_param.SmoothParam = ui->lineEdit_2->text().toDouble();
+    m_param.BaseResistivity = ui->baseReslineEdit_7->text().toDouble();
+    m_param.MinTopo = ui->lineEdit_4->text().toDouble();
+    m_param.startTime = ui->starttimeEdit->text().toDouble();
+    m_param.endTime = ui->endTimeEdit->text().toDouble();
+
+    // Levelling only makes sense for very early start times; with the usual
+    // 60-100 us it is switched off whatever the check box says.
+    if (m_param.startTime > 1.6) {
+        m_param.LevelingUsed = false;
+    } else {
+        m_param.LevelingUsed = ui->checkBox->isChecked();
+        m_param.LevelingMethod = ui->tiaopingmethodcomboBox->currentIndex();
+    }
+
+    // The target depth is a positive depth; a negative entry is taken as the
+    // whole metres of its magnitude.
+    if (m_param.MinTopo < 0)
+        m_param.MinTopo = std::fabs(std::trunc(m_param.MinTopo));
+
+    m_param.InvMethod = ui->comboBox->currentIndex();
+    m_param.startPoint = ui->lineEdit_startPoint->text().toDouble();
+    m_param.endPoint = ui->lineEdit_endPoint->text().toDouble();
+
+    m_paramSettings->setValue(QStringLiteral("ConstraintParam"), m_param.ConstraintParam);
+    m_paramSettings->setValue(QStringLiteral("SmoothParam"), m_param.SmoothParam);
+    m_paramSettings->setValue(QStringLiteral("BaseResistivity"), m_param.BaseResistivity);
+    m_paramSettings->setValue(QStringLiteral("MinTopo"), m_param.MinTopo);
+    m_paramSettings->setValue(QStringLiteral("startTime"), m_param.startTime);
+    m_paramSettings->setValue(QStringLiteral("endTime"), m_param.endTime);
+    // Other objects read the file through their own QSettings: write it now.
+    m_paramSettings->sync();
+
+    emit ParametersChanged(m_param);
+    accept();
+}
+
+void Dialog_InvParameters::on_CancelButton_clicked()
+{
+    reject();
+}
+
+void Dialog_InvParameters::on_checkBox_clicked()
+{
+    ui->tiaopingmethodcomboBox->setEnabled(ui->checkBox->isChecked());
+}
+
+void Dialog_InvParameters::on_TopoButton_clicked()
+{
+    const QString startDir = m_historySettings->value(QStringLiteral("historypath")).toString();
+    const QString fileName =
+        UserInteraction::instance()->getOpenFileName(this, tr("打开文件"), startDir, tr("高程文件 (*.dat)"));
+    if (fileName.isEmpty()) {
+        m_param.TopoUsed = false;
+        return;
+    }
+
+    ui->lineEdit_3->setText(fileName);
+    m_param.TopoFile = fileName;
+    m_param.TopoPoints.clear();
+
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+
+    m_param.TopoPoints = readTopography(&file);
+
+    // Duplicates are kept (the user decides), but the terrain interpolation
+    // needs strictly increasing mileages, so they are reported.
+    const QVector<double> duplicates = duplicateMileages(m_param.TopoPoints);
+    if (!duplicates.isEmpty()) {
+        QString message = tr("重复高程点的里程：");
+        for (double x : duplicates)
+            message += QString::number(x, 'g', 6) + QLatin1Char(',');
+        UserInteraction::instance()->information(nullptr, QString(), message);
+    }
+
+    m_param.TopoUsed = true;
+    file.close();
+}
+
+QVector<QPointF> Dialog_InvParameters::readTopography(QIODevice *device)
+{
+    QVector<QPointF> points;
+    QTextStream in(device);
+    QString line;
+    while (in.readLineInto(&line)) {
+        const QStringList fields = FieldTokenizer::split(line);
+        if (fields.size() < 2)
+            continue;
+        const double x = FieldTokenizer::toDouble(fields.at(0));
+        const double y = FieldTokenizer::toDouble(fields.at(1));
+        // "nan" and "inf" parse as numbers; they would break the ordering.
+        if (!std::isfinite(x) || !std::isfinite(y))
+            continue;
+        points.append(QPointF(x, y));
+    }
+    std::stable_sort(points.begin(), points.end(),
+                     [](const QPointF &a, const QPointF &b) { return a.x() < b.x(); });
+    return points;
+}
+
+QVector<double> Dialog_InvParameters::duplicateMileages(const QVector<QPointF> &sortedPoints)
+{
+    QVector<double> reported;
+    for (int i = 1; i < sortedPoints.size(); ++i) {
+        const double x = sortedPoints.at(i).x();
+        if (std::fabs(x - sortedPoints.at(i - 1).x()) < 1e-7 && !reported.contains(x))
+            reported.append(x);
+    }
+    return reported;
+}

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "UserInteraction.h"
+
+#include <QFileDialog>
+
+namespace {
+UserInteraction *g_current = nullptr;
+
+void showBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
+{
+    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+} // namespace
+
+UserInteraction::~UserInteraction()
+{
+    if (g_current == this)
+        g_current = nullptr;
+}
+
+UserInteraction *UserInteraction::instance()
+{
+    static QtUserInteraction qtInteraction;
+    return g_current ? g_current : &qtInteraction;
+}
+
+void UserInteraction::setInstance(UserInteraction *interaction)
+{
+    g_current = interaction;
+}
+
+QString QtUserInteraction::getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                           const QString &filter)
+{
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+QString QtUserInteraction::getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                           const QString &filter)
+{
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+}
+
+void QtUserInteraction::information(QWidget *parent, const QString &title, const QString &text)
+{
+    showBox(parent, QMessageBox::NoIcon, title, text);
+}
+
+void QtUserInteraction::warning(QWidget *parent, const QString &title, const QString &text)
+{
+    showBox(parent, QMessageBox::Warning, title, text);
+}
+
+void QtUserInteraction::critical(QWidget *parent, const QString &title, const QString &text)
+{
+    showBox(parent, QMessageBox::Critical, title, text);
+}

@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+class QWidget;
+
+// Seam for everything that asks the user: file choosers and message boxes.
+// Widgets call UserInteraction::instance() instead of the QFileDialog and
+// QMessageBox statics, so that tests can answer the questions themselves.
+// The instance is used on the GUI thread only.
+class UserInteraction
+{
+public:
+    virtual ~UserInteraction();
+
+    virtual QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                    const QString &filter) = 0;
+    virtual QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                    const QString &filter) = 0;
+
+    // Modal message boxes with a single OK button. An empty title gives a box
+    // without title, as QMessageBox::setText + exec() does.
+    virtual void information(QWidget *parent, const QString &title, const QString &text) = 0;
+    virtual void warning(QWidget *parent, const QString &title, const QString &text) = 0;
+    virtual void critical(QWidget *parent, const QString &title, const QString &text) = 0;
+
+    // The active instance; the Qt implementation unless one was set.
+    static UserInteraction *instance();
+    // Replaces the active instance (not owned). nullptr restores the Qt one.
+    static void setInstance(UserInteraction *interaction);
+};
+
+// The real thing: QFileDialog and QMessageBox.
+class QtUserInteraction : public UserInteraction
+{
+public:
+    QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
+                            const QString &filter) override;
+    QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                            const QString &filter) override;
+    void information(QWidget *parent, const QString &title, const QString &text) override;
+    void warning(QWidget *parent, const QString &title, const QString &text) override;
+    void critical(QWidget *parent, const QString &title, const QString &text) override;
+};
