@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Data_Line.h"
+
+#include "Data_Calc.h"
+#include "LibKIVO.h"
+
+#include <QList>
+
+#include <algorithm>
+#include <cmath>
+
+Data_Line::Data_Line(LibKIVO *kivo, QObject *parent)
+    : KIVO_BaseObject(kivo, parent)
+{
+}
+
+Data_Line::~Data_Line() = default;
+
+void Data_Line::setName(double value)
+{
+    m_name = value;
+    dataChange(QStringLiteral("NAME"));
+}
+
+void Data_Line::setType(int value)
+{
+    m_type = value;
+    dataChange(QStringLiteral("TYPE"));
+}
+
+void Data_Line::setUse(int value)
+{
+    m_use = value;
+    dataChange(QStringLiteral("USE"));
+}
+
+void Data_Line::setNote(const QString &value)
+{
+    m_note = value;
+    dataChange(QStringLiteral("NOTE"));
+}
+
+void Data_Line::setSampleMode(int value)
+{
+    m_sampleMode = value;
+    dataChange(QStringLiteral("SampleMode"));
+}
+
+void Data_Line::resetSampleMode()
+{
+    m_sampleMode = 0;
+}
+
+KIVO_Collection<Data_Point> *Data_Line::refDataPoint()
+{
+    db_ref();
+    return m_points.get();
+}
+
+void Data_Line::resetRefDataPoint()
+{
+    const QString column = QStringLiteral("%1ID").arg(QLatin1String(metaObject()->className()));
+    m_points.reset(); // objects of an earlier collection go before the reload
+    m_points.reset(new KIVO_Collection<Data_Point>(m_kivo, column, QString::number(id())));
+}
+
+void Data_Line::setCalc(Data_Calc *calc)
+{
+    m_calc = calc;
+    KIVO_Collection<Data_Point> *points = refDataPoint();
+    if (!points)
+        return;
+    for (int i = 0; i < points->count(); ++i) {
+        auto pos = points->at(i);
+        if (pos.isEnd())
+            continue;
+        pos.item->setCalc(calc);
+    }
+}
+
+void Data_Line::GetSectionData(const InvParam &param, QVector<QVector<double>> *matrix,
+                               QVector<double> *times, QVector<double> *names,
+                               QVector<double> *offTimes, int mode, int first, int last)
+{
+    if (!times || !names || !matrix)
+        return;
+    KIVO_Collection<Data_Point> *points = refDataPoint();
+    const int count = points ? points->count() : 0;
+    if (first >= count || last < std::max(first, 0))
+        return;
+
+    // Every point reads its samples' waveforms: one query each, so the whole
+    // walk shares one transaction. A transaction opened by the caller is left
+    // for the caller to finish.
+    const bool ownTransaction = m_kivo->transaction();
+
+    const bool stationFilter = param.startPoint != -1 && param.endPoint != -1
+                               && param.endPoint > param.startPoint;
+
+    QList<QVector<double>> valueRows;
+    QList<QVector<double>> timeRows;
+    QVector<double> nameList;
+    QVector<double> offTimeList;
+
+    const int end = std::min(last, count - 1);
+    for (int i = std::max(first, 0); i <= end; ++i) {
+        auto pos = points->at(i);
+        if (pos.isEnd())
+            continue;
+        Data_Point *point = pos.item;
+        if (point->use() == 0 || point->type() == 1)
+            continue;
+        if (stationFilter && (point->name() < param.startPoint || point->name() > param.endPoint))
+            continue;
+
+        const double meanOffTime = point->GetMeanOffTime();
+        QVector<double> values;
+        QVector<double> channelTimes;
+        QVector<double> raw;
+        point->GetChannelData(mode, values, channelTimes, raw, param.startTime);
+        if (values.isEmpty() || channelTimes.isEmpty())
+            continue;
+        valueRows.append(values);
+        timeRows.append(channelTimes);
+        nameList.append(point->name());
+        offTimeList.append(meanOffTime);
+    }
+
+    if (ownTransaction)
+        m_kivo->commit();
+
+    if (valueRows.isEmpty())
+        return;
+
+    int length = valueRows.first().size();
+    for (const QVector<double> &row : qAsConst(valueRows))
+        length = std::min(length, int(row.size()));
+    for (const QVector<double> &row : qAsConst(timeRows))
+        length = std::min(length, int(row.size()));
+
+    *times = timeRows.first().mid(0, length);
+
+    const int pointCount = valueRows.size();
+    QVector<QVector<double>> section(length, QVector<double>(pointCount));
+    for (int p = 0; p < pointCount; ++p) {
+        const QVector<double> &row = valueRows.at(p);
+        for (int k = 0; k < length; ++k)
+            section[k][p] = std::fabs(row.at(k));
+    }
+    *matrix = std::move(section);
+    *names = nameList;
+    if (offTimes)
+        *offTimes = offTimeList;
+}
