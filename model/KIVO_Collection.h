@@ -1,0 +1,240 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "KIVO_BaseObject.h"
+#include "LibKIVO.h"
+
+#include <QDebug>
+#include <QList>
+#include <QMetaObject>
+#include <QMetaProperty>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+// The rows of one entity table as objects of the persistent class T: either the
+// whole table, or the child rows of one parent row selected by a foreign-key
+// column. Rows are read with one count and one select statement; the lazily
+// loaded columns are left out and fetched per object by KIVO_BaseObject::update().
+// The collection owns its objects; reloading (setOrderBy, clearFilter) deletes
+// every object handed out before. Not a QObject: it needs no signals.
+template <class T>
+class KIVO_Collection
+{
+public:
+    // Position of one row; index -1 and a null item mark the end position.
+    struct Iterator {
+        int index = -1;
+        KIVO_Collection<T> *collection = nullptr;
+        T *item = nullptr;
+
+        bool isEnd()
+        {
+            if (!collection || index < 0 || index >= collection->count())
+                return true;
+            if (!item)
+                item = collection->at(index).item;
+            return item == nullptr;
+        }
+    };
+
+    explicit KIVO_Collection(LibKIVO *kivo)
+        : m_kivo(kivo)
+    {
+        m_query = newQuery(kivo);
+        initColumns();
+        loadTable(QString(), QString());
+    }
+
+    KIVO_Collection(LibKIVO *kivo, const QString &refColumn, const QString &refValue)
+        : m_kivo(kivo),
+          m_where(refColumn + QStringLiteral(" = ") + refValue),
+          m_isReference(true),
+          m_refColumn(refColumn),
+          m_refValue(refValue)
+    {
+        m_query = newQuery(kivo);
+        initColumns();
+        loadTable(m_where, QString());
+    }
+
+    ~KIVO_Collection()
+    {
+        qDeleteAll(m_items);
+        m_items.clear();
+        delete m_query;
+    }
+
+    KIVO_Collection(const KIVO_Collection &) = delete;
+    KIVO_Collection &operator=(const KIVO_Collection &) = delete;
+
+    int count() const { return m_rowCount; }
+
+    Iterator at(int index)
+    {
+        if (index >= 0 && index < count() && index < m_items.size()) {
+            m_current = index;
+            return Iterator{index, this, m_items.at(index)};
+        }
+        return Iterator{-1, this, nullptr};
+    }
+
+    void setOrderBy(const QString &orderBy)
+    {
+        m_orderBy = orderBy;
+        loadTable(m_where, m_orderBy);
+    }
+
+    Iterator append()
+    {
+        T *object = new T(m_kivo, nullptr);
+        if (m_isReference)
+            object->setProperty(m_refColumn.toLatin1().constData(), QVariant(m_refValue));
+        else
+            clearFilter();
+        object->db_new();
+        object->db_ref();
+        object->db_localinfo(&m_columnNames, &m_selectColumns, &m_lazyColumns);
+        m_current = m_rowCount;
+        ++m_rowCount;
+        m_items.append(object);
+        return at(m_current);
+    }
+
+    void clearFilter()
+    {
+        if (!m_where.isEmpty()) {
+            m_where.clear();
+            loadTable(QString(), QString());
+        }
+    }
+
+    void loadTable(const QString &where, const QString &orderBy)
+    {
+        qDeleteAll(m_items);
+        m_items.clear();
+
+        const QString table = QString::fromLatin1(T::staticMetaObject.className());
+
+        // The parent key of a reference collection travels as a bound value; any
+        // other condition is SQL text supplied by the caller.
+        const bool bindRef = m_isReference && !where.isEmpty() && where == m_where;
+        const QString execWhere = bindRef ? m_refColumn + QStringLiteral(" = ?") : where;
+
+        QString countSql = QStringLiteral("SELECT COUNT(*) AS TOTALROWS FROM %1").arg(table);
+        QString countShown = countSql;
+        if (!where.isEmpty()) {
+            countSql += QStringLiteral(" WHERE ") + execWhere;
+            countShown += QStringLiteral(" WHERE ") + where;
+        }
+        if (run(countSql, bindRef)) {
+            while (m_query->next())
+                m_rowCount = m_query->record().value(QStringLiteral("TOTALROWS")).toInt();
+        } else {
+            qDebug() << "loadTable" << countShown << false;
+        }
+        m_query->finish();
+
+        if (m_rowCount == 0)
+            return;
+
+        m_query->clear();
+        const QString columns = m_selectColumns.isEmpty() ? QStringLiteral("*") : m_selectColumns.join(QStringLiteral(", "));
+        const QString order = orderBy.isEmpty() ? QString() : QStringLiteral("ORDER BY %1").arg(orderBy);
+        const QString pattern = QStringLiteral("SELECT %1 FROM %2 %3 %4 %5");
+        const QString selectSql = pattern.arg(columns, table, execWhere.isEmpty() ? QString() : QStringLiteral("WHERE ") + execWhere,
+                                              QString(), order);
+
+        if (!run(selectSql, bindRef)) {
+            const QString shown = pattern.arg(columns, table, where.isEmpty() ? QString() : QStringLiteral("WHERE ") + where,
+                                              QString(), order);
+            qDebug() << "KIVO_Collection " << "Query : " << shown << false << m_query->lastError().databaseText()
+                     << m_query->lastError().driverText();
+            m_query->clear();
+            return;
+        }
+
+        // Resolve the properties once per select, not once per row.
+        const QMetaObject &meta = T::staticMetaObject;
+        QVector<int> propertyIndex;
+        QList<QByteArray> fieldNames;
+        bool fieldsKnown = false;
+        while (m_query->next()) {
+            const QSqlRecord record = m_query->record();
+            if (!fieldsKnown) {
+                for (int i = 0; i < record.count(); ++i) {
+                    fieldNames.append(record.fieldName(i).toLatin1());
+                    propertyIndex.append(meta.indexOfProperty(fieldNames.last().constData()));
+                }
+                fieldsKnown = true;
+            }
+            T *object = new T(m_kivo, nullptr);
+            for (int i = 0; i < record.count() && i < propertyIndex.size(); ++i) {
+                if (propertyIndex.at(i) >= 0)
+                    meta.property(propertyIndex.at(i)).write(object, record.value(i));
+                else
+                    object->setProperty(fieldNames.at(i).constData(), record.value(i));
+            }
+            object->db_localinfo(&m_columnNames, &m_selectColumns, &m_lazyColumns);
+            m_items.append(object);
+        }
+        m_query->clear();
+    }
+
+private:
+    static QSqlQuery *newQuery(LibKIVO *kivo)
+    {
+        QSqlDatabase *db = kivo ? kivo->Database() : nullptr;
+        return db ? new QSqlQuery(*db) : new QSqlQuery(QString(), QSqlDatabase());
+    }
+
+    void initColumns()
+    {
+        const QMetaObject &meta = T::staticMetaObject;
+        for (int i = 0; i < meta.classInfoCount(); ++i) {
+            const QMetaClassInfo info = meta.classInfo(i);
+            const QString value = QString::fromLatin1(info.value());
+            if (value == QLatin1String("DB"))
+                m_columnNames.append(QString::fromLatin1(info.name()));
+            else if (value == QLatin1String("DB_GetOnUse"))
+                m_lazyColumns.append(QString::fromLatin1(info.name()));
+        }
+        for (const QString &name : qAsConst(m_columnNames)) {
+            if (!m_lazyColumns.contains(name))
+                m_selectColumns.append(name);
+        }
+    }
+
+    bool run(const QString &sql, bool bindRef)
+    {
+        m_query->clear();
+        m_query->setForwardOnly(true);
+        if (!m_query->prepare(sql))
+            return false;
+        if (bindRef) {
+            bool isNumber = false;
+            const qlonglong number = m_refValue.toLongLong(&isNumber);
+            m_query->addBindValue(isNumber ? QVariant(number) : QVariant(m_refValue));
+        }
+        return m_query->exec();
+    }
+
+    LibKIVO *m_kivo = nullptr;
+    QSqlQuery *m_query = nullptr;
+    int m_current = 0;
+    QList<T *> m_items;
+    QStringList m_columnNames;
+    QStringList m_lazyColumns;
+    QStringList m_selectColumns;
+    QString m_where;
+    QString m_orderBy;
+    int m_rowCount = 0;
+    bool m_isReference = false;
+    QString m_refColumn;
+    QString m_refValue;
+};

@@ -1,0 +1,293 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "KIVO_BaseObject.h"
+
+#include "LibKIVO.h"
+
+#include <QDebug>
+#include <QMetaProperty>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+KIVO_BaseObject::KIVO_BaseObject(LibKIVO *kivo, QObject *parent)
+    : QObject(parent),
+      m_kivo(kivo)
+{
+}
+
+KIVO_BaseObject::~KIVO_BaseObject()
+{
+    delete m_query;
+}
+
+// The query is built on first use: a collection creates thousands of objects
+// and most of them never execute a statement of their own.
+QSqlQuery *KIVO_BaseObject::query()
+{
+    if (!m_query) {
+        QSqlDatabase *db = m_kivo ? m_kivo->Database() : nullptr;
+        m_query = db ? new QSqlQuery(*db) : new QSqlQuery(QString(), QSqlDatabase());
+    }
+    return m_query;
+}
+
+QString KIVO_BaseObject::className() const
+{
+    return QString::fromLatin1(metaObject()->className());
+}
+
+void KIVO_BaseObject::setID(int id)
+{
+    m_id = id;
+    dataChange(QStringLiteral("ID"));
+}
+
+void KIVO_BaseObject::dataChange(const QString &name)
+{
+    if (!m_kivo)
+        return;
+    QString table = className();
+    QString key;
+    if (!m_kivo->GetObject_ID(table, &key, nullptr))
+        return;
+    if (name == key)
+        return;
+    if (!isAttached())
+        return;
+    m_modified = true;
+    if (m_lazyColumns->contains(name))
+        m_lazyLoaded = true;
+}
+
+void KIVO_BaseObject::db_localinfo(QStringList *columns, QStringList *selectColumns, QStringList *lazyColumns)
+{
+    m_columnNames = columns;
+    m_selectColumns = selectColumns;
+    m_lazyColumns = lazyColumns;
+}
+
+void KIVO_BaseObject::addValue(Statement &statement, const QString &type, const QVariant &value)
+{
+    if (type == QLatin1String("INTEGER")) {
+        statement.rendered += value.toString();
+        // Bound as a number whatever the property's integral type (char, bool, ...).
+        const int id = value.userType();
+        statement.values.append(id == QMetaType::ULongLong || id == QMetaType::ULong ? QVariant(value.toULongLong())
+                                                                                     : QVariant(value.toLongLong()));
+    } else if (type == QLatin1String("REAL")) {
+        statement.rendered += value.toString();
+        statement.values.append(QVariant(value.toDouble()));
+    } else if (type == QLatin1String("TEXT")) {
+        QString text = value.toString();
+        statement.rendered += QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) +
+                              QLatin1Char('\'');
+        // A null string would be bound as NULL; the column holds text, even empty.
+        if (text.isNull())
+            text = QLatin1String("");
+        statement.values.append(text);
+    } else if (type == QLatin1String("BLOB")) {
+        QByteArray bytes = value.toByteArray();
+        statement.rendered += QLatin1String("x'") + QString::fromLatin1(bytes.toHex()) + QLatin1Char('\'');
+        // The driver binds a null array as NULL; a non-null empty one is an empty blob.
+        if (bytes.isNull())
+            bytes = QByteArray("", 0);
+        statement.values.append(bytes);
+    } else {
+        statement.rendered += QLatin1String("NULL");
+        statement.values.append(QVariant());
+    }
+    statement.prepared += QLatin1Char('?');
+}
+
+KIVO_BaseObject::Statement KIVO_BaseObject::buildGetOnUse()
+{
+    Statement statement;
+    QString table = className();
+    QString key;
+    QString keyType;
+    if (!m_kivo || !m_kivo->GetObject_ID(table, &key, &keyType)) {
+        qDebug() << "KIVO_BaseObject::getSQL_GetOnUse GetObject_ID" << table << false;
+        return statement;
+    }
+    const QString columns = m_lazyColumns ? m_lazyColumns->join(QStringLiteral(", ")) : QString();
+    const QString head = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ").arg(columns, table, key);
+    statement.prepared = head;
+    statement.rendered = head;
+    addValue(statement, keyType, property(key.toLatin1().constData()));
+    return statement;
+}
+
+QString KIVO_BaseObject::getSQL_GetOnUse()
+{
+    return buildGetOnUse().rendered;
+}
+
+void KIVO_BaseObject::update()
+{
+    // Nothing is read lazily for this class (or the object is not attached).
+    if (!m_lazyColumns || m_lazyColumns->isEmpty())
+        return;
+    const Statement statement = buildGetOnUse();
+    if (!execute(statement)) {
+        qDebug() << "KIVO_BaseObject::update" << statement.rendered << false << query()->lastError().databaseText()
+                 << query()->lastError().driverText();
+        query()->clear();
+        return;
+    }
+    while (m_query->next()) {
+        const QSqlRecord record = m_query->record();
+        for (int i = 0; i < record.count(); ++i)
+            setProperty(record.fieldName(i).toLatin1().constData(), record.value(i));
+    }
+    m_query->clear();
+    m_lazyLoaded = true;
+}
+
+void KIVO_BaseObject::db_ref()
+{
+    if (m_refsResolved)
+        return;
+    QString table = className();
+    QList<QString> refs;
+    if (m_kivo && m_kivo->GetObject_RefTable(table, &refs)) {
+        const QMetaObject *meta = metaObject();
+        for (const QString &ref : qAsConst(refs)) {
+            const int index = meta->indexOfProperty(QByteArray("REF_" + ref.toLatin1()).constData());
+            if (index >= 0)
+                meta->property(index).reset(this);
+        }
+    }
+    m_refsResolved = true;
+}
+
+KIVO_BaseObject::Statement KIVO_BaseObject::buildInsert()
+{
+    Statement statement;
+    QString table = className();
+    QList<QString> columns;
+    QList<QString> types;
+    const bool found = m_kivo && m_kivo->GetObject_Column(table, &columns, &types);
+    if (!found || columns.size() != types.size() || columns.isEmpty()) {
+        qDebug() << "KIVO_BaseObject::getSQl_Insert GetObject_Column" << found;
+        return statement;
+    }
+    const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES (").arg(table, columns.join(QStringLiteral(", ")));
+    statement.prepared = head;
+    statement.rendered = head;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (i > 0) {
+            statement.prepared += QLatin1String(", ");
+            statement.rendered += QLatin1String(", ");
+        }
+        addValue(statement, types.at(i), property(columns.at(i).toLatin1().constData()));
+    }
+    statement.prepared += QLatin1Char(')');
+    statement.rendered += QLatin1Char(')');
+    return statement;
+}
+
+QString KIVO_BaseObject::getSQl_Insert()
+{
+    return buildInsert().rendered;
+}
+
+void KIVO_BaseObject::db_new()
+{
+    const Statement statement = buildInsert();
+    if (statement.isEmpty())
+        return;
+    if (!execute(statement)) {
+        qDebug() << "KIVO_BaseObject::db_new" << statement.rendered << false << m_query->lastError().databaseText()
+                 << m_query->lastError().driverText();
+        m_query->clear();
+        return;
+    }
+    m_query->clear();
+    if (!m_query->exec(QStringLiteral("select last_insert_rowid()"))) {
+        qDebug() << "KIVO_BaseObject::db_new" << statement.rendered << false << m_query->lastError().databaseText()
+                 << m_query->lastError().driverText();
+    } else {
+        QString table = className();
+        QString key;
+        if (m_kivo->GetObject_ID(table, &key, nullptr) && m_query->next())
+            setProperty(key.toLatin1().constData(), m_query->value(0));
+    }
+    m_query->clear();
+    m_modified = false;
+    m_lazyLoaded = false;
+}
+
+KIVO_BaseObject::Statement KIVO_BaseObject::buildCommit()
+{
+    Statement statement;
+    QString table = className();
+    QList<QString> columns;
+    QList<QString> types;
+    const bool found = m_kivo && m_kivo->GetObject_Column(table, &columns, &types);
+    if (!found || columns.size() != types.size()) {
+        qDebug() << "KIVO_BaseObject::getSQL_Commit GetObject_Column" << found;
+        return statement;
+    }
+    if (!m_lazyLoaded && m_lazyColumns) {
+        for (int i = columns.size() - 1; i >= 0; --i) {
+            if (m_lazyColumns->contains(columns.at(i))) {
+                columns.removeAt(i);
+                types.removeAt(i);
+            }
+        }
+    }
+    QString key;
+    QString keyType;
+    if (!m_kivo->GetObject_ID(table, &key, &keyType)) {
+        qDebug() << "KIVO_BaseObject::getSQL_Commit GetObject_ID" << table << false;
+        return statement;
+    }
+    const QString head = QStringLiteral("UPDATE %1 SET ").arg(table);
+    statement.prepared = head;
+    statement.rendered = head;
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString assign = (i > 0 ? QStringLiteral(", ") : QString()) + columns.at(i) + QStringLiteral(" = ");
+        statement.prepared += assign;
+        statement.rendered += assign;
+        addValue(statement, types.at(i), property(columns.at(i).toLatin1().constData()));
+    }
+    const QString where = QStringLiteral(" WHERE %1 = ").arg(key);
+    statement.prepared += where;
+    statement.rendered += where;
+    addValue(statement, keyType, property(key.toLatin1().constData()));
+    return statement;
+}
+
+QString KIVO_BaseObject::getSQL_Commit()
+{
+    return buildCommit().rendered;
+}
+
+void KIVO_BaseObject::commit()
+{
+    if (!m_modified)
+        return;
+    const Statement statement = buildCommit();
+    if (!execute(statement)) {
+        qDebug() << "KIVO_BaseObject::commit" << false << query()->lastError().databaseText()
+                 << query()->lastError().driverText();
+        query()->clear();
+        return;
+    }
+    m_query->clear();
+    m_modified = false;
+}
+
+bool KIVO_BaseObject::execute(const Statement &statement)
+{
+    QSqlQuery *q = query();
+    q->clear();
+    if (statement.isEmpty())
+        return false;
+    if (!q->prepare(statement.prepared))
+        return false;
+    for (const QVariant &value : statement.values)
+        q->addBindValue(value);
+    return q->exec();
+}
