@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "UserInteraction.h"
+
+#include <QQueue>
+#include <QString>
+#include <QStringList>
+
+// Test double for the user-interaction seam: file choosers answer from a
+// queue (an empty queue answers "cancelled"), message boxes are recorded.
+// Installs itself on construction and restores the Qt implementation on
+// destruction.
+class ScriptedUserInteraction : public UserInteraction
+{
+public:
+    struct Request {
+        QString caption;
+        QString dir;
+        QString filter;
+        bool hasParent = false;
+    };
+    struct Message {
+        QString kind; // "information", "warning" or "critical"
+        QString title;
+        QString text;
+        bool hasParent = false;
+    };
+
+    ScriptedUserInteraction() { UserInteraction::setInstance(this); }
+    ~ScriptedUserInteraction() override { UserInteraction::setInstance(nullptr); }
+
+    QQueue<QString> openAnswers;
+    QQueue<QString> saveAnswers;
+    QList<Request> openRequests;
+    QList<Request> saveRequests;
+    QList<Message> messages;
+
+    QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
+                            const QString &filter) override
+    {
+        openRequests.append({caption, dir, filter, parent != nullptr});
+        return openAnswers.isEmpty() ? QString() : openAnswers.dequeue();
+    }
+    QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                            const QString &filter) override
+    {
+        saveRequests.append({caption, dir, filter, parent != nullptr});
+        return saveAnswers.isEmpty() ? QString() : saveAnswers.dequeue();
+    }
+    void information(QWidget *parent, const QString &title, const QString &text) override
+    {
+        messages.append({QStringLiteral("information"), title, text, parent != nullptr});
+    }
+    void warning(QWidget *parent, const QString &title, const QString &text) override
+    {
+        messages.append({QStringLiteral("warning"), title, text, parent != nullptr});
+    }
+    void critical(QWidget *parent, const QString &title, const QString &text) override
+    {
+        messages.append({QStringLiteral("critical"), title, text, parent != nullptr});
+    }
+};
