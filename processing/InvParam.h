@@ -27,4 +27,13 @@ struct InvParam
     double endPoint = -1.0;        // last station of the range, -1 = no limit
 };
 
+// The copy rule of the slots that take a record from a dialog or from the
+// main window: every field except the receiver's CurOffTime.
+inline void assignKeepingOffTime(InvParam &to, const InvParam &from)
+{
+    const double offTime = to.CurOffTime;
+    to = from;
+    to.CurOffTime = offTime;
+}
+
 Q_DECLARE_METATYPE(InvParam)
