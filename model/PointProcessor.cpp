@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "PointProcessor.h"
+
+#include "Data_Calc.h"
+#include "Data_CalcTimeWindow.h"
+#include "Data_Point.h"
+#include "TEMSampleMODES.h"
+
+#include <QDebug>
+
+PointProcessor::PointProcessor(Data_Calc *calc, Data_CalcTimeWindow *timeWindow)
+    : m_calc(calc)
+    , m_timeWindow(timeWindow)
+{
+}
+
+void PointProcessor::setCalibration(const QVector<double> &calTimes, const QVector<double> &calValues)
+{
+    m_calTimes = calTimes;
+    m_calValues = calValues;
+}
+
+bool PointProcessor::hasUsableCalibration() const
+{
+    return !m_calValues.isEmpty() && m_calTimes.size() == m_calValues.size();
+}
+
+bool PointProcessor::isDue(const Data_Point &point)
+{
+    return point.isSampled() != 1 && point.type() != 1;
+}
+
+PointProcessor::Outcome PointProcessor::process(Data_Point *point, double lineName) const
+{
+    if (!point || !m_calc || !m_timeWindow || !isDue(*point))
+        return NotDue;
+
+    const double current = point->GetMeanCurrent();
+    const double offTime = point->GetMeanOffTime();
+
+    const QList<SampleRecord> records = point->GetRecvData();
+    if (records.isEmpty())
+        return NoRecords;
+
+    point->commit();
+
+    QVector<double> values;
+    QVector<double> times;
+    m_calc->stackRecords(records, values, times);
+    if (values.isEmpty() || times.isEmpty())
+        return EmptyCurve;
+
+    m_calc->prepareDecay(values, times, offTime);
+
+    // Calibration is applied once in a station's life: -1 marks it as due.
+    if (point->isCalibrated() == -1 && hasUsableCalibration()) {
+        m_calc->applyCalibration(current, values, times, m_calTimes, m_calValues);
+        point->setIsCalibrated(1);
+        point->commit();
+    }
+
+    qDebug() << "线号" << lineName << "点号：" << point->name() << "关断时间: " << offTime;
+
+    QVector<double> timesOV18 = times;
+    QVector<double> valuesOV18 = values;
+    m_timeWindow->sampleOV18(timesOV18, valuesOV18);
+    QVector<double> timesLog10 = times;
+    QVector<double> valuesLog10 = values;
+    m_timeWindow->sampleLog10(timesLog10, valuesLog10);
+    QVector<double> timesLog20 = times;
+    QVector<double> valuesLog20 = values;
+    m_timeWindow->sampleLog20(timesLog20, valuesLog20);
+
+    point->SetChannelData(SAMPLE_OV18, valuesOV18, timesOV18);
+    point->SetChannelData(SAMPLE_LOG10, valuesLog10, timesLog10);
+    point->SetChannelData(SAMPLE_LOG20, valuesLog20, timesLog20);
+    point->setIsSampled(1);
+    point->commit();
+    return Processed;
+}
