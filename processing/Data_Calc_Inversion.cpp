@@ -308,6 +308,7 @@ void Data_Calc::invertPoint(const QVector<double> &values, const QVector<double>
             const double rho = std::sqrt(rhoP * std::sqrt(1 / values.at(i)));
             const double e = 0.55 * std::pow(current * 10.2 * B / values.at(i), 0.2);
             const double t = 0.001 * times.at(i);
+            resistivities.append(rho);
             depths.append((std::sqrt(t * rho) + e) * (-0.35 * 1.5) * 1.5 * C);
         }
         resistivities.removeFirst();
