@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "EarthModel.h"
+
+#include <QString>
+#include <QtGlobal>
+
+// Everything that defines a generated survey. The defaults make a small
+// project that is quick to write (2 lines x 6 stations x 2 recordings x 300
+// values over a 100 ohm-m half-space with a conductive body under the middle
+// stations). Units: times in microseconds, lengths in metres, current in amperes.
+struct SurveySpec
+{
+    enum EarthKind {
+        HalfSpaceEarth, // closed form, fast; the body lowers the half-space resistivity
+        LayeredEarth    // Laplace-domain layered solution; the body is an extra layer
+    };
+
+    // --- sizes and randomness ---
+    int lines = 2;
+    int stations = 6;    // per line
+    int recordings = 2;  // Data_Sample rows per station
+    int values = 300;    // receiver values per recording
+    quint64 seed = 1;
+
+    // --- numbering of lines and stations (station number = mileage in metres) ---
+    double lineNoStart = 1.0;
+    double lineNoStep = 1.0;
+    double pointNoStart = 100.0;
+    double pointNoStep = 20.0;
+    double lineSpacing = 50.0;
+
+    // --- transmitter ---
+    double loopSide = 100.0;  // square loop, modelled as the circle of equal area
+    double loopTurns = 1.0;
+    double current = 10.0;    // amplitude of the bipolar current wave
+    int periodMs = 160;       // +I, off, -I, off: a quarter each
+    int sendSamples = 400;    // samples of DATA_SEND over one period (multiple of 8)
+
+    // --- receiver ---
+    // Recorded value = receiverGain * receiverArea * dBz/dt (volts); the
+    // workstation divides by 11, so with gain 11 a processed value is the
+    // induced voltage of the receiver coil.
+    double receiverArea = 500.0; // effective area, m^2
+    double receiverGain = 11.0;
+    double fullScale = 10.0;     // recorded values are clipped to +-fullScale
+    double recordEnd = 20000.0;  // last receiver sample after turn-off
+    double recvFs = 625000.0;    // nominal receiver rate (the 1.6 us grid)
+    double noise = 0.02;         // relative (multiplicative) noise, standard deviation
+    double noiseFloor = 0.0;     // additive noise of the processed values, standard deviation
+
+    // --- turn-off monitor (DATA_SOFF) ---
+    double offFs = 500000.0;
+    int offSamples = 200;
+    int offFallSample = 80;      // first sample of the falling edge
+    int offRampSamples = 4;
+    double offLevel = 4.0;       // on-time level of the monitor signal
+
+    // --- earth ---
+    EarthKind earth = HalfSpaceEarth;
+    EarthModel host = EarthModel::halfSpace(100.0);
+    bool body = true;
+    double bodyResistivity = 10.0;
+    double bodyCentre = 0.5;     // along the line, 0 = first station, 1 = last
+    double bodyHalfWidth = 0.25; // same unit; a cosine taper to the edges
+    double bodyTop = 40.0;       // layered earth only: depth of the body's top
+    double bodyThickness = 40.0; // layered earth only
+
+    // --- calibration: the system's own transient, recorded with every sample
+    // and described by the calibration file "calibrate-<calibrateNo>" ---
+    bool selfTransient = false;
+    QString calibrateNo = QStringLiteral("0001");
+    double selfTransientAmplitude = 0.05; // processed units at t = 0
+    double selfTransientTau = 30.0;       // decay time, microseconds
+
+    // --- topography (mileage = station number) ---
+    double baseElevation = 100.0;
+    double relief = 20.0;
+
+    bool isValid(QString *error = nullptr) const;
+
+    double loopRadius() const;
+    double lineName(int line) const;
+    double stationName(int station) const;
+    // 0 outside the body, 1 at its centre.
+    double bodyWeight(int station) const;
+    EarthModel stationModel(int station) const;
+    double stationElevation(int station) const;
+    double selfTransientAt(double t) const; // processed units, t in microseconds
+};

@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "SurveyWaveforms.h"
+
+#include <cmath>
+
+namespace SurveyWaveforms {
+
+QVector<double> sendWave(const SurveySpec &spec)
+{
+    const int n = spec.sendSamples;
+    QVector<double> wave(n, 0.0);
+    const double dt = spec.periodMs * 1e-3 / n; // seconds per sample
+    const double tau = 0.5e-3;                  // loop L/R time constant
+    const int quarter = n / 4;
+    for (int i = 0; i < quarter; ++i) {
+        const double rise = 1.0 - std::exp(-(i + 1) * dt / tau);
+        wave[i] = spec.current * rise;
+        wave[i + n / 2] = -spec.current * rise;
+    }
+    return wave;
+}
+
+QVector<double> offWave(const SurveySpec &spec)
+{
+    QVector<double> wave(spec.offSamples, 0.0);
+    const int rampEnd = spec.offFallSample + spec.offRampSamples;
+    for (int i = 0; i < wave.size(); ++i) {
+        if (i < spec.offFallSample) {
+            wave[i] = spec.offLevel;
+        } else if (i < rampEnd) {
+            wave[i] = spec.offLevel * (1.0 - double(i - spec.offFallSample + 1) / spec.offRampSamples);
+        } else {
+            const double k = i - rampEnd;
+            wave[i] = -0.15 * spec.offLevel * std::exp(-k / 3.0) * std::cos(M_PI * k / 2.5);
+        }
+    }
+    return wave;
+}
+
+int settledSample(const QVector<double> &w)
+{
+    const int n = w.size();
+    if (n <= 5)
+        return -1;
+    QVector<double> s(n);
+    for (int i = 0; i < n; ++i) {
+        double sum = w[i];
+        const int from = i < 4 ? 0 : i - 4;
+        for (int j = from; j < i; ++j)
+            sum += s[j];
+        s[i] = sum / (i < 4 ? i + 1 : 5);
+    }
+    QVector<double> d(n, 0.0);
+    for (int i = 1; i < n; ++i)
+        d[i] = s[i] - s[i - 1];
+    for (int i = 0; i <= n - 6; ++i) {
+        bool settled = true;
+        for (int j = i; j <= i + 4 && settled; ++j)
+            settled = std::fabs(d[j]) <= 0.05 && std::fabs(s[j]) <= 0.3;
+        if (settled)
+            return i;
+    }
+    return -1;
+}
+
+double offTime(const SurveySpec &spec)
+{
+    const int i = settledSample(offWave(spec));
+    return i < 0 ? 0.0 : (i + 2) * 1000.0 * 1000.0 / spec.offFs;
+}
+
+QVector<double> decayTimes(const SurveySpec &spec, int n)
+{
+    // Integer multiples k of 1.6 us survive the workstation's re-basing onto
+    // the 1.6 us grid unchanged, so the processed times equal these times.
+    QVector<double> times;
+    times.reserve(n);
+    const double kEnd = std::max(2.0, spec.recordEnd / 1.6);
+    long long previous = 0;
+    for (int j = 0; j < n; ++j) {
+        const double logK = n > 1 ? std::log(kEnd) * j / (n - 1) : 0.0;
+        const long long k = std::max(previous + 1, std::llround(std::exp(logK)));
+        times.append(1.6 * double(k));
+        previous = k;
+    }
+    return times;
+}
+
+} // namespace SurveyWaveforms

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "SurveySpec.h"
+
+#include <QVector>
+
+// The recorded waveforms of one sample, as the instrument stores them.
+namespace SurveyWaveforms {
+
+// One period of the bipolar transmitter current: +I for the first quarter,
+// off, -I for the third quarter, off. The current rises with the loop's L/R
+// time constant and is settled well before the eighth of the period.
+QVector<double> sendWave(const SurveySpec &spec);
+
+// The turn-off monitor: the on-time level, a linear falling ramp, then a
+// short damped ringing around zero.
+QVector<double> offWave(const SurveySpec &spec);
+
+// Index of the first sample of the first run of five samples in which the
+// running-mean-smoothed waveform stays within +-0.3 and changes by at most 0.05
+// a sample (the workstation's settling rule); -1 when there is none. The
+// workstation places the turn-off two samples after that index.
+int settledSample(const QVector<double> &wave);
+
+// Turn-off time in microseconds after the start of the recording that the
+// settling rule finds on offWave(spec); 0 when it finds none.
+double offTime(const SurveySpec &spec);
+
+// Receiver sample times after turn-off (microseconds, multiples of 1.6 us,
+// strictly increasing, roughly logarithmic up to recordEnd); n of them.
+QVector<double> decayTimes(const SurveySpec &spec, int n);
+
+} // namespace SurveyWaveforms

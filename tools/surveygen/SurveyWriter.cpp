@@ -1,0 +1,457 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "SurveyWriter.h"
+
+#include "HalfSpaceResponse.h"
+#include "LayeredEarthResponse.h"
+#include "SurveyRandom.h"
+#include "SurveyWaveforms.h"
+
+#include <QDataStream>
+#include <QDateTime>
+#include <QFile>
+#include <QHash>
+#include <QSaveFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTextStream>
+#include <QVariant>
+
+#include <gsl/gsl_errno.h>
+
+#include <atomic>
+#include <cmath>
+
+namespace {
+
+struct Column
+{
+    const char *name;
+    const char *type;
+};
+
+struct Table
+{
+    const char *name;
+    QVector<Column> columns;      // after ID, in the order the entity declares them
+    QVector<const char *> indexes; // after ID
+};
+
+// Column order and SQL types as the workstation's entity registration creates
+// them, so that opening the file finds every table up to date.
+const QVector<Table> &tables()
+{
+    static const QVector<Table> all = {
+        {"Data_Project",
+         {{"WorkConfig", "INTEGER"}, {"LineNoStart", "REAL"}, {"LineNoSetp", "REAL"},
+          {"PointNoStart", "REAL"}, {"PointNoStep", "REAL"}, {"SendCoil_Len", "REAL"},
+          {"SendCoil_Width", "REAL"}, {"SendCoil_Turns", "REAL"}, {"RecvCoil_Size", "REAL"},
+          {"RecvCoil_Gain", "REAL"}, {"OffTime", "REAL"}, {"PointLen_D", "REAL"},
+          {"PointLen_R", "REAL"}, {"NOTE", "TEXT"}, {"CalibrateNo", "TEXT"}},
+         {}},
+        {"Data_Line",
+         {{"NAME", "REAL"}, {"TYPE", "INTEGER"}, {"USE", "INTEGER"}, {"NOTE", "TEXT"},
+          {"SampleMode", "INTEGER"}},
+         {}},
+        {"Data_Point",
+         {{"NAME", "REAL"}, {"USE", "INTEGER"}, {"NOTE", "TEXT"}, {"TYPE", "INTEGER"},
+          {"IsSampled", "INTEGER"}, {"IsCalibrated", "INTEGER"}, {"DATA_RECV_OV18", "BLOB"},
+          {"DATA_RECV_OV18RAW", "BLOB"}, {"DATA_TIMERECV_OV18", "BLOB"},
+          {"DATA_RECV_LOG10", "BLOB"}, {"DATA_RECV_LOG10RAW", "BLOB"},
+          {"DATA_TIMERECV_LOG10", "BLOB"}, {"DATA_RECV_LOG20", "BLOB"},
+          {"DATA_RECV_LOG20RAW", "BLOB"}, {"DATA_TIMERECV_LOG20", "BLOB"},
+          {"Data_LineID", "INTEGER"}},
+         {"Data_LineID"}},
+        {"Data_Sample",
+         {{"StartTime", "INTEGER"}, {"DeviceType", "INTEGER"}, {"TYPE", "INTEGER"},
+          {"PERIOD", "INTEGER"}, {"DATA_RECV", "BLOB"}, {"DATA_RECV_POS", "BLOB"},
+          {"DATA_RECV_LEN", "BLOB"}, {"DATA_SEND", "BLOB"}, {"DATA_SOFF", "BLOB"},
+          {"SendFs", "REAL"}, {"SampleSendFs", "REAL"}, {"SampleOffFs", "REAL"},
+          {"RecvFs", "REAL"}, {"USE", "INTEGER"}, {"NOTE", "TEXT"}, {"Data_PointID", "INTEGER"},
+          {"Data_WorkSetID", "INTEGER"}},
+         {"Data_PointID"}},
+        {"Data_WorkSet",
+         {{"WorkConfig", "INTEGER"}, {"SendCoil_Len", "REAL"}, {"SendCoil_Width", "REAL"},
+          {"SendCoil_Turns", "REAL"}, {"RecvCoil_Size", "REAL"}, {"RecvCoil_Gain", "REAL"},
+          {"NOTE", "TEXT"}},
+         {}},
+    };
+    return all;
+}
+
+QString insertStatement(const char *table, const QStringList &columns)
+{
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(QLatin1String(table), columns.join(QStringLiteral(", ")),
+             marks.join(QStringLiteral(", ")));
+}
+
+QString modelKey(const EarthModel &model)
+{
+    QString key;
+    for (double r : model.resistivities)
+        key += QString::number(r, 'g', 17) + QLatin1Char(';');
+    key += QLatin1Char('|');
+    for (double h : model.thicknesses)
+        key += QString::number(h, 'g', 17) + QLatin1Char(';');
+    return key;
+}
+
+// Closes the connection even on early returns; the handle must be gone
+// before the connection is removed.
+class Connection
+{
+public:
+    Connection()
+    {
+        static std::atomic<int> counter{0};
+        m_name = QStringLiteral("OrovaSurveyGen-%1").arg(counter.fetch_add(1));
+    }
+    ~Connection()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            if (db.isOpen())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    QString name() const { return m_name; }
+
+private:
+    QString m_name;
+};
+
+} // namespace
+
+SurveyWriter::SurveyWriter(const SurveySpec &spec) : m_spec(spec)
+{
+}
+
+bool SurveyWriter::fail(const QString &text)
+{
+    m_error = text;
+    return false;
+}
+
+double SurveyWriter::offTime() const
+{
+    return SurveyWaveforms::offTime(m_spec);
+}
+
+bool SurveyWriter::write(const SurveySpec &spec, const QString &path, QString *error)
+{
+    SurveyWriter writer(spec);
+    const bool ok = writer.write(path);
+    if (error)
+        *error = writer.errorString();
+    return ok;
+}
+
+QString SurveyWriter::calibrationFileName(const SurveySpec &spec)
+{
+    return QStringLiteral("calibrate-") + spec.calibrateNo;
+}
+
+QStringList SurveyWriter::createStatements()
+{
+    QStringList statements;
+    for (const Table &table : tables()) {
+        QString body = QStringLiteral("ID INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT , ");
+        for (int i = 0; i < table.columns.size(); ++i) {
+            body += QStringLiteral("%1 %2 ").arg(QLatin1String(table.columns[i].name),
+                                                 QLatin1String(table.columns[i].type));
+            if (i + 1 < table.columns.size())
+                body += QStringLiteral(", ");
+        }
+        statements << QStringLiteral("CREATE TABLE %1 (%2);").arg(QLatin1String(table.name), body);
+        QVector<const char *> indexes = table.indexes;
+        indexes.prepend("ID");
+        for (const char *column : indexes) {
+            statements << QStringLiteral("CREATE INDEX IDX_%1_%2_ ON %1 ( %2 );")
+                              .arg(QLatin1String(table.name), QLatin1String(column));
+        }
+    }
+    return statements;
+}
+
+QByteArray SurveyWriter::encode(const QVector<double> &values)
+{
+    QByteArray blob;
+    QDataStream stream(&blob, QIODevice::WriteOnly);
+    stream.setByteOrder(QDataStream::BigEndian);
+    stream.setFloatingPointPrecision(QDataStream::DoublePrecision);
+    for (double v : values)
+        stream << v;
+    return blob;
+}
+
+QVector<double> SurveyWriter::decode(const QByteArray &blob)
+{
+    QVector<double> values;
+    QDataStream stream(blob);
+    stream.setByteOrder(QDataStream::BigEndian);
+    stream.setFloatingPointPrecision(QDataStream::DoublePrecision);
+    values.reserve(blob.size() / 8);
+    for (int i = 0; i + 8 <= blob.size(); i += 8) {
+        double v = 0.0;
+        stream >> v;
+        values.append(v);
+    }
+    return values;
+}
+
+bool SurveyWriter::write(const QString &path)
+{
+    m_error.clear();
+    QString why;
+    if (!m_spec.isValid(&why))
+        return fail(why);
+    gsl_set_error_handler_off();
+
+    const double offTime = SurveyWaveforms::offTime(m_spec);
+    if (offTime <= 0.0)
+        return fail(QStringLiteral("the turn-off waveform never settles"));
+
+    if (QFile::exists(path) && !QFile::remove(path))
+        return fail(QStringLiteral("cannot replace %1").arg(path));
+
+    // --- timing of one recording (microseconds from its start) ---
+    const double step = 1.6;
+    const int preCount = std::max(2, std::min(m_spec.values / 10, int(offTime / step) - 1));
+    const int postCount = m_spec.values - preCount;
+    const QVector<double> decay = SurveyWaveforms::decayTimes(m_spec, postCount);
+    QVector<double> recordTimes;
+    recordTimes.reserve(m_spec.values);
+    for (int i = 0; i < preCount; ++i)
+        recordTimes.append(offTime - step * (preCount - i));
+    for (double tau : decay)
+        recordTimes.append(offTime + tau);
+    const QByteArray timesBlob = encode(recordTimes);
+    const QByteArray sendBlob = encode(SurveyWaveforms::sendWave(m_spec));
+    const QByteArray offBlob = encode(SurveyWaveforms::offWave(m_spec));
+    const QByteArray lenBlob = encode({double(m_spec.values)});
+    const double rampMicroseconds = (m_spec.offRampSamples + 2) * 1e6 / m_spec.offFs;
+    const double sendFs = m_spec.sendSamples / (m_spec.periodMs * 1e-3);
+
+    // --- earth response per distinct station model, noise-free, processed units ---
+    const double radius = m_spec.loopRadius();
+    const double moment = m_spec.current * m_spec.loopTurns;
+    QVector<double> decaySeconds(decay.size());
+    for (int i = 0; i < decay.size(); ++i)
+        decaySeconds[i] = decay[i] * 1e-6;
+    QHash<QString, QVector<double> > responses;
+    QVector<QVector<double> > stationCurves(m_spec.stations);
+    for (int station = 0; station < m_spec.stations; ++station) {
+        const EarthModel model = m_spec.stationModel(station);
+        const QString key = modelKey(model);
+        if (!responses.contains(key)) {
+            QVector<double> curve(decay.size());
+            if (m_spec.earth == SurveySpec::HalfSpaceEarth || model.isHalfSpace()) {
+                const HalfSpaceResponse response(model.resistivities.first(), radius, moment);
+                for (int i = 0; i < decay.size(); ++i)
+                    curve[i] = response.dBzdt(decaySeconds[i]);
+            } else {
+                const LayeredEarthResponse response(model, radius, moment);
+                curve = response.dBzdt(decaySeconds);
+            }
+            for (double &v : curve) {
+                if (!std::isfinite(v))
+                    return fail(QStringLiteral("the earth response could not be computed"));
+                v *= m_spec.receiverArea;
+            }
+            responses.insert(key, curve);
+        }
+        stationCurves[station] = responses.value(key);
+    }
+
+    // --- database ---
+    Connection connection;
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection.name());
+    db.setDatabaseName(path);
+    if (!db.open())
+        return fail(QStringLiteral("cannot open %1: %2").arg(path, db.lastError().text()));
+
+    auto abort = [&](const QString &text) {
+        db.rollback();
+        db.close();
+        QFile::remove(path);
+        return fail(text);
+    };
+
+    if (!db.transaction())
+        return abort(QStringLiteral("cannot start a transaction: %1").arg(db.lastError().text()));
+    {
+        QSqlQuery query(db);
+        for (const QString &statement : createStatements()) {
+            if (!query.exec(statement))
+                return abort(QStringLiteral("%1: %2").arg(statement, query.lastError().text()));
+        }
+
+        const QString note = QStringLiteral("generated survey, seed %1").arg(m_spec.seed);
+        QSqlQuery project(db);
+        project.prepare(insertStatement(
+            "Data_Project",
+            {"WorkConfig", "LineNoStart", "LineNoSetp", "PointNoStart", "PointNoStep",
+             "SendCoil_Len", "SendCoil_Width", "SendCoil_Turns", "RecvCoil_Size", "RecvCoil_Gain",
+             "OffTime", "PointLen_D", "PointLen_R", "NOTE", "CalibrateNo"}));
+        for (const QVariant &v :
+             {QVariant(1), QVariant(m_spec.lineNoStart), QVariant(m_spec.lineNoStep),
+              QVariant(m_spec.pointNoStart), QVariant(m_spec.pointNoStep),
+              QVariant(m_spec.loopSide), QVariant(m_spec.loopSide), QVariant(m_spec.loopTurns),
+              QVariant(m_spec.receiverArea), QVariant(m_spec.receiverGain),
+              QVariant(m_spec.periodMs / 4.0), QVariant(m_spec.pointNoStep),
+              QVariant(m_spec.lineSpacing), QVariant(note), QVariant(m_spec.calibrateNo)})
+            project.addBindValue(v);
+        if (!project.exec())
+            return abort(QStringLiteral("project row: %1").arg(project.lastError().text()));
+
+        QSqlQuery workSet(db);
+        workSet.prepare(insertStatement("Data_WorkSet",
+                                        {"WorkConfig", "SendCoil_Len", "SendCoil_Width",
+                                         "SendCoil_Turns", "RecvCoil_Size", "RecvCoil_Gain",
+                                         "NOTE"}));
+        for (const QVariant &v : {QVariant(1), QVariant(m_spec.loopSide), QVariant(m_spec.loopSide),
+                                  QVariant(m_spec.loopTurns), QVariant(m_spec.receiverArea),
+                                  QVariant(m_spec.receiverGain), QVariant(note)})
+            workSet.addBindValue(v);
+        if (!workSet.exec())
+            return abort(QStringLiteral("work-set row: %1").arg(workSet.lastError().text()));
+        const QVariant workSetId = workSet.lastInsertId();
+
+        SurveyRandom random(m_spec.seed);
+
+        // Lines in the order the crew opened them, then stations in the order
+        // they were measured, which jumps between lines.
+        QVector<QVariant> lineIds(m_spec.lines);
+        QSqlQuery line(db);
+        line.prepare(insertStatement("Data_Line", {"NAME", "TYPE", "USE", "NOTE", "SampleMode"}));
+        for (int l : random.permutation(m_spec.lines)) {
+            for (const QVariant &v : {QVariant(m_spec.lineName(l)), QVariant(0), QVariant(1),
+                                      QVariant(QStringLiteral("")), QVariant(0)})
+                line.addBindValue(v);
+            if (!line.exec())
+                return abort(QStringLiteral("line row: %1").arg(line.lastError().text()));
+            lineIds[l] = line.lastInsertId();
+        }
+
+        QSqlQuery point(db);
+        point.prepare(insertStatement("Data_Point", {"NAME", "USE", "NOTE", "TYPE", "IsSampled",
+                                                     "IsCalibrated", "Data_LineID"}));
+        QSqlQuery sample(db);
+        sample.prepare(insertStatement(
+            "Data_Sample",
+            {"StartTime", "DeviceType", "TYPE", "PERIOD", "DATA_RECV", "DATA_RECV_POS",
+             "DATA_RECV_LEN", "DATA_SEND", "DATA_SOFF", "SendFs", "SampleSendFs", "SampleOffFs",
+             "RecvFs", "USE", "NOTE", "Data_PointID", "Data_WorkSetID"}));
+
+        const qint64 surveyStart =
+            QDateTime(QDate(2023, 5, 12), QTime(8, 0), Qt::UTC).toMSecsSinceEpoch();
+        const QVector<int> order = random.permutation(m_spec.lines * m_spec.stations);
+        for (int position = 0; position < order.size(); ++position) {
+            const int l = order[position] / m_spec.stations;
+            const int st = order[position] % m_spec.stations;
+            for (const QVariant &v : {QVariant(m_spec.stationName(st)), QVariant(1),
+                                      QVariant(QStringLiteral("")), QVariant(0), QVariant(-1),
+                                      QVariant(-1), lineIds[l]})
+                point.addBindValue(v);
+            if (!point.exec())
+                return abort(QStringLiteral("station row: %1").arg(point.lastError().text()));
+            const QVariant pointId = point.lastInsertId();
+
+            const QVector<double> &curve = stationCurves[st];
+            for (int r = 0; r < m_spec.recordings; ++r) {
+                QVector<double> values;
+                values.reserve(m_spec.values);
+                const double gain = m_spec.receiverGain;
+                for (int i = 0; i < preCount; ++i) {
+                    // On-time: the receiver is quiet until the ramp drives it to full scale.
+                    const bool inRamp = recordTimes[i] > offTime - rampMicroseconds;
+                    values.append(inRamp ? m_spec.fullScale
+                                         : gain * m_spec.noiseFloor * random.gaussian());
+                }
+                for (int i = 0; i < decay.size(); ++i) {
+                    double v = curve[i] * (1.0 + m_spec.noise * random.gaussian())
+                               + m_spec.noiseFloor * random.gaussian()
+                               + m_spec.selfTransientAt(decay[i]);
+                    v *= gain;
+                    values.append(std::max(-m_spec.fullScale, std::min(m_spec.fullScale, v)));
+                }
+
+                const qint64 start = surveyStart + qint64(position) * 120000
+                                     + qint64(r) * m_spec.periodMs;
+                for (const QVariant &v :
+                     {QVariant(qlonglong(start)), QVariant(1), QVariant(0),
+                      QVariant(m_spec.periodMs), QVariant(encode(values)), QVariant(timesBlob),
+                      QVariant(lenBlob), QVariant(sendBlob), QVariant(offBlob), QVariant(sendFs),
+                      QVariant(sendFs), QVariant(m_spec.offFs), QVariant(m_spec.recvFs),
+                      QVariant(1), QVariant(QStringLiteral("")), pointId, workSetId})
+                    sample.addBindValue(v);
+                if (!sample.exec())
+                    return abort(QStringLiteral("sample row: %1").arg(sample.lastError().text()));
+            }
+        }
+    }
+    if (!db.commit())
+        return abort(QStringLiteral("commit failed: %1").arg(db.lastError().text()));
+    db.close();
+    return true;
+}
+
+bool SurveyWriter::writeCalibration(const QString &path)
+{
+    m_error.clear();
+    QString why;
+    if (!m_spec.isValid(&why))
+        return fail(why);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    QTextStream out(&file);
+    // Dense at early times where the transient changes fast; past 3 ms the
+    // workstation no longer calibrates.
+    long long previous = 0;
+    const int points = 200;
+    const double kEnd = 4000.0 / 1.6;
+    for (int j = 0; j < points; ++j) {
+        const long long k = std::max(previous + 1, std::llround(std::pow(kEnd, double(j) / (points - 1))));
+        previous = k;
+        const double t = 1.6 * double(k);
+        out << QString::number(t, 'f', 1) << ',' << QString::number(m_spec.selfTransientAt(t), 'e', 9)
+            << '\n';
+    }
+    out.flush();
+    if (!file.commit())
+        return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    return true;
+}
+
+bool SurveyWriter::writeTopography(const QString &path)
+{
+    m_error.clear();
+    QString why;
+    if (!m_spec.isValid(&why))
+        return fail(why);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    QTextStream out(&file);
+    SurveyRandom random(m_spec.seed ^ 0x746f706fULL);
+    QVector<int> stations;
+    for (int st = 0; st < m_spec.stations; ++st)
+        stations.append(st);
+    if (m_spec.pointNoStep < 0)
+        std::reverse(stations.begin(), stations.end());
+    for (int st : stations) {
+        const double elevation = m_spec.stationElevation(st) + 0.3 * random.gaussian();
+        out << QString::number(m_spec.stationName(st), 'g', 12) << ','
+            << QString::number(elevation, 'f', 2) << '\n';
+    }
+    out.flush();
+    if (!file.commit())
+        return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    return true;
+}

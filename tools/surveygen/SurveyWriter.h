@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "SurveySpec.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// Writes a project database as the field instrument's software does: the five
+// tables, one project and one work-set row, the lines, then the stations of
+// all lines in a shuffled order, each followed by its recordings, all in one
+// transaction with bound parameters. Also writes the matching calibration and
+// topography text files. Deterministic for a given SurveySpec (seed included).
+class SurveyWriter
+{
+public:
+    explicit SurveyWriter(const SurveySpec &spec);
+
+    // Replaces path if it exists. False with errorString() on failure; a
+    // failed write leaves no partial project behind.
+    bool write(const QString &path);
+    // "time,amplitude" lines of the system's self transient (processed units)
+    // from 1.6 us to beyond 3 ms; only meaningful with spec.selfTransient.
+    bool writeCalibration(const QString &path);
+    // "mileage,elevation" lines, one per station, ascending mileage.
+    bool writeTopography(const QString &path);
+
+    QString errorString() const { return m_error; }
+
+    // Turn-off time (microseconds after the start of a recording) that the
+    // settling rule detects on every recording's DATA_SOFF.
+    double offTime() const;
+
+    // Convenience for fixtures: SurveyWriter(spec).write(path).
+    static bool write(const SurveySpec &spec, const QString &path, QString *error = nullptr);
+
+    // "calibrate-" + calibrateNo: the name the workstation looks up.
+    static QString calibrationFileName(const SurveySpec &spec);
+    // The CREATE TABLE / CREATE INDEX statements of the five tables.
+    static QStringList createStatements();
+    // Headerless big-endian IEEE-754 doubles.
+    static QByteArray encode(const QVector<double> &values);
+    static QVector<double> decode(const QByteArray &blob);
+
+private:
+    bool fail(const QString &text);
+
+    SurveySpec m_spec;
+    QString m_error;
+};
