@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Form_2DGraph.h"
+#include "ui_Form_2DGraph.h"
+
+#include "Graph_IsoLine.h"
+#include "PlotMatrix.h"
+
+#include <QGridLayout>
+#include <QPen>
+
+#include <qwt_plot.h>
+#include <qwt_plot_canvas.h>
+#include <qwt_plot_curve.h>
+#include <qwt_plot_grid.h>
+#include <qwt_scale_draw.h>
+#include <qwt_scale_engine.h>
+#include <qwt_scale_widget.h>
+#include <qwt_symbol.h>
+
+#include <algorithm>
+#include <cmath>
+
+Form_2DGraph::Form_2DGraph(QWidget *parent)
+    : QWidget(parent)
+    , ui(new Ui::Form_2DGraph)
+{
+    ui->setupUi(this);
+
+    m_layout = new QGridLayout;
+    m_isoLine = new Graph_IsoLine(this);
+    m_profilePlot = new QwtPlot(this);
+
+    auto *canvas = new QwtPlotCanvas;
+    canvas->setPalette(QPalette(Qt::white));
+    auto *grid = new QwtPlotGrid;
+    grid->enableX(true);
+    grid->enableY(true);
+    grid->setMajorPen(Qt::black, 0, Qt::DashLine);
+    grid->setMinorPen(Qt::black, 0, Qt::DotLine);
+    m_profilePlot->setAxisMaxMinor(QwtPlot::xBottom, 10);
+    m_profilePlot->setAxisMaxMinor(QwtPlot::yLeft, 10);
+    auto *linear = new QwtLinearScaleEngine(10);
+    m_profilePlot->setAxisScaleEngine(QwtPlot::xBottom, linear);
+    m_profilePlot->setAxisScaleEngine(QwtPlot::yLeft, new QwtLogScaleEngine(10));
+    for (int axis = 0; axis < QwtPlot::axisCnt; ++axis) {
+        m_profilePlot->axisWidget(axis)->setMargin(0);
+        m_profilePlot->axisScaleDraw(axis)->enableComponent(QwtAbstractScaleDraw::Backbone, false);
+    }
+    m_profilePlot->setCanvas(canvas);
+    grid->attach(m_profilePlot);
+
+    m_plotMatrix = new PlotMatrix(2, 1, this);
+    m_plotMatrix->placePlot(m_profilePlot, 0, 0);
+    m_plotMatrix->placePlot(m_isoLine, 1, 0);
+
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_layout->addWidget(m_plotMatrix, 0, 0);
+    m_layout->setRowStretch(0, 14);
+    setLayout(m_layout);
+}
+
+Form_2DGraph::~Form_2DGraph()
+{
+    delete ui;
+}
+
+void Form_2DGraph::onGraph2DCoutour(QVector<QVector<double> > *RecvDataMatrix, QVector<double> *RecvTimeArray,
+                                    QVector<double> *RecvNames, QList<DataType_ResultData> &data2,
+                                    QList<double> mintopolist, InvParam param)
+{
+    const QVector<double> names = RecvNames ? *RecvNames : QVector<double>();
+
+    double xmin = 0.0, xmax = 0.0;
+    if (!names.isEmpty()) {
+        const auto range = std::minmax_element(names.cbegin(), names.cend());
+        xmin = std::trunc(*range.first);
+        xmax = std::trunc(*range.second);
+    }
+
+    for (QwtPlotCurve *curve : qAsConst(m_profileCurves)) {
+        curve->detach();
+        delete curve;
+    }
+    m_profileCurves.clear();
+
+    const int channels = RecvTimeArray ? RecvTimeArray->size() : 0;
+    for (int i = 0; i < channels; ++i) {
+        auto *curve = new QwtPlotCurve(QString());
+        curve->setPen(Qt::green, 0, Qt::SolidLine);
+        curve->setRenderHint(QwtPlotItem::RenderAntialiased);
+        // A channel row shorter than the station list draws only its values.
+        QVector<double> values;
+        if (RecvDataMatrix && i < RecvDataMatrix->size())
+            values = RecvDataMatrix->at(i);
+        const int count = std::min(names.size(), values.size());
+        curve->setSamples(names.constData(), values.constData(), count);
+        m_profileCurves.append(curve);
+        curve->attach(m_profilePlot);
+    }
+
+    m_profilePlot->setAxisScale(QwtPlot::xBottom, xmin, xmax);
+    m_profilePlot->setAxisScale(QwtPlot::yLeft, 1e-9, 1.0);
+    m_profilePlot->setTitle(tr("原始数据剖面图"));
+    m_profilePlot->replot();
+
+    auto *bottomCurve = new QwtPlotCurve(QString());
+    bottomCurve->setStyle(QwtPlotCurve::NoCurve);
+    bottomCurve->setSymbol(
+        new QwtSymbol(QwtSymbol::Ellipse, QBrush(Qt::red, Qt::SolidPattern), QPen(Qt::black), QSize(3, 3)));
+    bottomCurve->setCurveAttribute(QwtPlotCurve::Fitted, true);
+    // One mark per station that has a bottom depth.
+    const int marks = std::min(names.size(), mintopolist.size());
+    QVector<double> bottomX(marks), bottomY(marks);
+    for (int j = 0; j < marks; ++j) {
+        bottomX[j] = names[j];
+        bottomY[j] = mintopolist[j];
+    }
+    bottomCurve->setSamples(bottomX, bottomY);
+    m_profileCurves.append(bottomCurve);
+    bottomCurve->attach(m_isoLine);
+
+    m_isoLine->drawSection(data2, param, true);
+}

@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "DataType_ResultData.h"
+#include "InvParam.h"
+
+#include <QList>
+#include <QVector>
+#include <QWidget>
+
+class Graph_IsoLine;
+class PlotMatrix;
+class QGridLayout;
+class QwtPlot;
+class QwtPlotCurve;
+
+namespace Ui {
+class Form_2DGraph;
+}
+
+// Line view: the raw multi-channel profile of a whole line above its
+// resistivity section, in one aligned column so that a station lies at the
+// same horizontal position in both plots.
+class Form_2DGraph : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit Form_2DGraph(QWidget *parent = nullptr);
+    ~Form_2DGraph() override;
+
+    QwtPlot *profilePlot() const { return m_profilePlot; }
+    Graph_IsoLine *isoLine() const { return m_isoLine; }
+    PlotMatrix *plotMatrix() const { return m_plotMatrix; }
+    // Curves of the last drawing: one per channel, then the bottom-depth marks.
+    const QList<QwtPlotCurve *> &profileCurves() const { return m_profileCurves; }
+
+private slots:
+    // The vectors belong to the sender and are read during the call only.
+    void onGraph2DCoutour(QVector<QVector<double> > *RecvDataMatrix, QVector<double> *RecvTimeArray,
+                          QVector<double> *RecvNames, QList<DataType_ResultData> &data2, QList<double> mintopolist,
+                          InvParam param);
+
+private:
+    Ui::Form_2DGraph *ui;
+    QwtPlot *m_profilePlot;
+    QList<QwtPlotCurve *> m_profileCurves;
+    PlotMatrix *m_plotMatrix;
+    Graph_IsoLine *m_isoLine;
+    QGridLayout *m_layout;
+};

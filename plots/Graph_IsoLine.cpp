@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Graph_IsoLine.h"
+
+#include "Graph_IsoLineData.h"
+
+#include <qwt_color_map.h>
+#include <qwt_plot_layout.h>
+#include <qwt_plot_spectrogram.h>
+#include <qwt_scale_draw.h>
+#include <qwt_scale_engine.h>
+#include <qwt_scale_widget.h>
+
+Graph_IsoLine::Graph_IsoLine(QWidget *parent)
+    : QwtPlot(parent)
+    , m_spectrogram(new QwtPlotSpectrogram(QString()))
+{
+    setAutoReplot(false);
+    setLineWidth(1);
+    for (int axis = 0; axis < QwtPlot::axisCnt; ++axis) {
+        axisWidget(axis)->setMargin(0);
+        axisScaleDraw(axis)->enableComponent(QwtAbstractScaleDraw::Backbone, false);
+    }
+    plotLayout()->setCanvasMargin(-1, -1);
+}
+
+Graph_IsoLine::~Graph_IsoLine()
+{
+    // The spectrogram may still be attached; detaching first keeps the
+    // plot's item list from pointing at a deleted item.
+    m_spectrogram->detach();
+    delete m_spectrogram;
+}
+
+void Graph_IsoLine::drawSection(const QList<DataType_ResultData> &data, InvParam param, bool elevationAxis)
+{
+    auto *raster = new Graph_IsoLineData;
+    raster->setSectionData(data, param);
+
+    m_spectrogram->setData(raster); // deletes the previous raster
+    m_spectrogram->attach(this);
+
+    auto *colorMap = new QwtLinearColorMap(Qt::white, Qt::magenta, QwtColorMap::RGB);
+    const double positions[] = {0.0, 0.05, 0.1, 0.2, 0.4, 0.6, 1.0};
+    const QColor colors[] = {QColor(255, 255, 255), QColor(0, 0, 255),     QColor(0, 255, 255), QColor(0, 255, 0),
+                             QColor(255, 255, 0),   QColor(255, 160, 122), QColor(255, 0, 0)};
+    for (int i = 0; i < 7; ++i) {
+        // The bottom stop sits just above 0 so that the background and the
+        // blanked pixels keep the pure white of the map's start.
+        const double position = i == 0 ? 1e-18 : positions[i];
+        colorMap->addColorStop(position, colors[i]);
+    }
+    m_spectrogram->setColorMap(colorMap);
+
+    const QwtInterval xInterval = raster->interval(Qt::XAxis);
+    setAxisScale(QwtPlot::xBottom, xInterval.minValue(), xInterval.maxValue());
+
+    const QwtInterval yInterval = raster->interval(Qt::YAxis);
+    if (yInterval.isValid()) {
+        if (elevationAxis) {
+            setAxisScale(QwtPlot::yLeft, yInterval.minValue(), yInterval.maxValue());
+            axisScaleEngine(QwtPlot::yLeft)->setAttribute(QwtScaleEngine::Inverted, true);
+        } else {
+            setAxisScale(QwtPlot::yLeft, yInterval.maxValue(), yInterval.minValue());
+        }
+    }
+
+    setTitle(tr("视电阻率剖面图"));
+    replot();
+}

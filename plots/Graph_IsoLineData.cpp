@@ -1,0 +1,263 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Graph_IsoLineData.h"
+
+#include "GslErrorHandler.h"
+
+#include <QDebug>
+
+#include <gsl/gsl_errno.h>
+#include <gsl/gsl_spline.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool isUsableStation(const DataType_ResultData &station)
+{
+    const QVector<double> &depths = station.depthList;
+    const QVector<double> &values = station.resistivityList;
+    if (depths.size() < 2 || depths.size() != values.size() || !std::isfinite(station.pointName))
+        return false;
+    for (int i = 0; i < depths.size(); ++i) {
+        if (!std::isfinite(depths[i]) || !std::isfinite(values[i]))
+            return false;
+        // Depth lists run from the top down; equal or rising neighbours
+        // cannot carry a spline.
+        if (i >= 1 && depths[i] >= depths[i - 1])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+Graph_IsoLineData::Graph_IsoLineData(QObject *parent)
+    : QObject(parent)
+{
+    GslErrorHandler::switchOff();
+}
+
+Graph_IsoLineData::~Graph_IsoLineData()
+{
+    clearSplines();
+}
+
+void Graph_IsoLineData::clearSplines()
+{
+    for (StationCurve &curve : m_curves) {
+        if (curve.spline)
+            gsl_spline_free(curve.spline);
+    }
+    m_curves.clear();
+    m_positions.clear();
+    m_positionOrder = 0;
+}
+
+void Graph_IsoLineData::setSectionData(const QList<DataType_ResultData> &data, InvParam param)
+{
+    m_elevationEnabled = param.TopoUsed;
+    m_stations.clear();
+    for (const DataType_ResultData &station : data) {
+        if (isUsableStation(station))
+            m_stations.append(station);
+    }
+
+    // Splines always follow m_stations, so value() never pairs a station
+    // with another station's curve.
+    clearSplines();
+    m_curves.reserve(m_stations.size());
+    QList<DataType_ResultData> kept;
+    for (const DataType_ResultData &station : qAsConst(m_stations)) {
+        const int n = station.depthList.size();
+        // Depths descend; GSL wants them ascending.
+        QVector<double> depths(n), values(n);
+        for (int i = 0; i < n; ++i) {
+            depths[i] = station.depthList[n - 1 - i];
+            values[i] = station.resistivityList[n - 1 - i];
+        }
+        const gsl_interp_type *type = n >= 3 ? gsl_interp_cspline : gsl_interp_linear;
+        gsl_spline *spline = gsl_spline_alloc(type, static_cast<size_t>(n));
+        if (!spline || gsl_spline_init(spline, depths.constData(), values.constData(), static_cast<size_t>(n)) != GSL_SUCCESS) {
+            if (spline)
+                gsl_spline_free(spline);
+            qDebug() << "Graph_IsoLineData: station" << station.pointName << "has no usable depth curve";
+            continue;
+        }
+        StationCurve curve;
+        curve.spline = spline;
+        curve.position = station.pointName;
+        curve.top = station.depthList.first();
+        curve.bottom = station.depthList.last();
+        curve.topValue = station.resistivityList.first();
+        curve.bottomValue = station.resistivityList.last();
+        m_curves.append(curve);
+        m_positions.append(curve.position);
+        kept.append(station);
+    }
+    m_stations = kept;
+
+    if (std::is_sorted(m_positions.cbegin(), m_positions.cend()))
+        m_positionOrder = 1;
+    else if (std::is_sorted(m_positions.cbegin(), m_positions.cend(), std::greater<double>()))
+        m_positionOrder = -1;
+    else
+        m_positionOrder = 0;
+
+    if (m_stations.isEmpty())
+        return;
+
+    double xMin = m_positions.first(), xMax = m_positions.first();
+    double yMin = m_curves.first().bottom, yMax = m_curves.first().top;
+    double zMin = m_stations.first().resistivityList.first(), zMax = zMin;
+    for (int i = 0; i < m_curves.size(); ++i) {
+        xMin = std::min(xMin, m_curves[i].position);
+        xMax = std::max(xMax, m_curves[i].position);
+        yMin = std::min(yMin, m_curves[i].bottom);
+        yMax = std::max(yMax, m_curves[i].top);
+        const QVector<double> &values = m_stations[i].resistivityList;
+        const auto range = std::minmax_element(values.cbegin(), values.cend());
+        zMin = std::min(zMin, *range.first);
+        zMax = std::max(zMax, *range.second);
+    }
+
+    setInterval(Qt::XAxis, QwtInterval(xMin, xMax));
+    // Published bottom to top so the image covers every station's depth range.
+    setInterval(Qt::YAxis, QwtInterval(yMin, yMax));
+    m_background = zMin - 1.0;
+    setInterval(Qt::ZAxis, QwtInterval(m_background, zMax));
+
+    if (m_elevationEnabled) {
+        if (m_elevation.build(param.TopoPoints)) {
+            m_elevationXMin = m_elevation.xMin();
+            m_elevationXMax = m_elevation.xMax();
+        } else {
+            // No terrain line can be drawn through fewer than two points.
+            qDebug() << "Graph_IsoLineData: topography unusable, terrain masking off";
+            m_elevationEnabled = false;
+        }
+    }
+}
+
+bool Graph_IsoLineData::findBracket(double x, int &left) const
+{
+    const int n = m_positions.size();
+    if (n < 2)
+        return false;
+    const double *begin = m_positions.constData();
+    const double *end = begin + n;
+
+    if (m_positionOrder > 0) {
+        const int i = static_cast<int>(std::upper_bound(begin, end, x) - begin);
+        if (i >= 1 && i < n && begin[i - 1] < x) {
+            left = i - 1;
+            return true;
+        }
+        return false;
+    }
+    if (m_positionOrder < 0) {
+        const int i = static_cast<int>(std::partition_point(begin, end, [x](double p) { return p >= x; }) - begin);
+        if (i >= 1 && i < n && begin[i - 1] > x) {
+            left = i - 1;
+            return true;
+        }
+        return false;
+    }
+    for (int i = 1; i < n; ++i) {
+        if ((begin[i - 1] - x) * (begin[i] - x) < 0.0) {
+            left = i - 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Graph_IsoLineData::evalStation(const StationCurve &station, double y, double &v) const
+{
+    if (!(y >= station.bottom && y <= station.top))
+        return false;
+    return gsl_spline_eval_e(station.spline, y, nullptr, &v) == GSL_SUCCESS && std::isfinite(v);
+}
+
+double Graph_IsoLineData::applyMask(double x, double y, double v) const
+{
+    if (!m_elevationEnabled)
+        return v;
+    if (x > m_elevationXMax || x < m_elevationXMin || y > m_elevation.elevation(x))
+        return maskedValue;
+    return v;
+}
+
+double Graph_IsoLineData::value(double x, double y) const
+{
+    const double b = m_background;
+    const int n = m_curves.size();
+    if (n == 0)
+        return applyMask(x, y, b);
+    if (n == 1)
+        return b;
+
+    int left = 0;
+    if (!findBracket(x, left))
+        return b;
+    const StationCurve &L = m_curves[left];
+    const StationCurve &R = m_curves[left + 1];
+    const double P = L.position;
+    const double Q = R.position;
+    const double width = std::fabs(Q - P);
+
+    double vL = 0.0, vR = 0.0;
+    const bool inL = evalStation(L, y, vL);
+    const bool inR = evalStation(R, y, vR);
+
+    double v = b;
+    if (inL && inR) {
+        v = (std::fabs(x - P) * vR + std::fabs(Q - x) * vL) / width;
+    } else if (inR) {
+        // Left station ends above or below y: interpolate towards the line
+        // joining the end of the left station to the same end of the right.
+        double m, l, h, g;
+        const bool above = y > L.top;
+        if (above) {
+            m = L.top; l = L.topValue; h = R.top; g = R.topValue;
+        } else {
+            m = L.bottom; l = L.bottomValue; h = R.bottom; g = R.bottomValue;
+        }
+        const double S = m + std::fabs(x - P) * (h - m) / width;
+        if ((above && y > S) || (!above && y < S))
+            return b;
+        const double xc = P + width * std::fabs(y - m) / std::fabs(h - m);
+        const double M = std::hypot(xc - P, y - m);
+        const double N = std::hypot(Q - P, h - m);
+        const double u = l + M * (g - l) / N;
+        const double span = std::fabs(Q - xc);
+        v = span > 0.0 ? (std::fabs(x - xc) * vR + std::fabs(Q - x) * u) / span : vR;
+    } else if (inL) {
+        double d, f, e, c;
+        const bool above = y > R.top;
+        if (above) {
+            d = R.top; f = R.topValue; e = L.top; c = L.topValue;
+        } else {
+            d = R.bottom; f = R.bottomValue; e = L.bottom; c = L.bottomValue;
+        }
+        const double S = e + std::fabs(x - P) * (d - e) / width;
+        if ((above && y > S) || (!above && y < S))
+            return b;
+        const double xc = P + (Q - P) * std::fabs(y - e) / std::fabs(e - d);
+        const double N = std::hypot(xc - P, y - e);
+        const double O = std::hypot(Q - P, e - d);
+        // Starts from the left station's own value at y.
+        const double u = vL + N * (f - c) / O;
+        const double span = std::fabs(xc - P);
+        v = span > 0.0 ? (std::fabs(x - P) * u + std::fabs(xc - x) * vL) / span : vL;
+    } else {
+        return applyMask(x, y, b);
+    }
+
+    // A spline undershoot must not fall into the background colour.
+    if (std::isnan(v))
+        v = b;
+    else
+        v = std::max(v, b + 1.0);
+    return applyMask(x, y, v);
+}

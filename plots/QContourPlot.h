@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "InvParam.h"
+
+#include <QVector>
+
+#include <qwt_plot.h>
+
+class QwtPlotSpectrogram;
+class QSpectrogramData;
+
+// Contour map of a line: a colour image of the gridded results with 25
+// contour lines and a colour bar on the right. The image is rendered with
+// as many threads as Qwt sees fit.
+class QContourPlot : public QwtPlot
+{
+    Q_OBJECT
+
+public:
+    explicit QContourPlot(QWidget *parent = nullptr);
+    ~QContourPlot() override;
+
+    // Grid as for QSpectrogramData::setData; the plot keeps its own copy.
+    void setContourData(const QVector<double> *x, const QVector<double> *y, const QVector<double> *z, InvParam param);
+
+    QwtPlotSpectrogram *spectrogram() const { return m_spectrogram; }
+    // The data shown, or null before the first setContourData.
+    const QSpectrogramData *contourData() const;
+
+private:
+    QwtPlotSpectrogram *m_spectrogram;
+};
