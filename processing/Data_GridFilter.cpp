@@ -62,7 +62,8 @@ QVector<double> sectionLevels(double top, double bottom, int pattern, double len
 // Piecewise-linear interpolant through the nodes. When the nodes as given are
 // not usable (coincident depths that the nudge did not separate, non-finite
 // values), the non-finite nodes are dropped and of coincident depths the
-// first in list order is kept; false when fewer than two nodes remain.
+// first in list order is kept (a record node before the anchor); false when
+// fewer than two nodes remain.
 bool buildInterpolant(const std::vector<double> &x, const std::vector<double> &y,
                       alglib::spline1dinterpolant &spline)
 {
@@ -85,10 +86,17 @@ bool buildInterpolant(const std::vector<double> &x, const std::vector<double> &y
             order.push_back(i);
     }
     std::stable_sort(order.begin(), order.end(), [&x](int a, int b) { return x[a] < x[b]; });
+    if (order.size() < 2)
+        return false;
+    // Depths that the interpolation cannot tell apart on the scale of the
+    // whole node range count as one node.
+    const double lo = x[order.front()];
+    const double span = x[order.back()] - lo;
+    const auto scaled = [lo, span](double v) { return (v - lo) / span + 1; };
     std::vector<double> ux;
     std::vector<double> uy;
     for (int i : order) {
-        if (!ux.empty() && ux.back() == x[i])
+        if (!ux.empty() && (ux.back() == x[i] || scaled(ux.back()) == scaled(x[i])))
             continue;
         ux.push_back(x[i]);
         uy.push_back(y[i]);
