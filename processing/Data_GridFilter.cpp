@@ -61,9 +61,9 @@ QVector<double> sectionLevels(double top, double bottom, int pattern, double len
 
 // Piecewise-linear interpolant through the nodes. When the nodes as given are
 // not usable (coincident depths that the nudge did not separate, non-finite
-// values), the non-finite nodes are dropped and of coincident depths the
-// first in list order is kept (a record node before the anchor); false when
-// fewer than two nodes remain.
+// values), the non-finite nodes are dropped and of equal depths the first in
+// list order is kept (a record node before the anchor); false when fewer than
+// two nodes remain.
 bool buildInterpolant(const std::vector<double> &x, const std::vector<double> &y,
                       alglib::spline1dinterpolant &spline)
 {
