@@ -212,6 +212,8 @@ private:
 
     bool run(const QString &sql, bool bindRef)
     {
+        if (!m_kivo || !m_kivo->Database())
+            return false;
         m_query->clear();
         m_query->setForwardOnly(true);
         if (!m_query->prepare(sql))

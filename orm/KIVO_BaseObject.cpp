@@ -283,7 +283,7 @@ bool KIVO_BaseObject::execute(const Statement &statement)
 {
     QSqlQuery *q = query();
     q->clear();
-    if (statement.isEmpty())
+    if (statement.isEmpty() || !m_kivo || !m_kivo->Database())
         return false;
     if (!q->prepare(statement.prepared))
         return false;

@@ -303,12 +303,14 @@ bool LibKIVO::RegisterObject(const QMetaObject &meta)
         return !own || commitOrRollback();
     }
 
+    // SQLite column names are case-insensitive: "note" in the file is the
+    // class's NOTE, and adding it again would fail the whole migration.
     QSet<QString> existing;
     for (int i = 0; i < record.count(); ++i)
-        existing.insert(record.fieldName(i));
+        existing.insert(record.fieldName(i).toLower());
     QList<int> missing;
     for (int i = 0; i < columns.size(); ++i) {
-        if (!existing.contains(columns.at(i)))
+        if (!existing.contains(columns.at(i).toLower()))
             missing.append(i);
     }
     if (missing.isEmpty())
