@@ -1,0 +1,362 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "DataModel_Index.h"
+
+#include "Data_Calc.h"
+#include "Data_CalcTimeWindow.h"
+#include "Data_Line.h"
+#include "Data_Point.h"
+#include "Data_Project.h"
+#include "Data_Sample.h"
+#include "Data_WorkSet.h"
+#include "Dialog_InvParameters.h"
+#include "KIVO_Collection.h"
+#include "LibKIVO.h"
+#include "LineProcessor.h"
+#include "PointProcessor.h"
+#include "ProcessingFeedback.h"
+#include "TreeItem.h"
+#include "UserInteraction.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QtMath>
+
+#include <limits>
+
+DataModel_Index::DataModel_Index(QObject *parent)
+    : TreeModel(parent)
+{
+    rootItem = new TreeItem({tr("工程")});
+    m_calc = new Data_Calc(nullptr);
+    m_calcTimeWindow = new Data_CalcTimeWindow(nullptr);
+
+    m_invParamDialog = new Dialog_InvParameters(nullptr);
+    connect(this, SIGNAL(InvPARAMDialogChanged(InvParam)), m_invParamDialog,
+            SLOT(onParamSettingChanged(InvParam)));
+    connect(m_invParamDialog, SIGNAL(ParametersChanged(InvParam)), this,
+            SLOT(onInvParametersChanged(InvParam)));
+}
+
+DataModel_Index::~DataModel_Index()
+{
+    // The loaded entities hand the shared engine to their samples: release
+    // them before the engine.
+    delete m_lineCollection;
+    delete m_projectCollection;
+    delete m_workSetCollection;
+    delete m_invParamDialog;
+    delete m_calcTimeWindow;
+    delete m_calc;
+}
+
+void DataModel_Index::addLineNode(double lineName)
+{
+    const int row = rootItem->childCount();
+    rootItem->insertChildren(row, 1, 1);
+    rootItem->child(row)->setData(0, lineName);
+}
+
+void DataModel_Index::addPointNode(int lineRow, const QString &label)
+{
+    TreeItem *lineItem = rootItem->child(lineRow);
+    if (!lineItem)
+        return;
+    const int row = lineItem->childCount();
+    lineItem->insertChildren(row, 1, 1);
+    lineItem->child(row)->setData(0, label);
+}
+
+QString DataModel_Index::pointLabel(const Data_Line &line, const Data_Point &point)
+{
+    const double name = point.name();
+    // Lines of TYPE 1 are time series: the point name is a millisecond
+    // timestamp. A name that is no such number keeps the plain label.
+    if (line.type() == 1 && qIsFinite(name)
+        && qAbs(name) < double(std::numeric_limits<qint64>::max())) {
+        return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(name), Qt::LocalTime)
+            .toString(QStringLiteral("yyyy.MM.dd hh:mm:ss.zzz"));
+    }
+    return QString::number(name, 'f', 1);
+}
+
+void DataModel_Index::openProject(LibKIVO *session, ProcessingFeedback *feedback)
+{
+    if (!session)
+        return;
+    // A project still loaded would be leaked with its tree rows.
+    if (m_projectCollection || m_workSetCollection || m_lineCollection || rootItem->childCount() > 0)
+        closeProject();
+
+    m_session = session;
+    m_session->RegisterObject(Data_Project::staticMetaObject);
+    m_session->RegisterObject(Data_Line::staticMetaObject);
+    m_session->RegisterObject(Data_Point::staticMetaObject);
+    m_session->RegisterObject(Data_Sample::staticMetaObject);
+    m_session->RegisterObject(Data_WorkSet::staticMetaObject);
+
+    m_projectCollection = new KIVO_Collection<Data_Project>(m_session);
+    if (m_projectCollection->count() == 0) {
+        m_projectCollection->append();
+        qDebug() << "No Project is exist !!";
+        return;
+    }
+    auto project = m_projectCollection->at(0);
+    const QString calibrateNo = project.isEnd() ? QString() : project.item->calibrateNo();
+
+    m_workSetCollection = new KIVO_Collection<Data_WorkSet>(m_session);
+    if (m_workSetCollection->count() == 0) {
+        m_workSetCollection->append();
+        qDebug() << "No Project is exist !!";
+        return;
+    }
+
+    m_lineCollection = new KIVO_Collection<Data_Line>(m_session);
+
+    // Tree pass. The nodes are added directly; one reset tells the views.
+    beginResetModel();
+    m_session->transaction();
+    for (int i = 0; i < m_lineCollection->count(); ++i) {
+        auto lineIt = m_lineCollection->at(i);
+        if (lineIt.isEnd())
+            continue;
+        Data_Line *line = lineIt.item;
+        line->db_ref();
+        qDebug() << "抽道方式: " << line->sampleMode();
+        addLineNode(line->name());
+        const int lineRow = rootItem->childCount() - 1;
+
+        KIVO_Collection<Data_Point> *points = line->refDataPoint();
+        if (!points)
+            continue;
+        // Reloading in NAME order replaces the point objects, so the shared
+        // engine is handed out (loading every point's samples) only after it.
+        points->setOrderBy(QStringLiteral("NAME"));
+        line->setCalc(m_calc);
+        for (int j = 0; j < points->count(); ++j) {
+            auto pointIt = points->at(j);
+            if (pointIt.isEnd())
+                continue;
+            Data_Point *point = pointIt.item;
+            point->db_ref();
+            addPointNode(lineRow, pointLabel(*line, *point));
+        }
+    }
+    m_session->commit();
+    endResetModel();
+
+    // Processing pass.
+    m_session->transaction();
+
+    QVector<double> calTimes;
+    QVector<double> calValues;
+    if (m_calc->loadCalibration(calTimes, calValues, calibrateNo) == Data_Calc::CalibrationUnreadable) {
+        UserInteraction::instance()->information(nullptr, QString(),
+                                                 Data_Calc::calibrationUnreadableMessage(calibrateNo));
+    }
+    PointProcessor processor(m_calc, m_calcTimeWindow);
+    processor.setCalibration(calTimes, calValues);
+
+    int due = 0;
+    if (feedback) {
+        for (int i = 0; i < m_lineCollection->count(); ++i) {
+            auto lineIt = m_lineCollection->at(i);
+            KIVO_Collection<Data_Point> *points = lineIt.isEnd() ? nullptr : lineIt.item->refDataPoint();
+            for (int j = 0; points && j < points->count(); ++j) {
+                auto pointIt = points->at(j);
+                if (!pointIt.isEnd() && PointProcessor::isDue(*pointIt.item))
+                    ++due;
+            }
+        }
+        feedback->setTotal(due);
+    }
+
+    int done = 0;
+    for (int i = 0; i < m_lineCollection->count(); ++i) {
+        auto lineIt = m_lineCollection->at(i);
+        if (lineIt.isEnd())
+            continue;
+        Data_Line *line = lineIt.item;
+        line->db_ref();
+        const int sampleMode = line->sampleMode();
+        if (sampleMode >= SAMPLE_OV18 && sampleMode <= SAMPLE_LOG20)
+            m_temMode = static_cast<TEMSampleMODES>(sampleMode);
+
+        KIVO_Collection<Data_Point> *points = line->refDataPoint();
+        for (int j = 0; points && j < points->count(); ++j) {
+            auto pointIt = points->at(j);
+            if (pointIt.isEnd() || !PointProcessor::isDue(*pointIt.item))
+                continue;
+            // A cancel leaves every remaining station untouched; the ones
+            // done so far are complete and are committed below.
+            if (feedback && feedback->isCanceled())
+                break;
+            processor.process(pointIt.item, line->name());
+            if (feedback)
+                feedback->setProgress(++done);
+        }
+        line->commit();
+    }
+
+    m_session->commit();
+    emit modelChange();
+}
+
+void DataModel_Index::closeProject()
+{
+    if (rowCount() > 0)
+        removeRows(0, rowCount());
+
+    delete m_lineCollection;
+    m_lineCollection = nullptr;
+    delete m_projectCollection;
+    m_projectCollection = nullptr;
+    delete m_workSetCollection;
+    m_workSetCollection = nullptr;
+
+    m_session = nullptr;
+}
+
+void DataModel_Index::getChangedNameID(int iLine, int iPoint, double staName)
+{
+    TreeItem *lineItem = rootItem->child(iLine);
+    TreeItem *pointItem = lineItem ? lineItem->child(iPoint) : nullptr;
+    if (!pointItem)
+        return;
+    pointItem->setData(0, QString::number(staName, 'f', 1));
+    const QModelIndex changed = index(iPoint, 0, index(iLine, 0));
+    emit dataChanged(changed, changed);
+}
+
+void DataModel_Index::onTimeWindowAlgorithmChanged(TEMSampleMODES iAlgorithm)
+{
+    m_temMode = iAlgorithm;
+}
+
+void DataModel_Index::ongetCurrentGridSettings(GridPattern pattern, double pglength)
+{
+    m_gridPattern = pattern;
+    m_pgLength = pglength;
+}
+
+void DataModel_Index::onInvParametersChanged(InvParam params)
+{
+    // The turn-off time belongs to the station being processed, not to the
+    // dialog.
+    const double curOffTime = m_invParam.CurOffTime;
+    m_invParam = params;
+    m_invParam.CurOffTime = curOffTime;
+}
+
+void DataModel_Index::onIndexClicked(int iLine, int iPoint, int iSample)
+{
+    m_curLineIndex = iLine;
+    m_curPointIndex = iPoint;
+    m_curSampleIndex = iSample;
+
+    if (!m_lineCollection || iLine < 0 || iLine >= m_lineCollection->count())
+        return;
+    auto lineIt = m_lineCollection->at(iLine);
+    if (lineIt.isEnd())
+        return;
+    Data_Line *line = lineIt.item;
+    line->db_ref();
+    KIVO_Collection<Data_Point> *points = line->refDataPoint();
+    if (!points)
+        return;
+
+    if (iPoint >= 0 && iPoint < points->count()) {
+        auto pointIt = points->at(iPoint);
+        if (!pointIt.isEnd())
+            pointIt.item->db_ref();
+        return;
+    }
+    for (int j = 0; j < points->count(); ++j) {
+        auto pointIt = points->at(j);
+        if (!pointIt.isEnd())
+            pointIt.item->db_ref();
+    }
+}
+
+void DataModel_Index::onIndexDoubleClicked(int iLine, int iPoint, int iSample, InvParam param)
+{
+    m_invParam = param;
+    m_curLineIndex = iLine;
+    m_curPointIndex = iPoint;
+    m_curSampleIndex = iSample;
+
+    if (!m_lineCollection || iLine < 0 || iLine >= m_lineCollection->count())
+        return;
+    auto lineIt = m_lineCollection->at(iLine);
+    if (lineIt.isEnd())
+        return;
+    Data_Line *line = lineIt.item;
+    line->db_ref();
+    line->setCalc(m_calc);
+
+    KIVO_Collection<Data_Point> *points = line->refDataPoint();
+    const int pointCount = points ? points->count() : 0;
+    if (iPoint >= 0 && iPoint < pointCount)
+        processPoint(line, iPoint, param);
+    else if (pointCount > 1)
+        processLine(line);
+}
+
+void DataModel_Index::processPoint(Data_Line *line, int iPoint, InvParam param)
+{
+    const TEMSampleMODES algorithm = m_temMode;
+    auto pointIt = line->refDataPoint()->at(iPoint);
+    if (pointIt.isEnd())
+        return;
+    Data_Point *point = pointIt.item;
+
+    const QString name = QStringLiteral("%1线 %2点").arg(line->name()).arg(point->name());
+    if (point->type() == 1)
+        return;
+
+    const bool pointEnable = point->use() != 0;
+    const double SendI = point->GetMeanCurrent();
+    const double offTime = point->GetMeanOffTime();
+    const double staName = point->name();
+
+    QVector<double> dataList;
+    QVector<double> timeList;
+    QVector<double> constantdata;
+    point->GetChannelData(algorithm, dataList, timeList, constantdata, param.startTime);
+    if (dataList.isEmpty())
+        return;
+
+    param.CurOffTime = offTime + 5.0;
+    emit RawDataChanged(name, &dataList, &timeList, SendI, true, param, pointEnable, staName,
+                        &constantdata);
+
+    SectionResult section = LineProcessor(m_calc).processNeighbourhood(
+        line, iPoint, SendI, param, algorithm, m_gridPattern, m_pgLength);
+    if (!section.hasSection())
+        return;
+
+    emit SectionLineGraph(&section.matrix, &section.times, &section.names, staName, &section.offTimes);
+    emit GraphCoutour(section.grid, section.minTopo, param);
+    emit Graph1DVisiable(true);
+    emit DeliverLinePoints(m_curLineIndex, m_curPointIndex, m_lineCollection, algorithm);
+}
+
+void DataModel_Index::processLine(Data_Line *line)
+{
+    emit InvPARAMDialogChanged(m_invParam);
+    m_invParamDialog->exec();
+    emit curParamChanged(m_invParam);
+
+    SectionResult section = LineProcessor(m_calc).processLine(line, m_invParam, m_temMode,
+                                                              m_gridPattern, m_pgLength);
+    if (!section.hasSection())
+        return;
+
+    emit Graph2DCoutour(&section.matrix, &section.times, &section.names, section.grid,
+                        section.minTopo, m_invParam);
+    emit Graph1DVisiable(false);
+    if (!section.grid.isEmpty()) {
+        emit DeliverLineInvdataList(section.results, section.grid);
+        emit DeliverLineSectionDataList(&section.matrix, &section.times, &section.names);
+        emit QwtContourPlot(section.grid, m_invParam);
+    }
+}
