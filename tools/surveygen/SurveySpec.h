@@ -32,7 +32,7 @@ struct SurveySpec
     double lineSpacing = 50.0;
 
     // --- transmitter ---
-    double loopSide = 100.0;  // square loop, modelled as the circle of equal area
+    double loopSide = 200.0;  // square loop, modelled as the circle of equal area
     double loopTurns = 1.0;
     double current = 10.0;    // amplitude of the bipolar current wave
     int periodMs = 160;       // +I, off, -I, off: a quarter each
@@ -42,7 +42,7 @@ struct SurveySpec
     // Recorded value = receiverGain * receiverArea * dBz/dt (volts); the
     // workstation divides by 11, so with gain 11 a processed value is the
     // induced voltage of the receiver coil.
-    double receiverArea = 500.0; // effective area, m^2
+    double receiverArea = 40.0;  // effective area, m^2
     double receiverGain = 11.0;
     double fullScale = 10.0;     // recorded values are clipped to +-fullScale
     double recordEnd = 20000.0;  // last receiver sample after turn-off
