@@ -3,6 +3,8 @@
 // three methods, the neighbourhood and line drivers with terrain correction
 // and target-depth cut, and the key sort used for topography points.
 #include "Data_Calc.h"
+#include "Data_GridFilter.h"
+#include "GridPattern.h"
 
 #include <QtTest/QtTest>
 
@@ -114,6 +116,8 @@ private slots:
     void tunnelFaceLineOnTerrain();
     void sortPairsByKey_data();
     void sortPairsByKey();
+    void malformedInput_data();
+    void malformedInput();
 };
 
 void TestInversion::apparentResistivity_data()
@@ -651,6 +655,77 @@ void TestInversion::sortPairsByKey()
     QCOMPARE(k, sortedKeys);
     QCOMPARE(v, sortedValues);
     QCOMPARE(unsorted, keys);
+}
+
+void TestInversion::malformedInput_data()
+{
+    QTest::addColumn<QVector<QVector<double> > >("matrix");
+    QTest::addColumn<QVector<double> >("times");
+    QTest::addColumn<QVector<double> >("names");
+    QTest::addColumn<QVector<double> >("offTimes");
+    QTest::addColumn<QVector<QPointF> >("topo");
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const QVector<QVector<double> > good{{5, 8, 3}, {1, 2, 1}, {0.2, 0.1, 0.5}};
+    const QVector<double> t{50, 100, 200};
+    const QVector<double> n{1, 2, 3};
+    const QVector<QPointF> topo{{0, 10}, {5, 20}};
+
+    QTest::newRow("ragged matrix") << QVector<QVector<double> >{{5, 8, 3}, {1}, {}} << t << n
+                                   << QVector<double>{0, 0, 0} << topo;
+    QTest::newRow("fewer rows than times") << good.mid(0, 1) << t << n << QVector<double>{0, 0, 0} << topo;
+    QTest::newRow("missing turn-off times") << good << t << n << QVector<double>{} << topo;
+    QTest::newRow("zero, negative and NaN values")
+        << QVector<QVector<double> >{{0, -8, nan}, {1, 0, inf}, {-0.2, 0.1, 0}} << t << n
+        << QVector<double>{0, 0, 0} << topo;
+    QTest::newRow("equal and falling times") << good << QVector<double>{100, 100, 50} << n
+                                             << QVector<double>{0, 0, 0} << topo;
+    QTest::newRow("no channels") << QVector<QVector<double> >{} << QVector<double>{} << n
+                                 << QVector<double>{0, 0, 0} << topo;
+    QTest::newRow("no stations") << good << t << QVector<double>{} << QVector<double>{} << topo;
+    QTest::newRow("NaN and repeated names") << good << t << QVector<double>{nan, 2, 2}
+                                            << QVector<double>{0, 0, 0} << topo;
+    QTest::newRow("NaN elevations") << good << t << n << QVector<double>{0, 0, 0}
+                                    << QVector<QPointF>{{0, nan}, {5, 20}, {9, inf}};
+}
+
+void TestInversion::malformedInput()
+{
+    QFETCH(QVector<QVector<double> >, matrix);
+    QFETCH(QVector<double>, times);
+    QFETCH(QVector<double>, names);
+    QFETCH(QVector<double>, offTimes);
+    QFETCH(QVector<QPointF>, topo);
+
+    // Whatever comes in, every driver answers one record and one bottom per
+    // station, and the section grid takes their output.
+    Data_Calc calc;
+    for (int method : {0, 1, 2}) {
+        InvParam param = params(method, 1.0, 100);
+        param.MinTopo = 50;
+        param.SmoothParam = 0.5;
+        param.TopoUsed = true;
+        param.TopoPoints = topo;
+        QList<DataType_ResultData> results;
+        InvParam copy = param;
+        QList<double> bottoms = method == 1
+            ? calc.invertLineTunnelFace(matrix, times, names, 1.0, results, copy)
+            : calc.invertLine(matrix, times, names, 1.0, results, copy, offTimes);
+        QCOMPARE(results.size(), names.size());
+        QCOMPARE(bottoms.size(), names.size());
+        for (const DataType_ResultData &r : qAsConst(results))
+            QCOMPARE(r.depthList.size(), r.resistivityList.size());
+
+        copy = param;
+        bottoms = calc.invertNeighbourhood(matrix, times, names, 1.0, results, copy, offTimes);
+        QCOMPARE(results.size(), names.size());
+        QCOMPARE(bottoms.size(), names.size());
+
+        Data_GridFilter filter;
+        const QList<DataType_ResultData> grid = filter.buildSection(results, param, RecursiveGrid, 1.5);
+        QVERIFY(grid.size() <= results.size());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestInversion)
