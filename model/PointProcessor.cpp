@@ -30,10 +30,37 @@ bool PointProcessor::isDue(const Data_Point &point)
     return point.isSampled() != 1 && point.type() != 1;
 }
 
+namespace {
+
+// Reading a station loads the waveforms of its samples, which the sample
+// objects would keep until the project is closed: on a large survey that is
+// most of the file in memory. Reloading the samples without their lazy
+// columns drops them; the shared detector is handed to the new objects.
+class WaveformRelease
+{
+public:
+    explicit WaveformRelease(Data_Point *point) : m_point(point) {}
+    ~WaveformRelease()
+    {
+        m_point->resetRefDataSample();
+        if (Data_Calc *calc = m_point->calc())
+            m_point->setCalc(calc);
+    }
+    WaveformRelease(const WaveformRelease &) = delete;
+    WaveformRelease &operator=(const WaveformRelease &) = delete;
+
+private:
+    Data_Point *m_point;
+};
+
+} // namespace
+
 PointProcessor::Outcome PointProcessor::process(Data_Point *point, double lineName) const
 {
     if (!point || !m_calc || !m_timeWindow || !isDue(*point))
         return NotDue;
+
+    const WaveformRelease release(point);
 
     const double current = point->GetMeanCurrent();
     const double offTime = point->GetMeanOffTime();

@@ -507,6 +507,7 @@ private slots:
     void changedNameUpdatesThePointRow();
     void closeEmptiesTheTreeAndReopenStartsAfresh();
     void feedbackCountsAndCancelKeepsWholeStations();
+    void processedStationsDropTheirWaveforms();
 
     // point path
     void pointDoubleClickEmitsInOrder();
@@ -921,6 +922,34 @@ void TestDataModelIndex::feedbackCountsAndCancelKeepsWholeStations()
     QCOMPARE(rest.progress(), 4);
     for (const StoredPoint &p : readPoints(projectFile()))
         QCOMPARE(p.isSampled, 1);
+}
+
+void TestDataModelIndex::processedStationsDropTheirWaveforms()
+{
+    ProjectSpec spec;
+    spec.lines = {LineSpec{1.0, 0, 0, stationsNamed({1.0, 2.0})}};
+    spec.lines[0].stations[0].samples = 3;
+    QVERIFY(writeProject(projectFile(), spec));
+
+    OpenedProject project;
+    QVERIFY(project.open(projectFile()));
+    Data_Line *line = project.model.lineCollection()->at(0).item;
+    for (int p = 0; p < 2; ++p) {
+        Data_Point *point = line->refDataPoint()->at(p).item;
+        QCOMPARE(point->isSampled(), 1);
+        KIVO_Collection<Data_Sample> *samples = point->refDataSample();
+        QCOMPARE(samples->count(), p == 0 ? 3 : 1);
+        for (int s = 0; s < samples->count(); ++s) {
+            Data_Sample *sample = samples->at(s).item;
+            QVERIFY(!sample->isLazyLoaded());
+            QVERIFY(sample->dataRecv().isEmpty());
+            // They still read back on demand, with the shared detector.
+            QVERIFY(point->calc());
+            QCOMPARE(sample->calc(), point->calc());
+        }
+        QCOMPARE(point->GetMeanCurrent(), kCurrent);
+        QCOMPARE(point->GetMeanOffTime(), kTurnOff);
+    }
 }
 
 void TestDataModelIndex::pointDoubleClickEmitsInOrder()
