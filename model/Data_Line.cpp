@@ -9,10 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-Data_Line::Data_Line(LibKIVO *kivo, QObject *parent)
-    : KIVO_BaseObject(kivo, parent)
-{
-}
+Data_Line::Data_Line(LibKIVO *kivo, QObject *parent) : KIVO_BaseObject(kivo, parent) {}
 
 Data_Line::~Data_Line() = default;
 
@@ -79,8 +76,8 @@ void Data_Line::setCalc(Data_Calc *calc)
 }
 
 void Data_Line::GetSectionData(const InvParam &param, QVector<QVector<double>> *matrix,
-                               QVector<double> *times, QVector<double> *names,
-                               QVector<double> *offTimes, int mode, int first, int last)
+                               QVector<double> *times, QVector<double> *names, QVector<double> *offTimes,
+                               int mode, int first, int last)
 {
     if (!times || !names || !matrix)
         return;
@@ -94,8 +91,8 @@ void Data_Line::GetSectionData(const InvParam &param, QVector<QVector<double>> *
     // for the caller to finish.
     const bool ownTransaction = m_kivo->transaction();
 
-    const bool stationFilter = param.startPoint != -1 && param.endPoint != -1
-                               && param.endPoint > param.startPoint;
+    const bool stationFilter =
+        param.startPoint != -1 && param.endPoint != -1 && param.endPoint > param.startPoint;
 
     QList<QVector<double>> valueRows;
     QList<QVector<double>> timeRows;

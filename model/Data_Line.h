@@ -61,9 +61,8 @@ public:
     // Points with USE 0 or TYPE 1, points outside an active station range of
     // param and points without channel data are left out. Outputs stay
     // untouched when no point contributes. offTimes may be null.
-    void GetSectionData(const InvParam &param, QVector<QVector<double>> *matrix,
-                        QVector<double> *times, QVector<double> *names,
-                        QVector<double> *offTimes, int mode, int first, int last);
+    void GetSectionData(const InvParam &param, QVector<QVector<double>> *matrix, QVector<double> *times,
+                        QVector<double> *names, QVector<double> *offTimes, int mode, int first, int last);
 
 private:
     double m_name = 0.0;

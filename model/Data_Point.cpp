@@ -4,10 +4,7 @@
 #include "ArrayCodec.h"
 #include "Data_Calc.h"
 
-Data_Point::Data_Point(LibKIVO *kivo, QObject *parent)
-    : KIVO_BaseObject(kivo, parent)
-{
-}
+Data_Point::Data_Point(LibKIVO *kivo, QObject *parent) : KIVO_BaseObject(kivo, parent) {}
 
 Data_Point::~Data_Point() = default;
 
@@ -134,11 +131,11 @@ void Data_Point::setCalc(Data_Calc *calc)
     }
 }
 
-namespace {
+namespace
+{
 
 // Visits the used samples in collection order, each with its waveforms loaded.
-template <typename Visit>
-void forEachUsedSample(KIVO_Collection<Data_Sample> *samples, Visit visit)
+template <typename Visit> void forEachUsedSample(KIVO_Collection<Data_Sample> *samples, Visit visit)
 {
     if (!samples)
         return;
@@ -185,7 +182,8 @@ double Data_Point::GetMeanOffTime()
     return count > 0 ? sum / count : 0.0;
 }
 
-namespace {
+namespace
+{
 
 // Keeps entry i of a channel array unless times[i] is below the cut; entries
 // past the end of the time array have no time and are kept.

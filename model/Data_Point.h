@@ -111,8 +111,8 @@ public:
 
     // Channel arrays of one time-window table (0, 1 or 2), keeping only the
     // channels whose time is at least minTime. Another mode gives empty arrays.
-    void GetChannelData(int mode, QVector<double> &values, QVector<double> &times,
-                        QVector<double> &rawValues, double minTime) const;
+    void GetChannelData(int mode, QVector<double> &values, QVector<double> &times, QVector<double> &rawValues,
+                        double minTime) const;
 
     // Stores a fresh extraction: values into the current and the first-extracted
     // column of the mode, times into its time column. Returns false for an

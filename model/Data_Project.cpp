@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Data_Project.h"
 
-Data_Project::Data_Project(LibKIVO *kivo, QObject *parent)
-    : KIVO_BaseObject(kivo, parent)
-{
-}
+Data_Project::Data_Project(LibKIVO *kivo, QObject *parent) : KIVO_BaseObject(kivo, parent) {}
 
 void Data_Project::setWorkConfig(int value)
 {

@@ -7,8 +7,7 @@
 #include <cmath>
 
 Data_Sample::Data_Sample(LibKIVO *kivo, QObject *parent)
-    : KIVO_BaseObject(kivo, parent)
-    , m_ownCalc(new Data_Calc(nullptr))
+    : KIVO_BaseObject(kivo, parent), m_ownCalc(new Data_Calc(nullptr))
 {
     m_calc = m_ownCalc.get();
 }

@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Data_WorkSet.h"
 
-Data_WorkSet::Data_WorkSet(LibKIVO *kivo, QObject *parent)
-    : KIVO_BaseObject(kivo, parent)
-{
-}
+Data_WorkSet::Data_WorkSet(LibKIVO *kivo, QObject *parent) : KIVO_BaseObject(kivo, parent) {}
 
 void Data_WorkSet::setWorkConfig(int value)
 {

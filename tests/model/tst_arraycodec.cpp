@@ -8,7 +8,8 @@
 #include <cstring>
 #include <limits>
 
-namespace {
+namespace
+{
 
 QByteArray streamed(const QVector<double> &values)
 {
@@ -90,8 +91,8 @@ void TestArrayCodec::ignoresTrailingPartialValue_data()
     const QByteArray two = QByteArray::fromHex("3FF0000000000000C004000000000000");
     QTest::newRow("shorter than one value") << QByteArray::fromHex("3FF00000000000") << QVector<double>{};
     QTest::newRow("one byte over") << (two + QByteArray(1, '\x7f')) << QVector<double>{1.0, -2.5};
-    QTest::newRow("seven bytes over") << (two + QByteArray::fromHex("40000000000000"))
-                                      << QVector<double>{1.0, -2.5};
+    QTest::newRow("seven bytes over")
+        << (two + QByteArray::fromHex("40000000000000")) << QVector<double>{1.0, -2.5};
 }
 
 void TestArrayCodec::ignoresTrailingPartialValue()

@@ -8,16 +8,17 @@
 #include <QSqlRecord>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 using Columns = QList<QPair<QString, QString>>; // name, declared SQL type
 
 QStringList blobNames()
 {
-    return {QStringLiteral("DATA_RECV_OV18"),  QStringLiteral("DATA_RECV_OV18RAW"),
+    return {QStringLiteral("DATA_RECV_OV18"),     QStringLiteral("DATA_RECV_OV18RAW"),
             QStringLiteral("DATA_TIMERECV_OV18"), QStringLiteral("DATA_RECV_LOG10"),
             QStringLiteral("DATA_RECV_LOG10RAW"), QStringLiteral("DATA_TIMERECV_LOG10"),
-            QStringLiteral("DATA_RECV_LOG20"), QStringLiteral("DATA_RECV_LOG20RAW"),
+            QStringLiteral("DATA_RECV_LOG20"),    QStringLiteral("DATA_RECV_LOG20RAW"),
             QStringLiteral("DATA_TIMERECV_LOG20")};
 }
 
@@ -85,8 +86,7 @@ private slots:
     void setCalcReachesEverySample();
 
 private:
-    template <class T>
-    void roundTrip();
+    template <class T> void roundTrip();
 };
 
 void TestEntities::tableColumnsFollowClassInfo_data()
@@ -97,15 +97,19 @@ void TestEntities::tableColumnsFollowClassInfo_data()
     const QString reals = QStringLiteral("SendCoil_Len REAL, SendCoil_Width REAL, SendCoil_Turns REAL, "
                                          "RecvCoil_Size REAL, RecvCoil_Gain REAL, ");
     QTest::newRow("project") << "Data_Project"
-                             << QStringLiteral("ID INTEGER, WorkConfig INTEGER, LineNoStart REAL, LineNoSetp REAL, "
-                                               "PointNoStart REAL, PointNoStep REAL, ")
-                                    + reals
-                                    + QStringLiteral("OffTime REAL, PointLen_D REAL, PointLen_R REAL, NOTE TEXT, "
-                                                     "CalibrateNo TEXT");
+                             << QStringLiteral(
+                                    "ID INTEGER, WorkConfig INTEGER, LineNoStart REAL, LineNoSetp REAL, "
+                                    "PointNoStart REAL, PointNoStep REAL, ") +
+                                    reals +
+                                    QStringLiteral(
+                                        "OffTime REAL, PointLen_D REAL, PointLen_R REAL, NOTE TEXT, "
+                                        "CalibrateNo TEXT");
     QTest::newRow("workset") << "Data_WorkSet"
-                             << QStringLiteral("ID INTEGER, WorkConfig INTEGER, ") + reals + QStringLiteral("NOTE TEXT");
-    QTest::newRow("line") << "Data_Line"
-                          << "ID INTEGER, NAME REAL, TYPE INTEGER, USE INTEGER, NOTE TEXT, SampleMode INTEGER";
+                             << QStringLiteral("ID INTEGER, WorkConfig INTEGER, ") + reals +
+                                    QStringLiteral("NOTE TEXT");
+    QTest::newRow("line")
+        << "Data_Line"
+        << "ID INTEGER, NAME REAL, TYPE INTEGER, USE INTEGER, NOTE TEXT, SampleMode INTEGER";
     QString point = QStringLiteral("ID INTEGER, NAME REAL, USE INTEGER, NOTE TEXT, TYPE INTEGER, "
                                    "IsSampled INTEGER, IsCalibrated INTEGER, ");
     for (const QString &blob : blobNames())
@@ -132,7 +136,8 @@ void TestEntities::tableColumnsFollowClassInfo()
     Columns actual;
     QString keyColumn;
     while (q.next()) {
-        actual.append({q.value(QStringLiteral("name")).toString(), q.value(QStringLiteral("type")).toString()});
+        actual.append(
+            {q.value(QStringLiteral("name")).toString(), q.value(QStringLiteral("type")).toString()});
         if (q.value(QStringLiteral("pk")).toInt() == 1)
             keyColumn = q.value(QStringLiteral("name")).toString();
     }
@@ -147,7 +152,8 @@ void TestEntities::indexes_data()
     QTest::newRow("project") << "Data_Project" << QStringList{"IDX_Data_Project_ID_"};
     QTest::newRow("workset") << "Data_WorkSet" << QStringList{"IDX_Data_WorkSet_ID_"};
     QTest::newRow("line") << "Data_Line" << QStringList{"IDX_Data_Line_ID_"};
-    QTest::newRow("point") << "Data_Point" << QStringList{"IDX_Data_Point_Data_LineID_", "IDX_Data_Point_ID_"};
+    QTest::newRow("point") << "Data_Point"
+                           << QStringList{"IDX_Data_Point_Data_LineID_", "IDX_Data_Point_ID_"};
     QTest::newRow("sample") << "Data_Sample"
                             << QStringList{"IDX_Data_Sample_Data_PointID_", "IDX_Data_Sample_ID_"};
 }
@@ -160,7 +166,8 @@ void TestEntities::indexes()
     QVERIFY(f.isReady());
 
     QSqlQuery q(f.db());
-    q.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ? ORDER BY name"));
+    q.prepare(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ? ORDER BY name"));
     q.addBindValue(table);
     QVERIFY(q.exec());
     QStringList names;
@@ -179,11 +186,12 @@ void TestEntities::propertyDeclarationOrder_data()
     QTest::newRow("line") << "Data_Line"
                           << QStringList{"ID", "NAME", "TYPE", "USE", "NOTE", "SampleMode", "REF_Data_Point"};
     QTest::newRow("point") << "Data_Point" << point;
-    QTest::newRow("sample") << "Data_Sample"
-                            << QStringList{"ID", "StartTime", "DeviceType", "TYPE", "PERIOD", "SendFs", "RecvFs",
-                                           "DATA_RECV", "DATA_RECV_POS", "DATA_RECV_LEN", "SampleSendFs",
-                                           "DATA_SEND", "SampleOffFs", "DATA_SOFF", "USE", "NOTE",
-                                           "Data_PointID", "Data_WorkSetID"};
+    QTest::newRow("sample")
+        << "Data_Sample"
+        << QStringList{"ID",           "StartTime",    "DeviceType",    "TYPE",          "PERIOD",
+                       "SendFs",       "RecvFs",       "DATA_RECV",     "DATA_RECV_POS", "DATA_RECV_LEN",
+                       "SampleSendFs", "DATA_SEND",    "SampleOffFs",   "DATA_SOFF",     "USE",
+                       "NOTE",         "Data_PointID", "Data_WorkSetID"};
 }
 
 void TestEntities::propertyDeclarationOrder()
@@ -271,7 +279,8 @@ void TestEntities::appendedPointStoresInitialState()
     QCOMPARE(pos.item->dataLineId(), lineId);
 
     QSqlQuery q(f.db());
-    q.prepare(QStringLiteral("SELECT Data_LineID, IsSampled, IsCalibrated, USE FROM Data_Point WHERE ID = ?"));
+    q.prepare(
+        QStringLiteral("SELECT Data_LineID, IsSampled, IsCalibrated, USE FROM Data_Point WHERE ID = ?"));
     q.addBindValue(pos.item->id());
     QVERIFY(q.exec() && q.next());
     QCOMPARE(q.value(0).toInt(), lineId);
@@ -280,8 +289,7 @@ void TestEntities::appendedPointStoresInitialState()
     QCOMPARE(q.value(3).toInt(), 0);
 }
 
-template <class T>
-void TestEntities::roundTrip()
+template <class T> void TestEntities::roundTrip()
 {
     SurveyFixture f;
     QVERIFY(f.isReady());
@@ -341,8 +349,8 @@ void TestEntities::writesMarkModifiedButReadsAndResetDoNot()
     QVERIFY(!line->isModified());
 
     // Resetting goes through the property system as the base class does it.
-    const QMetaProperty mode = Data_Line::staticMetaObject.property(
-        Data_Line::staticMetaObject.indexOfProperty("SampleMode"));
+    const QMetaProperty mode =
+        Data_Line::staticMetaObject.property(Data_Line::staticMetaObject.indexOfProperty("SampleMode"));
     QVERIFY(mode.isResettable());
     QVERIFY(mode.reset(line));
     QCOMPARE(line->sampleMode(), 0);

@@ -9,7 +9,8 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace
+{
 
 QVector<double> squares(int n)
 {
@@ -65,9 +66,9 @@ void TestSampleData::sendCurrent_data()
     QTest::newRow("4 values: x/0") << squares(4) << Inf;
     QTest::newRow("7 values: x/0") << squares(7) << Inf;
     // i from n/8 to n/4-1 against i + n/2: 0.5*|v[i] - v[i+h]| averaged over n/8.
-    QTest::newRow("8 values") << squares(8) << 12.0;   // |1-25|/2
-    QTest::newRow("9 values") << squares(9) << 12.0;   // h = 4 as for 8
-    QTest::newRow("16 values") << squares(16) << 52.0; // (96+112)/2/2
+    QTest::newRow("8 values") << squares(8) << 12.0;    // |1-25|/2
+    QTest::newRow("9 values") << squares(9) << 12.0;    // h = 4 as for 8
+    QTest::newRow("16 values") << squares(16) << 52.0;  // (96+112)/2/2
     QTest::newRow("20 values") << squares(20) << 120.0; // (140+160+180)/2/2
     QTest::newRow("square wave") << squareWave(64, 5.0) << 5.0;
 }
@@ -94,13 +95,15 @@ void TestSampleData::recvArrays_data()
     QTest::addColumn<QVector<double>>("expectedTimes");
 
     const QVector<double> five{0.5, -1.0, 2.0, -4.0, 8.0};
-    QTest::newRow("device 0: implied 10 us steps") << 0 << five << QVector<double>{} << QVector<double>{10, 20, 30, 40, 50};
-    QTest::newRow("device 1: stored times") << 1 << QVector<double>{3.0, 2.0, 1.0} << QVector<double>{1.6, 3.2, 4.8}
-                                            << QVector<double>{1.6, 3.2, 4.8};
-    QTest::newRow("device 2: stored times ignored") << 2 << QVector<double>{3.0, 2.0} << QVector<double>{7.0, 8.0}
-                                                    << QVector<double>{10, 20};
-    QTest::newRow("device 1 without times") << 1 << QVector<double>{3.0, 2.0} << QVector<double>{}
-                                            << QVector<double>{};
+    QTest::newRow("device 0: implied 10 us steps")
+        << 0 << five << QVector<double>{} << QVector<double>{10, 20, 30, 40, 50};
+    QTest::newRow("device 1: stored times")
+        << 1 << QVector<double>{3.0, 2.0, 1.0} << QVector<double>{1.6, 3.2, 4.8}
+        << QVector<double>{1.6, 3.2, 4.8};
+    QTest::newRow("device 2: stored times ignored")
+        << 2 << QVector<double>{3.0, 2.0} << QVector<double>{7.0, 8.0} << QVector<double>{10, 20};
+    QTest::newRow("device 1 without times")
+        << 1 << QVector<double>{3.0, 2.0} << QVector<double>{} << QVector<double>{};
     QTest::newRow("no values") << 0 << QVector<double>{} << QVector<double>{} << QVector<double>{};
 }
 
@@ -261,8 +264,10 @@ void TestSampleData::channelData_data()
     QTest::addColumn<QVector<double>>("raw");
 
     using V = QVector<double>;
-    QTest::newRow("table 0, nothing cut") << 0 << 0.0 << V{-1, -2, -3, -4} << V{5, 10, 15, 20} << V{-10, -20, -30, -40};
-    QTest::newRow("table 0, equal time stays") << 0 << 10.0 << V{-2, -3, -4} << V{10, 15, 20} << V{-20, -30, -40};
+    QTest::newRow("table 0, nothing cut")
+        << 0 << 0.0 << V{-1, -2, -3, -4} << V{5, 10, 15, 20} << V{-10, -20, -30, -40};
+    QTest::newRow("table 0, equal time stays")
+        << 0 << 10.0 << V{-2, -3, -4} << V{10, 15, 20} << V{-20, -30, -40};
     QTest::newRow("table 0, between times") << 0 << 12.0 << V{-3, -4} << V{15, 20} << V{-30, -40};
     QTest::newRow("table 0, above every time") << 0 << 20.5 << V{} << V{} << V{};
     QTest::newRow("table 1") << 1 << 150.0 << V{2.5} << V{200} << V{25};
@@ -289,8 +294,8 @@ void TestSampleData::channelData()
              {"Data_LineID", "DATA_RECV_OV18", "DATA_RECV_OV18RAW", "DATA_TIMERECV_OV18", "DATA_RECV_LOG10",
               "DATA_RECV_LOG10RAW", "DATA_TIMERECV_LOG10", "DATA_RECV_LOG20", "DATA_RECV_LOG20RAW",
               "DATA_TIMERECV_LOG20"},
-             {line, e({-1, -2, -3, -4}), e({-10, -20, -30, -40}), e({5, 10, 15, 20}), e({1.5, 2.5}), e({15, 25}),
-              e({100, 200}), e({7}), e({70}), e({1000})});
+             {line, e({-1, -2, -3, -4}), e({-10, -20, -30, -40}), e({5, 10, 15, 20}), e({1.5, 2.5}),
+              e({15, 25}), e({100, 200}), e({7}), e({70}), e({1000})});
 
     KIVO_Collection<Data_Point> points(f.kivo());
     Data_Point *point = points.at(0).item;
@@ -316,12 +321,12 @@ void TestSampleData::channelDataWithUnevenArrays_data()
     using V = QVector<double>;
     // Entries without a time are never cut; entries missing from a shorter
     // array are not cut from it either.
-    QTest::newRow("values longer, raw shorter") << V{5, 10, 15} << V{1, 2, 3, 4, 5} << V{10}
-                                                << V{10, 15} << V{2, 3, 4, 5} << V{};
-    QTest::newRow("raw reaches into the cut") << V{5, 6, 30, 40} << V{1, 2} << V{10, 20, 30}
-                                              << V{30, 40} << V{} << V{30};
-    QTest::newRow("unsorted times") << V{20, 5, 30, 1} << V{1, 2, 3, 4} << V{10, 20, 30, 40}
-                                    << V{20, 30} << V{1, 3} << V{10, 30};
+    QTest::newRow("values longer, raw shorter")
+        << V{5, 10, 15} << V{1, 2, 3, 4, 5} << V{10} << V{10, 15} << V{2, 3, 4, 5} << V{};
+    QTest::newRow("raw reaches into the cut")
+        << V{5, 6, 30, 40} << V{1, 2} << V{10, 20, 30} << V{30, 40} << V{} << V{30};
+    QTest::newRow("unsorted times") << V{20, 5, 30, 1} << V{1, 2, 3, 4} << V{10, 20, 30, 40} << V{20, 30}
+                                    << V{1, 3} << V{10, 30};
     QTest::newRow("no times") << V{} << V{1, 2} << V{3} << V{} << V{1, 2} << V{3};
 }
 

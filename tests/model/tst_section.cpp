@@ -6,7 +6,8 @@
 
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 using V = QVector<double>;
 using Matrix = QVector<QVector<double>>;
@@ -118,18 +119,18 @@ void TestSection::filtersAndRange_data()
     QTest::newRow("whole line") << on << plain << -1.0 << -1.0 << 0 << 4 << V{100, 110, 120, 130, 140};
     QTest::newRow("USE 0 left out") << QVector<int>{1, 0, 1, 1, 0} << plain << -1.0 << -1.0 << 0 << 4
                                     << V{100, 120, 130};
-    QTest::newRow("TYPE 1 left out, other types kept") << on << QVector<int>{0, 1, 2, 1, -1} << -1.0 << -1.0 << 0 << 4
-                                                      << V{100, 120, 140};
+    QTest::newRow("TYPE 1 left out, other types kept")
+        << on << QVector<int>{0, 1, 2, 1, -1} << -1.0 << -1.0 << 0 << 4 << V{100, 120, 140};
     QTest::newRow("station range inclusive") << on << plain << 110.0 << 130.0 << 0 << 4 << V{110, 120, 130};
     QTest::newRow("station range between names") << on << plain << 105.0 << 125.0 << 0 << 4 << V{110, 120};
-    QTest::newRow("range off: start == end") << on << plain << 120.0 << 120.0 << 0 << 4
-                                             << V{100, 110, 120, 130, 140};
-    QTest::newRow("range off: end < start") << on << plain << 130.0 << 110.0 << 0 << 4
-                                            << V{100, 110, 120, 130, 140};
-    QTest::newRow("range off: start unset") << on << plain << -1.0 << 120.0 << 0 << 4
-                                            << V{100, 110, 120, 130, 140};
-    QTest::newRow("range off: end unset") << on << plain << 110.0 << -1.0 << 0 << 4
-                                          << V{100, 110, 120, 130, 140};
+    QTest::newRow("range off: start == end")
+        << on << plain << 120.0 << 120.0 << 0 << 4 << V{100, 110, 120, 130, 140};
+    QTest::newRow("range off: end < start")
+        << on << plain << 130.0 << 110.0 << 0 << 4 << V{100, 110, 120, 130, 140};
+    QTest::newRow("range off: start unset")
+        << on << plain << -1.0 << 120.0 << 0 << 4 << V{100, 110, 120, 130, 140};
+    QTest::newRow("range off: end unset")
+        << on << plain << 110.0 << -1.0 << 0 << 4 << V{100, 110, 120, 130, 140};
     QTest::newRow("negative first clipped") << on << plain << -1.0 << -1.0 << -5 << 1 << V{100, 110};
     QTest::newRow("last beyond the line clipped") << on << plain << -1.0 << -1.0 << 3 << 99 << V{130, 140};
     QTest::newRow("single index") << on << plain << -1.0 << -1.0 << 2 << 2 << V{120};
@@ -235,7 +236,8 @@ void TestSection::rowsCutToShortest()
     QVERIFY(f.isReady());
     const int line = f.addLine(1.0);
     for (int i = 0; i < valueCounts.size(); ++i)
-        f.addPoint(line, 10.0 * i, 1, 0, 0, stationValues(10.0 * i, valueCounts[i]), channelTimes(timeCounts[i]));
+        f.addPoint(line, 10.0 * i, 1, 0, 0, stationValues(10.0 * i, valueCounts[i]),
+                   channelTimes(timeCounts[i]));
 
     KIVO_Collection<Data_Line> lines(f.kivo());
     Section out;
@@ -254,7 +256,8 @@ void TestSection::onlySecondOfThreeHasData()
     QVERIFY(f.isReady());
     const int line = f.addLine(1.0);
     f.addPoint(line, 100.0);
-    const int second = f.addPoint(line, 110.0, 1, 0, 2, {-0.5, 0.25, -0.125, 4}, {10, 20, 30, 40}, {9, 9, 9, 9});
+    const int second =
+        f.addPoint(line, 110.0, 1, 0, 2, {-0.5, 0.25, -0.125, 4}, {10, 20, 30, 40}, {9, 9, 9, 9});
     f.addPoint(line, 120.0, 1, 0, 2, {}, {10, 20}); // times but no values
     SurveyFixture::Sample s;
     s.soff = SurveyFixture::settledWave();
