@@ -1,0 +1,428 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "MainWindow.h"
+#include "ui_MainWindow.h"
+
+#include "DataModel_Index.h"
+#include "Dialog_GridSetting.h"
+#include "Dialog_InvParameters.h"
+#include "Dialog_TimeWindow.h"
+#include "Form_Graph.h"
+#include "Form_ProjectIndex.h"
+#include "LibKIVO.h"
+#include "ParameterSettings.h"
+#include "UserInteraction.h"
+
+// The point view, the section view and the contour map come with the plot
+// library; the build tells which of them it provides (see CMakeLists.txt).
+#ifdef OROVA_HAVE_FORM_1DGRAPH
+#include "Form_1DGraph.h"
+#define OROVA_HAVE_POINT_VIEW 1
+#endif
+#ifdef OROVA_HAVE_FORM_2DGRAPH
+#include "Form_2DGraph.h"
+#define OROVA_HAVE_SECTION_VIEW 1
+#endif
+#ifdef OROVA_HAVE_DIALOG_CONTOURS
+#include "Dialog_Contours.h"
+#define OROVA_HAVE_CONTOURS 1
+#endif
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLayout>
+#include <QSaveFile>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWindow)
+{
+    // The icons are compiled into the static application library, whose
+    // resource object the linker would otherwise drop.
+    Q_INIT_RESOURCE(resources);
+    ui->setupUi(this);
+    setWindowTitle(QStringLiteral("Tellurix OROVA-18 Data Process System"));
+
+    m_dataModelIndex = new DataModel_Index(this);
+    m_displaySettingCount = 0;
+
+    // Relative names: both files live in the working directory.
+    m_historySettings = new QSettings(QStringLiteral("history.ini"), QSettings::IniFormat);
+    m_paramSettings = new QSettings(QStringLiteral("parameters.ini"), QSettings::IniFormat);
+
+    m_invParam = ParameterSettings::load(*m_paramSettings);
+    createViews();
+    connectViews();
+
+    ui->actionClose->setEnabled(false);
+    createProjectIndexForm();
+}
+
+MainWindow::~MainWindow()
+{
+#ifdef OROVA_HAVE_POINT_VIEW
+    // The point view holds pointers into the project; it goes first.
+    if (m_graph1DForm) {
+        m_graph1DForm->close();
+        delete m_graph1DForm;
+        m_graph1DForm = nullptr;
+    }
+#endif
+    delete ui;
+    delete m_historySettings;
+    delete m_paramSettings;
+}
+
+QString MainWindow::backupFileName(const QString &projectFile)
+{
+    const QFileInfo info(projectFile);
+    return info.path() + QLatin1Char('/') + info.baseName() + QStringLiteral("_raw") + QStringLiteral(".OROVA");
+}
+
+void MainWindow::createViews()
+{
+    m_invParamDialog = new Dialog_InvParameters(this);
+    m_timeWindowDialog = new Dialog_TimeWindow(this);
+    m_gridSettingDialog = new Dialog_GridSetting(this);
+
+    m_graphForm = new Form_Graph(this);
+#ifdef OROVA_HAVE_POINT_VIEW
+    m_graph1DForm = new Form_1DGraph(this);
+#endif
+#ifdef OROVA_HAVE_SECTION_VIEW
+    m_graph2DForm = new Form_2DGraph(this);
+#endif
+    setCentralWidget(m_graphForm);
+    if (QWidget *w = sectionView())
+        w->hide();
+    if (QWidget *w = pointView())
+        w->hide();
+}
+
+// Signature-text connections, in the order the composition defines them.
+// Connection 1 (window -> index view) is made where the index view is created.
+void MainWindow::connectViews()
+{
+    DataModel_Index *model = m_dataModelIndex;
+#ifdef OROVA_HAVE_POINT_VIEW
+    connect(model,
+            SIGNAL(RawDataChanged(QString, QVector<double> *, QVector<double> *, double, bool, InvParam, bool,
+                                  double, QVector<double> *)),
+            m_graph1DForm,
+            SLOT(onRawDecayDataChanged(QString, QVector<double> *, QVector<double> *, double, bool, InvParam,
+                                       bool, double, QVector<double> *)));
+    connect(model,
+            SIGNAL(SectionLineGraph(QVector<QVector<double> > *, QVector<double> *, QVector<double> *, double,
+                                    QVector<double> *)),
+            m_graph1DForm,
+            SLOT(onSectionLineGraph(QVector<QVector<double> > *, QVector<double> *, QVector<double> *, double,
+                                    QVector<double> *)));
+    connect(model, SIGNAL(GraphCoutour(QList<DataType_ResultData> &, QList<double>, InvParam)), m_graph1DForm,
+            SLOT(onGraphCoutour(QList<DataType_ResultData> &, QList<double>, InvParam)));
+#endif
+#ifdef OROVA_HAVE_SECTION_VIEW
+    connect(model,
+            SIGNAL(Graph2DCoutour(QVector<QVector<double> > *, QVector<double> *, QVector<double> *,
+                                  QList<DataType_ResultData> &, QList<double>, InvParam)),
+            m_graph2DForm,
+            SLOT(onGraph2DCoutour(QVector<QVector<double> > *, QVector<double> *, QVector<double> *,
+                                  QList<DataType_ResultData> &, QList<double>, InvParam)));
+#endif
+    connect(model, SIGNAL(Graph1DVisiable(bool)), this, SLOT(onFormVisible(bool)));
+    connect(this, SIGNAL(InvParamDialogUIChanged(InvParam)), m_invParamDialog,
+            SLOT(onParamSettingChanged(InvParam)));
+    connect(m_invParamDialog, SIGNAL(ParametersChanged(InvParam)), this, SLOT(onInvParametersChanged(InvParam)));
+    connect(model, SIGNAL(DeliverLinePoints(int, int, KIVO_Collection<Data_Line> *, int)), this,
+            SLOT(on_GetLinePoints(int, int, KIVO_Collection<Data_Line> *, int)));
+#ifdef OROVA_HAVE_POINT_VIEW
+    connect(this, SIGNAL(CurrentLinePoints(int, int, KIVO_Collection<Data_Line> *, int)), m_graph1DForm,
+            SLOT(saveDataToDB(int, int, KIVO_Collection<Data_Line> *, int)));
+#endif
+    connect(model, SIGNAL(curParamChanged(InvParam)), this, SLOT(onDataModelIndexParamChanged(InvParam)));
+    connect(model, SIGNAL(DeliverLineInvdataList(QList<DataType_ResultData>, QList<DataType_ResultData>)), this,
+            SLOT(on_GetLineInvdataList(QList<DataType_ResultData>, QList<DataType_ResultData>)));
+    connect(model,
+            SIGNAL(DeliverLineSectionDataList(QVector<QVector<double> > *, QVector<double> *, QVector<double> *)),
+            this, SLOT(on_GetSectiondataList(QVector<QVector<double> > *, QVector<double> *, QVector<double> *)));
+#ifdef OROVA_HAVE_POINT_VIEW
+    connect(m_graph1DForm, SIGNAL(TellChangedNameID(int, int, double)), model,
+            SLOT(getChangedNameID(int, int, double)));
+#endif
+    connect(m_timeWindowDialog, SIGNAL(TimeWindowAlgorithmChanged(TEMSampleMODES)), this,
+            SLOT(onTimeWindowAligorithmDetermined(TEMSampleMODES)));
+    connect(this, SIGNAL(TimeWindowAlgorithmChanged(TEMSampleMODES)), model,
+            SLOT(onTimeWindowAlgorithmChanged(TEMSampleMODES)));
+#ifdef OROVA_HAVE_POINT_VIEW
+    connect(m_timeWindowDialog, SIGNAL(ChartAxisScaleChanged(double, double, double, double)), m_graph1DForm,
+            SLOT(onChartAxisScaleChanged(double, double, double, double)));
+    connect(this, SIGNAL(pointDisplaySetting(bool)), m_graph1DForm, SLOT(DisplaySetting(bool)));
+#endif
+    connect(m_gridSettingDialog, SIGNAL(currentGridSettings(GridPattern, double)), model,
+            SLOT(ongetCurrentGridSettings(GridPattern, double)));
+#ifdef OROVA_HAVE_CONTOURS
+    m_contoursDialog = new Dialog_Contours(this);
+    connect(model, SIGNAL(QwtContourPlot(QList<DataType_ResultData> &, InvParam)), m_contoursDialog,
+            SLOT(onGetContoursData(QList<DataType_ResultData> &, InvParam)));
+#endif
+}
+
+void MainWindow::createProjectIndexForm()
+{
+    m_projectIndexForm = new Form_ProjectIndex(this);
+    m_projectIndexForm->setAutoFillBackground(true);
+    m_projectIndexForm->setDataModelIndex(m_dataModelIndex);
+    connect(m_dataModelIndex, SIGNAL(modelChange()), m_projectIndexForm, SLOT(modelChanged()));
+    connect(this, SIGNAL(InveseParametersChanged(InvParam)), m_projectIndexForm,
+            SLOT(onInveseParamChanged(InvParam)));
+    m_projectIndexForm->setVisible(true);
+    ui->verticalLayout->addWidget(m_projectIndexForm);
+}
+
+QWidget *MainWindow::pointView() const
+{
+#ifdef OROVA_HAVE_POINT_VIEW
+    return m_graph1DForm;
+#else
+    return nullptr;
+#endif
+}
+
+QWidget *MainWindow::sectionView() const
+{
+#ifdef OROVA_HAVE_SECTION_VIEW
+    return m_graph2DForm;
+#else
+    return nullptr;
+#endif
+}
+
+// ---- project actions -------------------------------------------------------
+
+bool MainWindow::copyBackup(const QString &source, const QString &backup) const
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    return writeBackup(&in, backup);
+}
+
+// Writes through a temporary file in the backup's directory that is renamed
+// only once complete, so an interrupted copy never leaves a partial backup
+// that a later open would take for the real one.
+bool MainWindow::writeBackup(QIODevice *source, const QString &backup)
+{
+    QSaveFile out(backup);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    char buffer[1 << 16];
+    for (;;) {
+        const qint64 n = source->read(buffer, sizeof buffer);
+        if (n < 0 || (n > 0 && out.write(buffer, n) != n)) {
+            out.cancelWriting();
+            break;
+        }
+        if (n == 0)
+            break;
+    }
+    return out.commit();
+}
+
+// Opens the session on the project file and makes sure it really is a
+// database: the SQLite driver opens any file and fails only at the first
+// statement.
+bool MainWindow::attachSession(const QString &projectFile)
+{
+    m_session = new LibKIVO(this);
+    bool usable = m_session->SetSQLiteName(projectFile);
+    if (usable) {
+        QSqlDatabase *db = m_session->Database();
+        usable = db != nullptr;
+        if (usable) {
+            QSqlQuery probe(*db);
+            usable = probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && probe.next();
+        }
+    }
+    if (!usable) {
+        delete m_session;
+        m_session = nullptr;
+    }
+    return usable;
+}
+
+void MainWindow::on_actionOpen_triggered()
+{
+    const QString lastPath = m_historySettings->value(QStringLiteral("historypath")).toString();
+    const QString startDir =
+        (!lastPath.isEmpty() && QFile::exists(lastPath)) ? QFileInfo(lastPath).path() : QDir::currentPath();
+
+    const QString fileName = UserInteraction::instance()->getOpenFileName(this, tr("打开工程"), startDir,
+                                                                         tr("OROVA工程 (*.OROVA)"));
+    if (fileName.isEmpty())
+        return;
+
+    // The instrument's data are kept once, before the file is first changed.
+    const QString backup = backupFileName(fileName);
+    if (!QFile::exists(backup)) {
+        const bool copied = copyBackup(fileName, backup);
+        qDebug() << backup;
+        qDebug() << "copyResult: " << (copied ? "true" : "false");
+        if (!copied)
+            return;
+    }
+
+    if (!attachSession(fileName)) {
+        UserInteraction::instance()->critical(
+            this, tr("打开工程"), tr("无法打开工程文件：%1\n该文件不是可读的OROVA工程数据库。").arg(fileName));
+        return;
+    }
+
+    m_dataModelIndex->openProject(m_session);
+    ui->actionOpen->setEnabled(false);
+    ui->actionClose->setEnabled(true);
+    m_projectIndexForm->setEnabled(true);
+    setWindowTitle(tr("OROVA系统") + QStringLiteral(" -- ") + fileName);
+
+    m_historySettings->setValue(QStringLiteral("historypath"), QFileInfo(fileName).filePath());
+    m_historySettings->sync();
+}
+
+void MainWindow::hideCentralForms()
+{
+    QLayout *layout = m_graphForm ? m_graphForm->layout() : nullptr;
+    for (QWidget *w : {pointView(), sectionView()}) {
+        if (!w)
+            continue;
+        w->hide();
+        if (layout)
+            layout->removeWidget(w);
+    }
+}
+
+void MainWindow::on_actionClose_triggered()
+{
+    m_dataModelIndex->closeProject();
+    delete m_session;
+    m_session = nullptr;
+
+    // The delivered selection points into collections that are gone now.
+    m_curLine = -1;
+    m_curPoint = -1;
+    m_curLineCollection = nullptr;
+
+    ui->actionOpen->setEnabled(true);
+    ui->actionClose->setEnabled(false);
+    hideCentralForms();
+    setWindowTitle(tr("OROVA数据处理系统"));
+}
+
+void MainWindow::on_actionSave_triggered()
+{
+    if (m_curLine == -1)
+        return;
+    emit CurrentLinePoints(m_curLine, m_curPoint, m_curLineCollection, m_curTemMode);
+}
+
+void MainWindow::on_actionExit_triggered()
+{
+    close();
+}
+
+void MainWindow::on_actionExport_triggered()
+{
+    // Export of the last line's results: written by the export module.
+}
+
+// ---- composition slots -----------------------------------------------------
+
+void MainWindow::onFormVisible(bool visible)
+{
+    QWidget *show = visible ? pointView() : sectionView();
+    QWidget *hide = visible ? sectionView() : pointView();
+    QLayout *layout = m_graphForm->layout();
+    if (hide) {
+        hide->hide();
+        layout->removeWidget(hide);
+    }
+    if (show) {
+        show->show();
+        layout->addWidget(show);
+    }
+}
+
+void MainWindow::on_actionInv_Setting_triggered()
+{
+    emit InvParamDialogUIChanged(m_invParam);
+    m_invParamDialog->exec();
+}
+
+void MainWindow::onInvParametersChanged(InvParam Param)
+{
+    // The turn-off time belongs to the station in work, not to the dialog.
+    const double curOffTime = m_invParam.CurOffTime;
+    m_invParam = Param;
+    m_invParam.CurOffTime = curOffTime;
+    emit InveseParametersChanged(m_invParam);
+}
+
+void MainWindow::onDataModelIndexParamChanged(InvParam param)
+{
+    m_invParam = param;
+}
+
+void MainWindow::on_GetLinePoints(int iLine, int iPoint, KIVO_Collection<Data_Line> *Collection_Data_Line,
+                                  int TEMMODE)
+{
+    m_curLine = iLine;
+    m_curPoint = iPoint;
+    m_curLineCollection = Collection_Data_Line;
+    m_curTemMode = TEMMODE;
+}
+
+void MainWindow::on_GetLineInvdataList(QList<DataType_ResultData> LineInvDataList,
+                                       QList<DataType_ResultData> LineInv2dDataList)
+{
+    m_lineInvDataList = LineInvDataList;
+    m_lineInv2dDataList = LineInv2dDataList;
+}
+
+void MainWindow::on_GetSectiondataList(QVector<QVector<double> > *curRecvDataMatrix,
+                                       QVector<double> *curRecvTimeArrayList, QVector<double> *curPointNameList)
+{
+    // The vectors are the sender's locals: keep copies (values, not pointers).
+    m_recvDataMatrix = curRecvDataMatrix ? *curRecvDataMatrix : QVector<QVector<double> >();
+    m_recvTimeArray = curRecvTimeArrayList ? *curRecvTimeArrayList : QVector<double>();
+    m_pointNameList = curPointNameList ? *curPointNameList : QVector<double>();
+}
+
+void MainWindow::on_actionTrace_Setting_triggered()
+{
+    m_timeWindowDialog->exec();
+}
+
+void MainWindow::onTimeWindowAligorithmDetermined(TEMSampleMODES iAlgorithm)
+{
+    emit TimeWindowAlgorithmChanged(iAlgorithm);
+}
+
+void MainWindow::on_actionDisplaySetting_triggered()
+{
+    ++m_displaySettingCount;
+    // Odd triggers send false, even ones true.
+    emit pointDisplaySetting(m_displaySettingCount % 2 == 0);
+}
+
+void MainWindow::on_actionGridParamSetting_triggered()
+{
+    m_gridSettingDialog->exec();
+}
+
+void MainWindow::on_actionDisplayContours_triggered()
+{
+    if (m_lineInvDataList.isEmpty())
+        return;
+#ifdef OROVA_HAVE_CONTOURS
+    m_contoursDialog->show();
+#endif
+}

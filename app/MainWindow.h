@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QList>
+#include <QMainWindow>
+#include <QVector>
+
+#include "DataType_ResultData.h"
+#include "InvParam.h"
+#include "TEMSampleMODES.h"
+
+class DataModel_Index;
+class Data_Line;
+class Dialog_Contours;
+class Dialog_GridSetting;
+class Dialog_InvParameters;
+class Dialog_TimeWindow;
+class Form_1DGraph;
+class Form_2DGraph;
+class Form_Graph;
+class Form_ProjectIndex;
+class LibKIVO;
+class QIODevice;
+class QSettings;
+template <class T>
+class KIVO_Collection;
+
+namespace Ui {
+class MainWindow;
+}
+
+// The workstation's main window and composition root: opens, closes and saves
+// the project file, owns the coordinator, the index view, the views and the
+// settings dialogs, wires them together and keeps the last results delivered
+// for saving, export and the contour map. GUI thread only.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // Name of the one-time backup copy of a project file: same directory,
+    // the base name up to its first dot, "_raw.OROVA".
+    static QString backupFileName(const QString &projectFile);
+    // Copies everything readable from source into the backup file; the file
+    // appears only when the copy is complete. False on any read or write error.
+    static bool writeBackup(QIODevice *source, const QString &backup);
+
+    LibKIVO *session() const { return m_session; }
+    DataModel_Index *dataModelIndex() const { return m_dataModelIndex; }
+    Form_ProjectIndex *projectIndexForm() const { return m_projectIndexForm; }
+    const InvParam &invParam() const { return m_invParam; }
+    const QList<DataType_ResultData> &lineInvDataList() const { return m_lineInvDataList; }
+    const QList<DataType_ResultData> &lineInv2dDataList() const { return m_lineInv2dDataList; }
+    const QVector<QVector<double> > &recvDataMatrix() const { return m_recvDataMatrix; }
+    const QVector<double> &recvTimeArray() const { return m_recvTimeArray; }
+    const QVector<double> &pointNameList() const { return m_pointNameList; }
+    int currentLine() const { return m_curLine; }
+    int currentPoint() const { return m_curPoint; }
+
+signals:
+    void InvParamDialogUIChanged(InvParam Param);
+    void InveseParametersChanged(InvParam Param);
+    void TimeWindowAlgorithmChanged(TEMSampleMODES iAlgorithm);
+    void CurrentLinePoints(int iLine, int iPoint, KIVO_Collection<Data_Line> *Collection_Data_Line,
+                           int wAlogrithm);
+    void pointDisplaySetting(bool allShow);
+
+private slots:
+    void on_actionOpen_triggered();
+    void onFormVisible(bool visible);
+    void on_actionInv_Setting_triggered();
+    void onInvParametersChanged(InvParam Param);
+    void on_actionSave_triggered();
+    void on_GetLinePoints(int iLine, int iPoint, KIVO_Collection<Data_Line> *Collection_Data_Line,
+                          int TEMMODE);
+    void on_GetLineInvdataList(QList<DataType_ResultData> LineInvDataList,
+                               QList<DataType_ResultData> LineInv2dDataList);
+    void on_GetSectiondataList(QVector<QVector<double> > *curRecvDataMatrix,
+                               QVector<double> *curRecvTimeArrayList, QVector<double> *curPointNameList);
+    void on_actionExport_triggered();
+    void on_actionClose_triggered();
+    void on_actionExit_triggered();
+    void on_actionTrace_Setting_triggered();
+    void onTimeWindowAligorithmDetermined(TEMSampleMODES iAlgorithm);
+    void on_actionDisplaySetting_triggered();
+    void on_actionGridParamSetting_triggered();
+    void on_actionDisplayContours_triggered();
+
+public slots:
+    void onDataModelIndexParamChanged(InvParam param);
+
+private:
+    void createViews();
+    void connectViews();
+    void createProjectIndexForm();
+    QWidget *pointView() const;
+    QWidget *sectionView() const;
+    void hideCentralForms();
+    bool copyBackup(const QString &source, const QString &backup) const;
+    bool attachSession(const QString &projectFile);
+
+    Ui::MainWindow *ui;
+    LibKIVO *m_session = nullptr;
+    int m_curLine = -1;
+    int m_curPoint = -1;
+    KIVO_Collection<Data_Line> *m_curLineCollection = nullptr;
+    int m_curTemMode = SAMPLE_OV18;
+    QSettings *m_paramSettings = nullptr;
+    int m_displaySettingCount = 0;
+    QSettings *m_historySettings = nullptr;
+
+    DataModel_Index *m_dataModelIndex = nullptr;
+    Form_ProjectIndex *m_projectIndexForm = nullptr;
+
+    Form_1DGraph *m_graph1DForm = nullptr;
+    Form_Graph *m_graphForm = nullptr;
+    Form_2DGraph *m_graph2DForm = nullptr;
+    Dialog_InvParameters *m_invParamDialog = nullptr;
+    Dialog_TimeWindow *m_timeWindowDialog = nullptr;
+    Dialog_GridSetting *m_gridSettingDialog = nullptr;
+    Dialog_Contours *m_contoursDialog = nullptr;
+    InvParam m_invParam;
+    QList<DataType_ResultData> m_lineInvDataList;
+    QList<DataType_ResultData> m_lineInv2dDataList;
+    QVector<QVector<double> > m_recvDataMatrix;
+    QVector<double> m_recvTimeArray;
+    QVector<double> m_pointNameList;
+};
