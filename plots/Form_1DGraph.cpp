@@ -1,0 +1,512 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Form_1DGraph.h"
+#include "ui_Form_1DGraph.h"
+
+#include "Chart.h"
+#include "ChartView.h"
+#include "CoutourDataUpdate.h"
+#include "Data_Calc.h"
+#include "Data_GridFilter.h"
+#include "Data_Line.h"
+#include "Data_Point.h"
+#include "Form_Control.h"
+#include "GridPattern.h"
+#include "Graph_IsoLine.h"
+#include "PlotMatrix.h"
+#include "TEMSampleMODES.h"
+
+#include <QDebug>
+#include <QGraphicsLayout>
+#include <QGridLayout>
+#include <QPen>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QLogValueAxis>
+#include <QtCharts/QScatterSeries>
+#include <QtCharts/QValueAxis>
+
+#include <qwt_plot.h>
+#include <qwt_plot_canvas.h>
+#include <qwt_plot_curve.h>
+#include <qwt_plot_grid.h>
+#include <qwt_plot_marker.h>
+#include <qwt_scale_draw.h>
+#include <qwt_scale_engine.h>
+#include <qwt_scale_widget.h>
+#include <qwt_symbol.h>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace QtCharts;
+
+namespace {
+
+// Stored channel values of a point are read from this time (us) on when they
+// are rewritten; every window table starts at or above it.
+constexpr double kStoredChannelMinTime = 80.0;
+
+QPen markerPen()
+{
+    return QPen(QBrush(Qt::red, Qt::SolidPattern), 2.0, Qt::DotLine, Qt::SquareCap, Qt::BevelJoin);
+}
+
+// A series that was never added to a chart is not deleted by removeAllSeries().
+void deleteIfDetached(QAbstractSeries *series)
+{
+    if (series && !series->chart())
+        delete series;
+}
+
+} // namespace
+
+Form_1DGraph::Form_1DGraph(QWidget *parent)
+    : QWidget(parent)
+    , ui(new Ui::Form_1DGraph)
+{
+    ui->setupUi(this);
+
+    m_isoLine = new Graph_IsoLine;
+
+    m_chart = new Chart;
+    m_chart->legend()->hide();
+    m_chartView = new ChartView(m_chart, this);
+    m_decayAxisX = new QLogValueAxis;
+    m_decayAxisY = new QLogValueAxis;
+    for (QLogValueAxis *axis : {m_decayAxisX, m_decayAxisY}) {
+        axis->setBase(10);
+        axis->setLineVisible(false);
+        axis->setMinorTickCount(8);
+        axis->setGridLineColor(Qt::black);
+    }
+    m_decayAxisY->setLabelFormat(QStringLiteral("%.1E"));
+    m_chart->addAxis(m_decayAxisX, Qt::AlignBottom);
+    m_chart->addAxis(m_decayAxisY, Qt::AlignLeft);
+
+    m_invChart = new QChart;
+    m_invChart->legend()->hide();
+    m_invChartView = new QChartView(m_invChart, this);
+    m_invAxisY = new QLogValueAxis;
+    m_invAxisY->setLabelFormat(QStringLiteral("%.1E"));
+    m_invAxisY->setBase(10);
+    m_invAxisX = new QValueAxis;
+    m_invChart->addAxis(m_invAxisX, Qt::AlignBottom);
+    m_invChart->addAxis(m_invAxisY, Qt::AlignLeft);
+
+    m_layout = new QGridLayout(this);
+    m_controlForm = new Form_Control(this);
+    m_profilePlot = new QwtPlot;
+
+    m_layout->addWidget(m_chartView, 0, 0);
+    m_layout->addWidget(m_invChartView, 1, 0);
+    m_layout->addWidget(m_controlForm, 2, 0);
+    m_layout->setColumnStretch(0, 1);
+    m_layout->setColumnStretch(1, 2);
+    m_layout->setRowStretch(0, 10);
+    m_layout->setRowStretch(1, 3);
+    m_layout->setRowStretch(2, 1);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+
+    m_chart->layout()->setContentsMargins(1.0, 1.0, 1.0, 1.0);
+    m_invChart->layout()->setContentsMargins(1.0, 1.0, 1.0, 1.0);
+
+    m_profileMarker = new QwtPlotMarker(QString());
+    m_profileMarker->setLineStyle(QwtPlotMarker::VLine);
+    m_profileMarker->setLinePen(markerPen());
+    m_profileMarker->attach(m_profilePlot);
+    m_sectionMarker = new QwtPlotMarker(QString());
+    m_sectionMarker->setLineStyle(QwtPlotMarker::VLine);
+    m_sectionMarker->setLinePen(markerPen());
+    m_sectionMarker->attach(m_isoLine);
+
+    m_plotMatrix = new PlotMatrix(2, 1, this);
+    m_plotMatrix->placePlot(m_profilePlot, 0, 0);
+    m_plotMatrix->placePlot(m_isoLine, 1, 0);
+    m_layout->addWidget(m_plotMatrix, 0, 1, 14, 1);
+
+    m_decayPoints = new QScatterSeries(m_chart);
+    m_decayLine = new QLineSeries(m_chart);
+    m_invPoints = new QScatterSeries(m_invChart);
+
+    m_calc = new Data_Calc(this);
+    m_contourUpdate = new CoutourDataUpdate(this);
+
+    connect(this, SIGNAL(PointUseChanged(bool, double)), m_controlForm, SLOT(onPointUsedChanged(bool, double)));
+    connect(m_controlForm, SIGNAL(LineSeriesMoveStatusChanged(bool)), m_chart, SLOT(LineMovedStatusChanged(bool)));
+    connect(m_chart, SIGNAL(onMouseMoveComplete()), this, SLOT(onInvSeriesUpdated()));
+    connect(m_chart, SIGNAL(onMouseMoveComplete()), this, SLOT(updateSectionUI()));
+}
+
+Form_1DGraph::~Form_1DGraph()
+{
+    delete ui;
+}
+
+void Form_1DGraph::onRawDecayDataChanged(QString name, QVector<double> *RecvDataList, QVector<double> *RecvTimeList,
+                                         double Current, bool rawVisible, InvParam param, bool PointEnable,
+                                         double stationName, QVector<double> *constantdata)
+{
+    Q_UNUSED(rawVisible)
+    emit PointUseChanged(PointEnable, stationName);
+
+    m_chart->setPicking(false);
+    m_chart->setEditSeries(nullptr);
+    deleteIfDetached(m_decayLine);
+    deleteIfDetached(m_decayPoints);
+    deleteIfDetached(m_invPoints);
+    m_decayLine = nullptr;
+    m_decayPoints = nullptr;
+    m_invPoints = nullptr;
+    m_chart->removeAllSeries();
+    m_invChart->removeAllSeries();
+    m_chart->setTitle(name);
+
+    m_invParam = param;
+    m_current = Current;
+
+    const QVector<double> values = RecvDataList ? *RecvDataList : QVector<double>();
+    const QVector<double> times = RecvTimeList ? *RecvTimeList : QVector<double>();
+    const QVector<double> firstValues = constantdata ? *constantdata : QVector<double>();
+
+    m_decayLine = new QLineSeries(m_chart);
+    m_decayLine->setPen(QPen(QBrush(Qt::blue, Qt::SolidPattern), 2.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    for (int i = 0; i < firstValues.size() && i < times.size(); ++i)
+        m_decayLine->append(times.at(i), firstValues.at(i));
+    m_chart->addSeries(m_decayLine);
+    m_decayLine->attachAxis(m_decayAxisX);
+    m_decayLine->attachAxis(m_decayAxisY);
+    m_decayLine->setPointsVisible(true);
+
+    // Negative channel values cannot sit on a logarithmic axis; the draggable
+    // points show their magnitude.
+    m_decayPoints = new QScatterSeries(m_chart);
+    m_decayPoints->setColor(Qt::red);
+    m_decayPoints->setMarkerSize(7.0);
+    m_editedValues.clear();
+    for (int i = 0; i < values.size() && i < times.size(); ++i) {
+        m_decayPoints->append(times.at(i), std::fabs(values.at(i)));
+        m_editedValues.append(std::fabs(values.at(i)));
+    }
+    m_chart->setEditSeries(m_decayPoints);
+    m_chart->addSeries(m_decayPoints);
+    m_decayPoints->attachAxis(m_decayAxisX);
+    m_decayPoints->attachAxis(m_decayAxisY);
+
+    onChartAxisScaleChanged(m_axisXMax, m_axisXMin, m_axisYMax, m_axisYMin);
+
+    QVector<double> resistivities, depths;
+    m_calc->invertPoint(values, times, Current, resistivities, depths, param);
+
+    m_invAxisY->setRange(10.1, 10000);
+    m_invAxisX->setTickCount(7);
+    m_invAxisX->setRange(0, 240);
+    m_invAxisX->setMinorTickCount(1);
+    drawInversion(resistivities, depths, false);
+
+    connect(m_decayPoints, SIGNAL(pressed(QPointF)), m_chart, SLOT(clickPoint(QPointF)));
+}
+
+// Replaces the inversion series. After an edit the points are cut to whole
+// numbers and the depth axis is stretched to the deepest layer.
+void Form_1DGraph::drawInversion(const QVector<double> &resistivities, const QVector<double> &depths,
+                                 bool wholeNumbers)
+{
+    if (m_invPoints && !m_invPoints->chart()) {
+        delete m_invPoints;
+        m_invPoints = nullptr;
+    }
+    m_invChart->removeAllSeries();
+
+    m_invPoints = new QScatterSeries(m_invChart);
+    m_invPoints->setColor(Qt::red);
+    m_invPoints->setMarkerSize(6.0);
+    const int layers = std::min(resistivities.size(), depths.size());
+    for (int j = 0; j < layers; ++j) {
+        if (wholeNumbers)
+            m_invPoints->append(std::trunc(-depths.at(j)), std::trunc(resistivities.at(j)));
+        else
+            m_invPoints->append(-depths.at(j), resistivities.at(j));
+    }
+
+    // Without a finite layer there is no depth to show: the axis keeps its range.
+    if (wholeNumbers && !depths.isEmpty()) {
+        const double deepest = *std::min_element(depths.cbegin(), depths.cend());
+        if (std::isfinite(deepest))
+            m_invAxisX->setMax(-deepest);
+    }
+    m_invChart->addSeries(m_invPoints);
+    m_invPoints->attachAxis(m_invAxisX);
+    m_invPoints->attachAxis(m_invAxisY);
+}
+
+void Form_1DGraph::onInvSeriesUpdated()
+{
+    QVector<double> values, times;
+    if (m_decayPoints) {
+        const QVector<QPointF> points = m_decayPoints->pointsVector();
+        values.reserve(points.size());
+        times.reserve(points.size());
+        for (const QPointF &p : points) {
+            values.append(p.y());
+            times.append(p.x());
+        }
+    }
+    m_editedValues = values;
+
+    QVector<double> resistivities, depths;
+    m_calc->invertPoint(values, times, m_current, resistivities, depths, m_invParam);
+    drawInversion(resistivities, depths, true);
+}
+
+void Form_1DGraph::clearProfileCurves()
+{
+    for (QwtPlotCurve *curve : qAsConst(m_profileCurves)) {
+        curve->detach();
+        delete curve;
+    }
+    m_profileCurves.clear();
+}
+
+QwtPlotCurve *Form_1DGraph::newChannelCurve(int channel) const
+{
+    auto *curve = new QwtPlotCurve(QString());
+    curve->setPen(Qt::green, 0, Qt::SolidLine);
+    curve->setRenderHint(QwtPlotItem::RenderAntialiased);
+    QVector<double> row;
+    if (channel >= 0 && channel < m_sectionMatrix.size())
+        row = m_sectionMatrix.at(channel);
+    const int count = std::min(m_stationNames.size(), row.size());
+    curve->setSamples(m_stationNames.constData(), row.constData(), count);
+    return curve;
+}
+
+// The decay chart shows the channels from startTime on, and so do the
+// profile rows (cut to the shortest station): channel i is the same window in
+// both, so the edited values are written by index as far as both reach.
+void Form_1DGraph::updateSectionUI()
+{
+    if (m_curStationIndex >= 0) {
+        for (int i = 0; i < m_channelTimes.size() && i < m_editedValues.size() && i < m_sectionMatrix.size(); ++i) {
+            if (m_curStationIndex < m_sectionMatrix.at(i).size())
+                m_sectionMatrix[i][m_curStationIndex] = m_editedValues.at(i);
+        }
+    }
+
+    clearProfileCurves();
+    for (int i = 0; i < m_channelTimes.size(); ++i) {
+        QwtPlotCurve *curve = newChannelCurve(i);
+        m_profileCurves.append(curve);
+        curve->attach(m_profilePlot);
+    }
+    m_profilePlot->replot();
+}
+
+void Form_1DGraph::onSectionLineGraph(QVector<QVector<double> > *RecvDataMatrix, QVector<double> *RecvTimeArray,
+                                      QVector<double> *RecvNames, double pointName, QVector<double> *offtimes)
+{
+    m_curStationIndex = -1;
+    const QVector<QVector<double> > matrix = RecvDataMatrix ? *RecvDataMatrix : QVector<QVector<double> >();
+    const QVector<double> names = RecvNames ? *RecvNames : QVector<double>();
+
+    double xmin = 0.0, xmax = 0.0;
+    if (!names.isEmpty()) {
+        const auto range = std::minmax_element(names.cbegin(), names.cend());
+        xmin = std::trunc(*range.first);
+        xmax = std::trunc(*range.second);
+    }
+
+    clearProfileCurves();
+
+    auto *canvas = new QwtPlotCanvas;
+    canvas->setPalette(QPalette(Qt::white));
+    m_profilePlot->setCanvas(canvas);
+    // One grid is enough: the previous one goes with each new profile.
+    if (m_profileGrid) {
+        m_profileGrid->detach();
+        delete m_profileGrid;
+    }
+    m_profileGrid = new QwtPlotGrid;
+    m_profileGrid->enableX(true);
+    m_profileGrid->enableY(true);
+    m_profileGrid->setMajorPen(Qt::black, 0, Qt::DashLine);
+    m_profileGrid->setMinorPen(Qt::black, 0, Qt::DotLine);
+    m_profileGrid->attach(m_profilePlot);
+
+    m_profilePlot->setAxisScale(QwtPlot::xBottom, xmin, xmax, 0);
+    m_profilePlot->setAxisScale(QwtPlot::yLeft, 1e-9, 1, 0);
+    m_profilePlot->setAxisMaxMinor(QwtPlot::xBottom, 10);
+    m_profilePlot->setAxisMaxMinor(QwtPlot::yLeft, 10);
+    m_profilePlot->setAxisScaleEngine(QwtPlot::xBottom, new QwtLinearScaleEngine(10));
+    m_profilePlot->setAxisScaleEngine(QwtPlot::yLeft, new QwtLogScaleEngine(10));
+    for (int axis = 0; axis < QwtPlot::axisCnt; ++axis) {
+        m_profilePlot->axisWidget(axis)->setMargin(0);
+        m_profilePlot->axisScaleDraw(axis)->enableComponent(QwtAbstractScaleDraw::Backbone, false);
+    }
+
+    m_sectionMatrix.resize(matrix.size());
+    for (QVector<double> &row : m_sectionMatrix)
+        row.resize(names.size());
+    m_channelTimes = RecvTimeArray ? *RecvTimeArray : QVector<double>();
+    m_stationNames = names;
+    m_offTimes = offtimes ? *offtimes : QVector<double>();
+
+    for (int i = 0; i < matrix.size(); ++i) {
+        const QVector<double> &source = matrix.at(i);
+        for (int j = 0; j < names.size(); ++j) {
+            m_sectionMatrix[i][j] = j < source.size() ? source.at(j) : 0.0;
+            if (names.at(j) == pointName)
+                m_curStationIndex = j;
+        }
+        QwtPlotCurve *curve = newChannelCurve(i);
+        m_profileCurves.append(curve);
+        curve->attach(m_profilePlot);
+    }
+
+    m_profilePlot->setTitle(tr("原始数据剖面图"));
+    m_profilePlot->replot();
+
+    m_profileMarker->setXValue(pointName);
+    m_sectionMarker->setXValue(pointName);
+}
+
+void Form_1DGraph::onGraphCoutour(QList<DataType_ResultData> &data, QList<double> mintopolist, InvParam param)
+{
+    auto *curve = new QwtPlotCurve(QString());
+    curve->setStyle(QwtPlotCurve::NoCurve);
+    curve->setSymbol(new QwtSymbol(QwtSymbol::Ellipse, QBrush(Qt::red, Qt::SolidPattern), QPen(Qt::black),
+                                   QSize(5, 5)));
+    curve->setCurveAttribute(QwtPlotCurve::Fitted, true);
+    const int count = std::min(data.size(), mintopolist.size());
+    QVector<double> x(count), y(count);
+    for (int i = 0; i < count; ++i) {
+        x[i] = data.at(i).pointName;
+        y[i] = mintopolist.at(i);
+    }
+    curve->setSamples(x, y);
+    m_profileCurves.append(curve);
+    curve->attach(m_isoLine);
+
+    m_isoLine->drawSection(data, param, true);
+}
+
+bool Form_1DGraph::saveDataToDB(int iLine, int iPoint, KIVO_Collection<Data_Line> *collection_Data_Line,
+                                int TEMMODE)
+{
+    QList<DataType_ResultData> results;
+    // The profile inversion sets the turn-off time per station; keep ours.
+    InvParam profileParam = m_invParam;
+    m_calc->invertNeighbourhood(m_sectionMatrix, m_channelTimes, m_stationNames, m_current, results, profileParam,
+                                m_offTimes);
+
+    Data_GridFilter gridFilter;
+    QList<DataType_ResultData> gridded = gridFilter.buildSection(results, m_invParam, FixedGrid, 5.0);
+    m_contourUpdate->updateContour(m_isoLine, gridded, m_invParam, true);
+
+    if (!collection_Data_Line || iLine < 0 || iLine >= collection_Data_Line->count())
+        return true;
+    Data_Line *line = collection_Data_Line->at(iLine).item;
+    if (!line)
+        return true;
+
+    bool written = true;
+    line->db_ref();
+    line->setSampleMode(TEMMODE);
+    line->dataChange(QStringLiteral("SampleMode"));
+    line->commit();
+    // A failed commit leaves the object marked modified.
+    if (line->isModified()) {
+        written = false;
+        qDebug() << "Form_1DGraph::saveDataToDB" << "SampleMode" << false;
+    }
+
+    KIVO_Collection<Data_Point> *points = line->refDataPoint();
+    Data_Point *point = nullptr;
+    if (points && iPoint >= 0 && iPoint < points->count())
+        point = points->at(iPoint).item;
+    if (!point) {
+        if (!written)
+            emit saveFailed(tr("保存失败：无法写入测线 %1 的数据，修改仍保留在屏幕上。").arg(line->name()));
+        return written;
+    }
+
+    const QVector<QPointF> shown = m_decayPoints ? m_decayPoints->pointsVector() : QVector<QPointF>();
+    // Without a drawn decay curve there is nothing edited to write, and
+    // writing only the early channels would cut the stored values short.
+    if (!shown.isEmpty()) {
+        QVector<double> storedValues, storedTimes, storedRaw;
+        point->GetChannelData(TEMMODE, storedValues, storedTimes, storedRaw, kStoredChannelMinTime);
+        QVector<double> newValues;
+        for (int i = 0; i < storedValues.size() && i < storedTimes.size(); ++i) {
+            if (storedTimes.at(i) < m_invParam.startTime)
+                newValues.append(storedValues.at(i));
+        }
+        for (const QPointF &p : shown)
+            newValues.append(p.y());
+
+        static const char *const columns[] = {"DATA_RECV_OV18", "DATA_RECV_LOG10", "DATA_RECV_LOG20"};
+        if (point->SetEditedChannelValues(TEMMODE, newValues))
+            point->dataChange(QString::fromLatin1(columns[TEMMODE]));
+    }
+
+    point->setUse(m_controlForm->pointUsed() ? 1 : 0);
+    point->dataChange(QStringLiteral("USE"));
+    const double name = m_controlForm->stationName();
+    point->setName(name);
+    point->dataChange(QStringLiteral("NAME"));
+    point->commit();
+    if (point->isModified()) {
+        qDebug() << "Form_1DGraph::saveDataToDB" << "Data_Point" << point->id() << false;
+        emit saveFailed(tr("保存失败：无法写入测点 %1 的数据，修改仍保留在屏幕上。").arg(name));
+        return false;
+    }
+    if (!written)
+        emit saveFailed(tr("保存失败：无法写入测线 %1 的数据，修改仍保留在屏幕上。").arg(line->name()));
+
+    emit TellChangedNameID(iLine, iPoint, name);
+    return written;
+}
+
+void Form_1DGraph::DisplaySetting(bool allShow)
+{
+    m_layout->removeWidget(m_chartView);
+    m_layout->removeWidget(m_invChartView);
+
+    if (allShow) {
+        m_layout->removeWidget(m_controlForm);
+        m_layout->removeWidget(m_plotMatrix);
+        m_layout->addWidget(m_chartView, 0, 0);
+        m_layout->addWidget(m_invChartView, 1, 0);
+        m_layout->addWidget(m_controlForm, 2, 0);
+        m_layout->setColumnStretch(0, 1);
+        m_layout->setColumnStretch(1, 2);
+        m_layout->setRowStretch(0, 10);
+        m_layout->setRowStretch(1, 3);
+        m_layout->setRowStretch(2, 1);
+        m_layout->addWidget(m_plotMatrix, 0, 1, 14, 1);
+        m_plotMatrix->setVisible(true);
+        m_controlForm->setVisible(true);
+    } else {
+        m_layout->removeWidget(m_controlForm);
+        m_layout->removeWidget(m_plotMatrix);
+        m_controlForm->hide();
+        m_plotMatrix->hide();
+        m_layout->addWidget(m_chartView, 0, 0);
+        m_layout->addWidget(m_invChartView, 0, 1);
+        m_layout->setColumnStretch(0, 1);
+        m_layout->setColumnStretch(1, 1);
+        m_layout->setRowStretch(1, 0);
+        m_layout->setRowStretch(2, 0);
+    }
+}
+
+void Form_1DGraph::onChartAxisScaleChanged(double xmax, double xmin, double ymax, double ymin)
+{
+    m_axisXMax = xmax;
+    m_axisXMin = xmin;
+    m_axisYMax = ymax;
+    m_axisYMin = ymin;
+    m_decayAxisX->setRange(xmin, xmax);
+    m_decayAxisY->setRange(ymin, ymax);
+}

@@ -1,0 +1,148 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "DataType_ResultData.h"
+#include "InvParam.h"
+#include "Data_Line.h"
+#include "KIVO_Collection.h"
+
+#include <QList>
+#include <QString>
+#include <QVector>
+#include <QWidget>
+
+class Chart;
+class ChartView;
+class CoutourDataUpdate;
+class Data_Calc;
+class Form_Control;
+class Graph_IsoLine;
+class PlotMatrix;
+class QGridLayout;
+class QwtPlot;
+class QwtPlotCurve;
+class QwtPlotGrid;
+class QwtPlotMarker;
+
+namespace QtCharts {
+class QChart;
+class QChartView;
+class QLineSeries;
+class QLogValueAxis;
+class QScatterSeries;
+class QValueAxis;
+}
+
+namespace Ui {
+class Form_1DGraph;
+}
+
+// Point view: the decay curve of one station (current channel values as
+// draggable red points over the first-extracted values as a blue line, both on
+// logarithmic axes), its one-dimensional inversion, the point control panel,
+// and the raw profile and resistivity section of the neighbouring stations.
+// Dragging re-inverts the point at once; saveDataToDB writes the edits.
+// GUI thread only; the vectors handed to the slots are copied.
+class Form_1DGraph : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit Form_1DGraph(QWidget *parent = nullptr);
+    ~Form_1DGraph() override;
+
+    // Read access for the main window and tests.
+    Chart *chart() const { return m_chart; }
+    ChartView *chartView() const { return m_chartView; }
+    QtCharts::QLogValueAxis *decayAxisX() const { return m_decayAxisX; }
+    QtCharts::QLogValueAxis *decayAxisY() const { return m_decayAxisY; }
+    QtCharts::QScatterSeries *decayPoints() const { return m_decayPoints; }
+    QtCharts::QLineSeries *decayLine() const { return m_decayLine; }
+    QtCharts::QChart *invChart() const { return m_invChart; }
+    QtCharts::QChartView *invChartView() const { return m_invChartView; }
+    QtCharts::QValueAxis *invAxisX() const { return m_invAxisX; }
+    QtCharts::QLogValueAxis *invAxisY() const { return m_invAxisY; }
+    QtCharts::QScatterSeries *invPoints() const { return m_invPoints; }
+    QGridLayout *gridLayout() const { return m_layout; }
+    Form_Control *controlForm() const { return m_controlForm; }
+    QwtPlot *profilePlot() const { return m_profilePlot; }
+    Graph_IsoLine *isoLine() const { return m_isoLine; }
+    PlotMatrix *plotMatrix() const { return m_plotMatrix; }
+    QwtPlotMarker *profileMarker() const { return m_profileMarker; }
+    QwtPlotMarker *sectionMarker() const { return m_sectionMarker; }
+    const QList<QwtPlotCurve *> &profileCurves() const { return m_profileCurves; }
+    int currentStationIndex() const { return m_curStationIndex; }
+    const QVector<QVector<double> > &sectionMatrix() const { return m_sectionMatrix; }
+    const QVector<double> &editedValues() const { return m_editedValues; }
+    const InvParam &invParam() const { return m_invParam; }
+
+signals:
+    void PointUseChanged(bool pointuse, double staName);
+    void TellChangedNameID(int iLine, int iPoint, double staName);
+    // A save could not be written to the project file; the edits stay on
+    // screen and in memory so that the user can try again.
+    void saveFailed(const QString &message);
+
+public slots:
+    void onRawDecayDataChanged(QString name, QVector<double> *RecvDataList, QVector<double> *RecvTimeList,
+                               double Current, bool rawVisible, InvParam param, bool PointEnable,
+                               double stationName, QVector<double> *constantdata);
+    void onSectionLineGraph(QVector<QVector<double> > *RecvDataMatrix, QVector<double> *RecvTimeArray,
+                            QVector<double> *RecvNames, double pointName, QVector<double> *offtimes);
+    void onGraphCoutour(QList<DataType_ResultData> &data, QList<double> mintopolist, InvParam param);
+    void onInvSeriesUpdated();
+    void updateSectionUI();
+    // Re-inverts and redraws the profile section, then writes the line's
+    // sample mode and the point's edited values, state and name. Returns false
+    // (and emits saveFailed) when the project file refused a write.
+    bool saveDataToDB(int iLine, int iPoint, KIVO_Collection<Data_Line> *collection_Data_Line, int TEMMODE);
+    void DisplaySetting(bool allShow);
+    void onChartAxisScaleChanged(double xmax, double xmin, double ymax, double ymin);
+
+private:
+    void drawInversion(const QVector<double> &resistivities, const QVector<double> &depths, bool wholeNumbers);
+    void clearProfileCurves();
+    QwtPlotCurve *newChannelCurve(int channel) const;
+
+    Ui::Form_1DGraph *ui;
+
+    Chart *m_chart;
+    ChartView *m_chartView;
+    QtCharts::QLogValueAxis *m_decayAxisX;
+    QtCharts::QLogValueAxis *m_decayAxisY;
+    QtCharts::QScatterSeries *m_decayPoints;
+    QtCharts::QLineSeries *m_decayLine;
+
+    QtCharts::QChart *m_invChart;
+    QtCharts::QChartView *m_invChartView;
+    QtCharts::QValueAxis *m_invAxisX;
+    QtCharts::QLogValueAxis *m_invAxisY;
+    QtCharts::QScatterSeries *m_invPoints;
+
+    QGridLayout *m_layout;
+    Form_Control *m_controlForm;
+    QwtPlot *m_profilePlot;
+    QwtPlotGrid *m_profileGrid = nullptr;
+    QList<QwtPlotCurve *> m_profileCurves;
+    PlotMatrix *m_plotMatrix;
+    Graph_IsoLine *m_isoLine;
+    QwtPlotMarker *m_profileMarker;
+    QwtPlotMarker *m_sectionMarker;
+
+    Data_Calc *m_calc;
+    CoutourDataUpdate *m_contourUpdate;
+
+    InvParam m_invParam;
+    double m_current = 0.0;
+    int m_curStationIndex = -1;
+    QVector<QVector<double> > m_sectionMatrix;
+    QVector<double> m_channelTimes;
+    QVector<double> m_stationNames;
+    QVector<double> m_editedValues;
+    QVector<double> m_offTimes;
+
+    double m_axisXMax = 100000;
+    double m_axisXMin = 50;
+    double m_axisYMax = 0.01;
+    double m_axisYMin = 1e-7;
+};
