@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QHBoxLayout>
 
+#include <cpl_conv.h>
 #include <cpl_error.h>
 #include <gdal.h>
 #include <gdal_alg.h>
@@ -14,11 +15,39 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <string>
 
 namespace {
 
 // Larger grids come only from nonsensical station names or depths.
 constexpr double maxGridNodes = 20e6;
+
+// Sets a GDAL configuration option for the calling thread and restores the
+// previous value when it goes out of scope.
+class ThreadConfigOption
+{
+public:
+    ThreadConfigOption(const char *key, const char *value)
+        : m_key(key)
+    {
+        if (const char *old = CPLGetThreadLocalConfigOption(key, nullptr)) {
+            m_hadValue = true;
+            m_oldValue = old;
+        }
+        CPLSetThreadLocalConfigOption(key, value);
+    }
+    ~ThreadConfigOption()
+    {
+        CPLSetThreadLocalConfigOption(m_key, m_hadValue ? m_oldValue.c_str() : nullptr);
+    }
+    ThreadConfigOption(const ThreadConfigOption &) = delete;
+    ThreadConfigOption &operator=(const ThreadConfigOption &) = delete;
+
+private:
+    const char *m_key;
+    bool m_hadValue = false;
+    std::string m_oldValue;
+};
 
 } // namespace
 
@@ -84,9 +113,8 @@ void Dialog_Contours::computeGrid()
     const int ny = static_cast<int>(rows);
     qDebug() << "on_actionIDW_triggerd" << 2;
 
-    // Gridding in coordinates relative to the grid origin: GDAL computes this
-    // option set in single precision, which loses digits on survey-sized
-    // coordinates but is exact enough near zero.
+    // Gridding in coordinates relative to the grid origin keeps the
+    // distances small and exact.
     for (int k = 0; k < xs.size(); ++k) {
         xs[k] -= x0;
         ys[k] -= y0;
@@ -114,6 +142,11 @@ void Dialog_Contours::computeGrid()
     options.dfNoDataValue = 3.0;
 
     m_grid.resize(nx * ny);
+    // With power 2, no smoothing and no search radius GDAL takes an SSE/AVX
+    // path that sums in single precision (relative errors near 1e-5); these
+    // thread-local options keep it in double without touching other callers.
+    const ThreadConfigOption noAvx("GDAL_USE_AVX", "NO");
+    const ThreadConfigOption noSse("GDAL_USE_SSE", "NO");
     CPLPushErrorHandler(CPLQuietErrorHandler);
     const CPLErr err = GDALGridCreate(GGA_InverseDistanceToAPower, &options, static_cast<GUInt32>(xs.size()),
                                       xs.constData(), ys.constData(), zs.constData(), extentXMin, extentXMax,

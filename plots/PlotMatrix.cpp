@@ -162,6 +162,13 @@ void PlotMatrix::updateLayout()
     // through scaleDivChanged(); one pass is enough.
     QScopedValueRollback<bool> guard(d_data->inSync, true);
 
+    // Bring every scale division up to date first: the label widths depend
+    // on them.
+    for (const QPointer<QwtPlot> &plot : qAsConst(d_data->plots)) {
+        if (plot)
+            plot->updateAxes();
+    }
+
     for (int column = 0; column < d_data->columns; ++column) {
         alignAxes(column, QwtPlot::yLeft);
         alignAxes(column, QwtPlot::yRight);

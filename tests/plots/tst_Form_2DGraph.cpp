@@ -1,0 +1,231 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Form_2DGraph.h"
+#include "Form_Graph.h"
+#include "Graph_IsoLine.h"
+#include "PlotMatrix.h"
+
+#include <QGridLayout>
+#include <QtTest>
+
+#include <qwt_plot_canvas.h>
+#include <qwt_plot_curve.h>
+#include <qwt_plot_spectrogram.h>
+#include <qwt_scale_div.h>
+#include <qwt_scale_engine.h>
+#include <qwt_symbol.h>
+
+// Stands in for the coordinator: emits the line result with the signature
+// the main window connects to the line view.
+class LineSender : public QObject
+{
+    Q_OBJECT
+signals:
+    void Graph2DCoutour(QVector<QVector<double> > *RecvDataMatrix, QVector<double> *RecvTimeArray,
+                        QVector<double> *RecvNames, QList<DataType_ResultData> &data, QList<double> mintopolist,
+                        InvParam param);
+};
+
+namespace {
+
+struct Line
+{
+    QVector<QVector<double> > matrix;
+    QVector<double> times;
+    QVector<double> names;
+    QList<DataType_ResultData> section;
+    QList<double> bottoms;
+};
+
+// channels x stations of decaying values, stations first..first + 10 * (n - 1).
+Line makeLine(int channels, int stations, double first)
+{
+    Line line;
+    for (int s = 0; s < stations; ++s) {
+        line.names.append(first + 10.0 * s);
+        DataType_ResultData r;
+        r.pointName = line.names.last();
+        for (int l = 0; l < 8; ++l) {
+            r.depthList.append(-5.0 * l);
+            r.resistivityList.append(50.0 + 20.0 * l + 7.0 * s);
+        }
+        line.section.append(r);
+        line.bottoms.append(-30.0 - s);
+    }
+    for (int c = 0; c < channels; ++c) {
+        line.times.append(10.0 * (c + 1));
+        QVector<double> row;
+        for (int s = 0; s < stations; ++s)
+            row.append(1e-2 / (c + 1) / (s + 1));
+        line.matrix.append(row);
+    }
+    return line;
+}
+
+QList<QwtPlotCurve *> curvesOf(const QwtPlot *plot)
+{
+    QList<QwtPlotCurve *> curves;
+    for (QwtPlotItem *item : plot->itemList(QwtPlotItem::Rtti_PlotCurve))
+        curves.append(static_cast<QwtPlotCurve *>(item));
+    return curves;
+}
+
+} // namespace
+
+class tst_Form_2DGraph : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void constructionStacksProfileAboveSection();
+    void drawsOneCurvePerChannelAndTheSection();
+    void xScaleSpansTruncatedStationNames();
+    void secondLineReplacesTheFirst();
+    void lineWithoutChannelsStillDrawsTheSection();
+    void shortInputListsDrawWhatTheyHold();
+    void graphFormOffersAGridLayout();
+
+private:
+    void send(Line &line, InvParam param = InvParam())
+    {
+        emit m_sender->Graph2DCoutour(&line.matrix, &line.times, &line.names, line.section, line.bottoms, param);
+    }
+
+    Form_2DGraph *m_form = nullptr;
+    LineSender *m_sender = nullptr;
+};
+
+void tst_Form_2DGraph::init()
+{
+    m_form = new Form_2DGraph;
+    m_sender = new LineSender;
+    QVERIFY(connect(m_sender,
+                    SIGNAL(Graph2DCoutour(QVector<QVector<double> >*,QVector<double>*,QVector<double>*,QList<DataType_ResultData>&,QList<double>,InvParam)),
+                    m_form,
+                    SLOT(onGraph2DCoutour(QVector<QVector<double> >*,QVector<double>*,QVector<double>*,QList<DataType_ResultData>&,QList<double>,InvParam))));
+}
+
+void tst_Form_2DGraph::cleanup()
+{
+    delete m_sender;
+    delete m_form;
+}
+
+void tst_Form_2DGraph::constructionStacksProfileAboveSection()
+{
+    QCOMPARE(m_form->objectName(), QStringLiteral("Form_2DGraph"));
+    QCOMPARE(m_form->size(), QSize(606, 505));
+    PlotMatrix *matrix = m_form->plotMatrix();
+    QCOMPARE(matrix->plotAtCell(0, 0), m_form->profilePlot());
+    QCOMPARE(matrix->plotAtCell(1, 0), static_cast<QwtPlot *>(m_form->isoLine()));
+    QVERIFY(m_form->profilePlot()->itemList(QwtPlotItem::Rtti_PlotGrid).size() == 1);
+    QVERIFY(dynamic_cast<QwtLogScaleEngine *>(m_form->profilePlot()->axisScaleEngine(QwtPlot::yLeft)));
+    QVERIFY(dynamic_cast<QwtLinearScaleEngine *>(m_form->profilePlot()->axisScaleEngine(QwtPlot::xBottom)));
+}
+
+void tst_Form_2DGraph::drawsOneCurvePerChannelAndTheSection()
+{
+    Line line = makeLine(4, 6, 100);
+    send(line);
+
+    const QList<QwtPlotCurve *> profile = curvesOf(m_form->profilePlot());
+    QCOMPARE(profile.size(), 4);
+    for (int c = 0; c < 4; ++c) {
+        QCOMPARE(int(profile[c]->dataSize()), 6);
+        QCOMPARE(profile[c]->sample(2), QPointF(line.names[2], line.matrix[c][2]));
+        QCOMPARE(profile[c]->pen().color(), QColor(Qt::green));
+    }
+    QCOMPARE(m_form->profilePlot()->title().text(), QStringLiteral("原始数据剖面图"));
+    QCOMPARE(m_form->profilePlot()->axisScaleDiv(QwtPlot::yLeft).lowerBound(), 1e-9);
+    QCOMPARE(m_form->profilePlot()->axisScaleDiv(QwtPlot::yLeft).upperBound(), 1.0);
+
+    const QList<QwtPlotCurve *> marks = curvesOf(m_form->isoLine());
+    QCOMPARE(marks.size(), 1);
+    QCOMPARE(marks[0]->style(), QwtPlotCurve::NoCurve);
+    QCOMPARE(marks[0]->symbol()->size(), QSize(3, 3));
+    QCOMPARE(int(marks[0]->dataSize()), 6);
+    QCOMPARE(marks[0]->sample(3), QPointF(130, -33));
+
+    QwtPlotSpectrogram *spectrogram = m_form->isoLine()->spectrogram();
+    QCOMPARE(spectrogram->plot(), static_cast<QwtPlot *>(m_form->isoLine()));
+    QCOMPARE(spectrogram->data()->interval(Qt::XAxis).minValue(), 100.0);
+    QCOMPARE(spectrogram->data()->interval(Qt::XAxis).maxValue(), 150.0);
+}
+
+void tst_Form_2DGraph::xScaleSpansTruncatedStationNames()
+{
+    Line line = makeLine(2, 3, 0);
+    line.names = {100.0, 350.5, 220.7};
+    send(line);
+    const QwtScaleDiv &div = m_form->profilePlot()->axisScaleDiv(QwtPlot::xBottom);
+    QCOMPARE(div.lowerBound(), 100.0);
+    QCOMPARE(div.upperBound(), 350.0);
+}
+
+void tst_Form_2DGraph::secondLineReplacesTheFirst()
+{
+    Line first = makeLine(5, 6, 100);
+    send(first);
+    Line second = makeLine(3, 4, 500);
+    send(second);
+    const QList<QwtPlotCurve *> profile = curvesOf(m_form->profilePlot());
+    QCOMPARE(profile.size(), 3);
+    for (QwtPlotCurve *curve : profile)
+        QCOMPARE(curve->sample(0).x(), 500.0);
+    QCOMPARE(curvesOf(m_form->isoLine()).size(), 1);
+    QCOMPARE(m_form->profileCurves().size(), 4);
+    QCOMPARE(m_form->profilePlot()->axisScaleDiv(QwtPlot::xBottom).lowerBound(), 500.0);
+}
+
+void tst_Form_2DGraph::lineWithoutChannelsStillDrawsTheSection()
+{
+    Line line = makeLine(0, 5, 10);
+    send(line);
+    QCOMPARE(curvesOf(m_form->profilePlot()).size(), 0);
+    QCOMPARE(m_form->profilePlot()->title().text(), QStringLiteral("原始数据剖面图"));
+    QCOMPARE(m_form->profilePlot()->axisScaleDiv(QwtPlot::xBottom).upperBound(), 50.0);
+    QCOMPARE(curvesOf(m_form->isoLine()).size(), 1);
+    QVERIFY(m_form->isoLine()->spectrogram()->data()->interval(Qt::ZAxis).isValid());
+}
+
+void tst_Form_2DGraph::shortInputListsDrawWhatTheyHold()
+{
+    Line line = makeLine(3, 6, 100);
+    line.bottoms = {-10, -20};
+    line.matrix[1].resize(4);
+    line.matrix.removeLast(); // channel 2 has no row at all
+    send(line);
+    const QList<QwtPlotCurve *> profile = curvesOf(m_form->profilePlot());
+    QCOMPARE(profile.size(), 3);
+    QCOMPARE(int(profile[0]->dataSize()), 6);
+    QCOMPARE(int(profile[1]->dataSize()), 4);
+    QCOMPARE(int(profile[2]->dataSize()), 0);
+    QCOMPARE(int(curvesOf(m_form->isoLine()).at(0)->dataSize()), 2);
+
+    // Null vectors from a faulty sender draw an empty line.
+    QList<DataType_ResultData> none;
+    QVector<QVector<double> > *noMatrix = nullptr;
+    QVector<double> *noVector = nullptr;
+    QVERIFY(QMetaObject::invokeMethod(
+        m_form, "onGraph2DCoutour", Qt::DirectConnection, QGenericArgument("QVector<QVector<double> >*", &noMatrix),
+        QGenericArgument("QVector<double>*", &noVector), QGenericArgument("QVector<double>*", &noVector),
+        QGenericArgument("QList<DataType_ResultData>&", &none), Q_ARG(QList<double>, QList<double>()),
+        Q_ARG(InvParam, InvParam())));
+}
+
+void tst_Form_2DGraph::graphFormOffersAGridLayout()
+{
+    Form_Graph graph;
+    QVERIFY(graph.gridLayout());
+    QCOMPARE(graph.layout(), static_cast<QLayout *>(graph.gridLayout()));
+    QCOMPARE(graph.gridLayout()->count(), 0);
+    graph.gridLayout()->addWidget(m_form);
+    QCOMPARE(m_form->parentWidget(), &graph);
+    graph.gridLayout()->removeWidget(m_form);
+    m_form->setParent(nullptr);
+}
+
+QTEST_MAIN(tst_Form_2DGraph)
+#include "tst_Form_2DGraph.moc"
