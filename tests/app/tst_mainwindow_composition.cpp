@@ -1,0 +1,400 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// How the main window passes parameter records, settings and delivered
+// results between its dialogs, the coordinator and the index view.
+#include "DataModel_Index.h"
+#include "Dialog_GridSetting.h"
+#include "Dialog_InvParameters.h"
+#include "Dialog_TimeWindow.h"
+#include "Form_ProjectIndex.h"
+#include "MainWindow.h"
+#include "../dialogs/ScriptedUserInteraction.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
+#include <QtTest>
+
+#include <functional>
+
+class TestMainWindowComposition : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void parametersWithoutSettingsFile();
+    void parametersFromSettingsFile();
+    void invSettingDialogRoundTrip();
+    void invSettingCancelKeepsRecord();
+    void coordinatorRecordTakesEverything();
+    void timeWindowChoiceReachesCoordinator();
+    void gridSettingReachesCoordinator();
+    void deliveredResultsAreCopies();
+    void contoursNeedLineResults();
+    void centralAreaEmptyAtStart();
+
+    void indexViewForm();
+    void rowIndexes_data();
+    void rowIndexes();
+    void indexViewCollapsesOnModelChange();
+
+private:
+    QAction *action(const char *name) const { return m_window->findChild<QAction *>(name); }
+    // Runs `answer` on the modal dialog that `trigger` opens, then returns.
+    void withModalDialog(const std::function<void()> &trigger, const std::function<void(QWidget *)> &answer);
+    void recreateWindow();
+    void openEmptyProject();
+
+    QTemporaryDir *m_dir = nullptr;
+    QString m_previousDir;
+    ScriptedUserInteraction *m_user = nullptr;
+    MainWindow *m_window = nullptr;
+};
+
+void TestMainWindowComposition::init()
+{
+    m_dir = new QTemporaryDir;
+    QVERIFY(m_dir->isValid());
+    m_previousDir = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    m_user = new ScriptedUserInteraction;
+    m_window = new MainWindow;
+}
+
+void TestMainWindowComposition::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+    delete m_user;
+    m_user = nullptr;
+    QDir::setCurrent(m_previousDir);
+    delete m_dir;
+    m_dir = nullptr;
+}
+
+void TestMainWindowComposition::recreateWindow()
+{
+    delete m_window;
+    m_window = new MainWindow;
+}
+
+// An empty file is an empty SQLite database: the project opens with an empty tree.
+void TestMainWindowComposition::openEmptyProject()
+{
+    const QString path = m_dir->filePath("empty.OROVA");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    m_user->openAnswers.enqueue(path);
+    action("actionOpen")->trigger();
+    QVERIFY(m_window->session());
+}
+
+void TestMainWindowComposition::withModalDialog(const std::function<void()> &trigger,
+                                                const std::function<void(QWidget *)> &answer)
+{
+    bool answered = false;
+    QTimer::singleShot(0, this, [&]() {
+        QWidget *dialog = QApplication::activeModalWidget();
+        QVERIFY(dialog);
+        answer(dialog);
+        answered = true;
+    });
+    trigger();
+    QVERIFY(answered);
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestMainWindowComposition::parametersWithoutSettingsFile()
+{
+    const InvParam p = m_window->invParam();
+    QCOMPARE(p.ConstraintParam, 0.0);
+    QCOMPARE(p.SmoothParam, 0.0);
+    QCOMPARE(p.BaseResistivity, 0.0);
+    QCOMPARE(p.MinTopo, 0.0);
+    QCOMPARE(p.startTime, 0.0);
+    QCOMPARE(p.endTime, 0.0);
+    QCOMPARE(p.InvMethod, 2);
+    QCOMPARE(p.LevelingMethod, 0);
+    QVERIFY(!p.LevelingUsed);
+    QVERIFY(!p.TopoUsed);
+    QVERIFY(p.TopoFile.isEmpty());
+    QVERIFY(p.TopoPoints.isEmpty());
+    QCOMPARE(p.startPoint, -1.0);
+    QCOMPARE(p.endPoint, -1.0);
+    QCOMPARE(p.CurOffTime, 0.0);
+    QVERIFY(!QFile::exists(m_dir->filePath("parameters.ini")));
+}
+
+void TestMainWindowComposition::parametersFromSettingsFile()
+{
+    {
+        QSettings ini(m_dir->filePath("parameters.ini"), QSettings::IniFormat);
+        ini.setValue("ConstraintParam", 1.5);
+        ini.setValue("SmoothParam", 0.4);
+        ini.setValue("BaseResistivity", 120.0);
+        ini.setValue("MinTopo", 250.0);
+        ini.setValue("startTime", 80.0);
+        ini.setValue("endTime", "late"); // not a number: 0
+    }
+    recreateWindow();
+    for (const InvParam &p : {m_window->invParam(), m_window->projectIndexForm()->invParam()}) {
+        QCOMPARE(p.ConstraintParam, 1.5);
+        QCOMPARE(p.SmoothParam, 0.4);
+        QCOMPARE(p.BaseResistivity, 120.0);
+        QCOMPARE(p.MinTopo, 250.0);
+        QCOMPARE(p.startTime, 80.0);
+        QCOMPARE(p.endTime, 0.0);
+        QCOMPARE(p.InvMethod, 2);
+    }
+}
+
+void TestMainWindowComposition::invSettingDialogRoundTrip()
+{
+    InvParam fromCoordinator = m_window->invParam();
+    fromCoordinator.CurOffTime = 17.5;
+    fromCoordinator.ConstraintParam = 0.8;
+    emit m_window->dataModelIndex()->curParamChanged(fromCoordinator);
+
+    QSignalSpy uiSpy(m_window, &MainWindow::InvParamDialogUIChanged);
+    QSignalSpy changedSpy(m_window, &MainWindow::InveseParametersChanged);
+    QString shownConstraint;
+    withModalDialog([this]() { action("actionInv_Setting")->trigger(); },
+                    [&](QWidget *dialog) {
+                        QCOMPARE(dialog->objectName(), QStringLiteral("Dialog_InvParameters"));
+                        shownConstraint = dialog->findChild<QLineEdit *>("lineEdit")->text();
+                        dialog->findChild<QLineEdit *>("lineEdit_2")->setText("0.7");
+                        dialog->findChild<QLineEdit *>("lineEdit_4")->setText("-35.8");
+                        dialog->findChild<QComboBox *>("comboBox")->setCurrentIndex(1);
+                        dialog->findChild<QPushButton *>("OKButton")->click();
+                    });
+
+    // The dialog was shown the window's record before it opened.
+    QCOMPARE(uiSpy.count(), 1);
+    QCOMPARE(shownConstraint, QStringLiteral("0.8"));
+
+    QCOMPARE(changedSpy.count(), 1);
+    const InvParam p = m_window->invParam();
+    QCOMPARE(p.SmoothParam, 0.7);
+    QCOMPARE(p.MinTopo, 35.0);
+    QCOMPARE(p.InvMethod, 1);
+    QCOMPARE(p.ConstraintParam, 0.8);
+    QCOMPARE(p.CurOffTime, 17.5); // the window keeps its own turn-off time
+    QCOMPARE(changedSpy.at(0).at(0).value<InvParam>().CurOffTime, 17.5);
+
+    // The index view takes the record for its next double-click, again
+    // without the turn-off time.
+    const InvParam viewRecord = m_window->projectIndexForm()->invParam();
+    QCOMPARE(viewRecord.SmoothParam, 0.7);
+    QCOMPARE(viewRecord.InvMethod, 1);
+    QCOMPARE(viewRecord.CurOffTime, 0.0);
+
+    QSettings ini(m_dir->filePath("parameters.ini"), QSettings::IniFormat);
+    QCOMPARE(ini.value("SmoothParam").toDouble(), 0.7);
+    QCOMPARE(ini.value("MinTopo").toDouble(), 35.0);
+}
+
+void TestMainWindowComposition::invSettingCancelKeepsRecord()
+{
+    QSignalSpy changedSpy(m_window, &MainWindow::InveseParametersChanged);
+    withModalDialog([this]() { action("actionInv_Setting")->trigger(); },
+                    [](QWidget *dialog) {
+                        dialog->findChild<QLineEdit *>("lineEdit_2")->setText("0.9");
+                        dialog->findChild<QPushButton *>("CancelButton")->click();
+                    });
+    QCOMPARE(changedSpy.count(), 0);
+    QCOMPARE(m_window->invParam().SmoothParam, 0.0);
+    QVERIFY(!QFile::exists(m_dir->filePath("parameters.ini")));
+}
+
+void TestMainWindowComposition::coordinatorRecordTakesEverything()
+{
+    QSignalSpy changedSpy(m_window, &MainWindow::InveseParametersChanged);
+    InvParam p;
+    p.CurOffTime = 23.0;
+    p.InvMethod = 0;
+    p.startPoint = 100;
+    p.TopoUsed = true;
+    emit m_window->dataModelIndex()->curParamChanged(p);
+    QCOMPARE(m_window->invParam().CurOffTime, 23.0);
+    QCOMPARE(m_window->invParam().InvMethod, 0);
+    QCOMPARE(m_window->invParam().startPoint, 100.0);
+    QVERIFY(m_window->invParam().TopoUsed);
+    QCOMPARE(changedSpy.count(), 0);
+}
+
+void TestMainWindowComposition::timeWindowChoiceReachesCoordinator()
+{
+    QSignalSpy forwarded(m_window, &MainWindow::TimeWindowAlgorithmChanged);
+    withModalDialog([this]() { action("actionTrace_Setting")->trigger(); },
+                    [](QWidget *dialog) {
+                        QCOMPARE(dialog->objectName(), QStringLiteral("Dialog_TimeWindow"));
+                        dialog->findChild<QComboBox *>("comboBox")->setCurrentIndex(SAMPLE_LOG10);
+                        dialog->findChild<QPushButton *>("pushButton")->click();
+                    });
+    QCOMPARE(forwarded.count(), 1);
+    QCOMPARE(forwarded.at(0).at(0).value<TEMSampleMODES>(), SAMPLE_LOG10);
+    QCOMPARE(m_window->dataModelIndex()->temMode(), SAMPLE_LOG10);
+}
+
+void TestMainWindowComposition::gridSettingReachesCoordinator()
+{
+    withModalDialog([this]() { action("actionGridParamSetting")->trigger(); },
+                    [](QWidget *dialog) {
+                        QCOMPARE(dialog->objectName(), QStringLiteral("Dialog_GridSetting"));
+                        dialog->findChild<QRadioButton *>("radioButton_2")->click();
+                        dialog->findChild<QDoubleSpinBox *>("doubleSpinBox2")->setValue(1.3);
+                        dialog->findChild<QPushButton *>("OKpushButton")->click();
+                    });
+    QCOMPARE(m_window->dataModelIndex()->gridPattern(), RecursiveGrid);
+    QCOMPARE(m_window->dataModelIndex()->gridLength(), 1.3);
+}
+
+void TestMainWindowComposition::deliveredResultsAreCopies()
+{
+    DataModel_Index *model = m_window->dataModelIndex();
+    QList<DataType_ResultData> perPoint{{100, {0, -10}, {50, 60}}, {110, {0, -10}, {55, 65}}};
+    QList<DataType_ResultData> gridded{{100, {0, -5, -10}, {50, 55, 60}}};
+    emit model->DeliverLineInvdataList(perPoint, gridded);
+
+    QVector<QVector<double> > matrix{{1, 2}, {3, 4}, {5, 6}};
+    QVector<double> times{10, 20, 30};
+    QVector<double> names{100, 110};
+    emit model->DeliverLineSectionDataList(&matrix, &times, &names);
+    // The sender reuses its locals afterwards; the window's copies stay.
+    matrix[0][0] = -1;
+    times.clear();
+    names[1] = 999;
+
+    QCOMPARE(m_window->lineInvDataList().size(), 2);
+    QCOMPARE(m_window->lineInvDataList().at(1).resistivityList, (QVector<double>{55, 65}));
+    QCOMPARE(m_window->lineInv2dDataList().size(), 1);
+    QCOMPARE(m_window->recvDataMatrix(), (QVector<QVector<double> >{{1, 2}, {3, 4}, {5, 6}}));
+    QCOMPARE(m_window->recvTimeArray(), (QVector<double>{10, 20, 30}));
+    QCOMPARE(m_window->pointNameList(), (QVector<double>{100, 110}));
+
+    // Close keeps them for export.
+    openEmptyProject();
+    action("actionClose")->trigger();
+    QVERIFY(!m_window->session());
+    QCOMPARE(m_window->lineInvDataList().size(), 2);
+    QCOMPARE(m_window->pointNameList().size(), 2);
+}
+
+void TestMainWindowComposition::contoursNeedLineResults()
+{
+    const int before = QApplication::topLevelWidgets().size();
+    action("actionDisplayContours")->trigger();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY2(!w->isVisible() || w == m_window, qPrintable(w->objectName()));
+    QCOMPARE(QApplication::topLevelWidgets().size(), before);
+}
+
+void TestMainWindowComposition::centralAreaEmptyAtStart()
+{
+    QWidget *central = m_window->centralWidget();
+    QVERIFY(central);
+    QVERIFY(central->layout());
+    QCOMPARE(central->layout()->count(), 0);
+    // Switching to a form the build does not provide must not break anything.
+    emit m_window->dataModelIndex()->Graph1DVisiable(true);
+    emit m_window->dataModelIndex()->Graph1DVisiable(false);
+    openEmptyProject();
+    action("actionClose")->trigger();
+    QVERIFY(!m_window->session());
+    QCOMPARE(central->layout()->count(), 0);
+}
+
+void TestMainWindowComposition::indexViewForm()
+{
+    Form_ProjectIndex *view = m_window->projectIndexForm();
+    QCOMPARE(view->objectName(), QStringLiteral("Form_ProjectIndex"));
+    QVERIFY(view->autoFillBackground());
+    QCOMPARE(view->treeView()->objectName(), QStringLiteral("treeView"));
+    QCOMPARE(view->treeView()->model(), static_cast<QAbstractItemModel *>(m_window->dataModelIndex()));
+    QVERIFY(!view->treeView()->expandsOnDoubleClick());
+    auto *tabs = view->findChild<QTabWidget *>("tabWidget");
+    QVERIFY(tabs);
+    QCOMPARE(tabs->count(), 1);
+    QCOMPARE(tabs->tabText(0), QStringLiteral("工程索引"));
+    QCOMPARE(tabs->widget(0)->objectName(), QStringLiteral("tab_ProjectIndex"));
+    QCOMPARE(view->expandedLine(), -1);
+
+    Form_ProjectIndex fresh;
+    QCOMPARE(fresh.size(), QSize(338, 485));
+    QCOMPARE(fresh.windowTitle(), QStringLiteral("Form"));
+    QCOMPARE(fresh.invParam().InvMethod, 2);
+    QCOMPARE(fresh.invParam().startPoint, -1.0);
+}
+
+void TestMainWindowComposition::rowIndexes_data()
+{
+    QTest::addColumn<QList<int>>("path"); // rows from the top level down; empty = invalid index
+    QTest::addColumn<QList<int>>("expected"); // line, point, sample
+
+    QTest::newRow("invalid") << QList<int>{} << QList<int>{-1, -1, -1};
+    QTest::newRow("line row") << QList<int>{2} << QList<int>{2, -1, -1};
+    QTest::newRow("point row") << QList<int>{1, 3} << QList<int>{1, 3, -1};
+    QTest::newRow("first point of first line") << QList<int>{0, 0} << QList<int>{0, 0, -1};
+    QTest::newRow("third level") << QList<int>{2, 1, 4} << QList<int>{2, 1, 4};
+}
+
+void TestMainWindowComposition::rowIndexes()
+{
+    QFETCH(QList<int>, path);
+    QFETCH(QList<int>, expected);
+
+    // Three lines of five points, each point with five samples.
+    QStandardItemModel model;
+    for (int l = 0; l < 3; ++l) {
+        auto *line = new QStandardItem(QString::number(l));
+        for (int p = 0; p < 5; ++p) {
+            auto *point = new QStandardItem(QString::number(p));
+            for (int s = 0; s < 5; ++s)
+                point->appendRow(new QStandardItem(QString::number(s)));
+            line->appendRow(point);
+        }
+        model.appendRow(line);
+    }
+    QModelIndex index;
+    for (int row : path)
+        index = model.index(row, 0, index);
+
+    int line = 7, point = 7, sample = 7;
+    Form_ProjectIndex::rowIndexes(index, &line, &point, &sample);
+    QCOMPARE((QList<int>{line, point, sample}), expected);
+}
+
+void TestMainWindowComposition::indexViewCollapsesOnModelChange()
+{
+    QStandardItemModel model;
+    auto *line = new QStandardItem("1");
+    line->appendRow(new QStandardItem("100"));
+    model.appendRow(line);
+    Form_ProjectIndex *view = m_window->projectIndexForm();
+    view->treeView()->setModel(&model);
+    view->treeView()->expand(model.index(0, 0));
+    QVERIFY(view->treeView()->isExpanded(model.index(0, 0)));
+
+    emit m_window->dataModelIndex()->modelChange();
+    QVERIFY(!view->treeView()->isExpanded(model.index(0, 0)));
+    view->treeView()->setModel(m_window->dataModelIndex());
+}
+
+QTEST_MAIN(TestMainWindowComposition)
+#include "tst_mainwindow_composition.moc"
