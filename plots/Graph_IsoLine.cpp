@@ -51,8 +51,11 @@ void Graph_IsoLine::drawSection(const QList<DataType_ResultData> &data, InvParam
     }
     m_spectrogram->setColorMap(colorMap);
 
+    // Without a usable station the intervals stay invalid and the axes keep
+    // their previous scales.
     const QwtInterval xInterval = raster->interval(Qt::XAxis);
-    setAxisScale(QwtPlot::xBottom, xInterval.minValue(), xInterval.maxValue());
+    if (xInterval.isValid())
+        setAxisScale(QwtPlot::xBottom, xInterval.minValue(), xInterval.maxValue());
 
     const QwtInterval yInterval = raster->interval(Qt::YAxis);
     if (yInterval.isValid()) {
