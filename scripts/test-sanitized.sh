@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the tree with AddressSanitizer and UndefinedBehaviorSanitizer and runs
+# the whole test suite under them. Any sanitizer report fails the run: ASan
+# and UBSan stop the process at the first finding, LeakSanitizer reports at
+# exit. Extra arguments go to ctest (e.g. -L model, -R reliability).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/ensure-packages.sh
+orova_ensure_packages
+
+BUILD_DIR=${BUILD_DIR:-build-asan}
+cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DOROVA_SANITIZE=ON -DOROVA_BUILD_BENCH=OFF -DOROVA_BUILD_FUZZ=OFF
+cmake --build "$BUILD_DIR" -j2
+
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:check_initialization_order=1:detect_stack_use_after_return=1:strict_init_order=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j2 "$@"
