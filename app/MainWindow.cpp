@@ -10,6 +10,7 @@
 #include "Form_ProjectIndex.h"
 #include "LibKIVO.h"
 #include "ParameterSettings.h"
+#include "ResultExporter.h"
 #include "UserInteraction.h"
 
 // The point view, the section view and the contour map come with the plot
@@ -331,7 +332,36 @@ void MainWindow::on_actionExit_triggered()
 
 void MainWindow::on_actionExport_triggered()
 {
-    // Export of the last line's results: written by the export module.
+    // Only a line double-click delivers something to export.
+    if (m_lineInvDataList.isEmpty())
+        return;
+
+    const QString lastPath = m_historySettings->value(QStringLiteral("historypath")).toString();
+    const QString startDir =
+        (!lastPath.isEmpty() && QFile::exists(lastPath)) ? QFileInfo(lastPath).path() : QStringLiteral("/");
+    const QString fileName = UserInteraction::instance()->getSaveFileName(
+        this, tr("导出数据"), startDir, tr("一维反演(*.1d.dat);;二维反演(*.2d.dat);;原始剖面数据(*.raw.dat)"));
+    if (fileName.isEmpty())
+        return;
+
+    ResultExporter::ExportData data;
+    data.lineInvDataList = m_lineInvDataList;
+    data.lineInv2dDataList = m_lineInv2dDataList;
+    data.recvDataMatrix = m_recvDataMatrix;
+    data.recvTimeArray = m_recvTimeArray;
+    data.pointNameList = m_pointNameList;
+    const ResultExporter::Outcome outcome = ResultExporter::write(fileName, data);
+    switch (outcome.status) {
+    case ResultExporter::Written:
+        UserInteraction::instance()->information(nullptr, QString(), outcome.message);
+        break;
+    case ResultExporter::CannotOpen:
+    case ResultExporter::WriteFailed:
+        UserInteraction::instance()->critical(this, ResultExporter::title(), outcome.message);
+        break;
+    case ResultExporter::NotWritten:
+        break;
+    }
 }
 
 // ---- composition slots -----------------------------------------------------

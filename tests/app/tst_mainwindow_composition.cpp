@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -45,8 +46,10 @@ private slots:
     void timeWindowChoiceReachesCoordinator();
     void gridSettingReachesCoordinator();
     void deliveredResultsAreCopies();
+    void allConnectionsMade();
     void contoursNeedLineResults();
-    void centralAreaEmptyAtStart();
+    void centralFormSwitching();
+    void exportThroughSeam();
 
     void indexViewForm();
     void rowIndexes_data();
@@ -296,28 +299,113 @@ void TestMainWindowComposition::deliveredResultsAreCopies()
     QCOMPARE(m_window->pointNameList().size(), 2);
 }
 
+void TestMainWindowComposition::allConnectionsMade()
+{
+    // A misspelt signature in a signal/slot connection only warns at run time.
+    static QStringList warnings;
+    warnings.clear();
+    QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &, const QString &msg) {
+            if (type == QtWarningMsg && msg.contains(QLatin1String("QObject::connect")))
+                warnings << msg;
+        });
+    recreateWindow();
+    qInstallMessageHandler(previous);
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+}
+
 void TestMainWindowComposition::contoursNeedLineResults()
 {
-    const int before = QApplication::topLevelWidgets().size();
+    auto *contours = m_window->findChild<QDialog *>("Dialog_Contours");
     action("actionDisplayContours")->trigger();
     for (QWidget *w : QApplication::topLevelWidgets())
         QVERIFY2(!w->isVisible() || w == m_window, qPrintable(w->objectName()));
-    QCOMPARE(QApplication::topLevelWidgets().size(), before);
+
+    if (!contours)
+        QSKIP("this build has no contour map dialog");
+    emit m_window->dataModelIndex()->DeliverLineInvdataList({{100, {0, -10}, {50, 60}}}, {});
+    action("actionDisplayContours")->trigger();
+    QVERIFY(contours->isVisible());
+    QVERIFY(!contours->isModal());
+    contours->hide();
 }
 
-void TestMainWindowComposition::centralAreaEmptyAtStart()
+void TestMainWindowComposition::centralFormSwitching()
 {
     QWidget *central = m_window->centralWidget();
     QVERIFY(central);
     QVERIFY(central->layout());
     QCOMPARE(central->layout()->count(), 0);
-    // Switching to a form the build does not provide must not break anything.
-    emit m_window->dataModelIndex()->Graph1DVisiable(true);
-    emit m_window->dataModelIndex()->Graph1DVisiable(false);
+
+    auto *pointView = m_window->findChild<QWidget *>("Form_1DGraph");
+    auto *sectionView = m_window->findChild<QWidget *>("Form_2DGraph");
+    if (!pointView || !sectionView)
+        QSKIP("this build has no point and section views");
+    QVERIFY(pointView->isHidden());
+    QVERIFY(sectionView->isHidden());
+
+    DataModel_Index *model = m_window->dataModelIndex();
+    for (bool point : {true, false, true}) {
+        emit model->Graph1DVisiable(point);
+        QWidget *shown = point ? pointView : sectionView;
+        QWidget *hidden = point ? sectionView : pointView;
+        QCOMPARE(central->layout()->count(), 1);
+        QCOMPARE(central->layout()->itemAt(0)->widget(), shown);
+        QVERIFY(!shown->isHidden());
+        QVERIFY(hidden->isHidden());
+    }
+
     openEmptyProject();
     action("actionClose")->trigger();
     QVERIFY(!m_window->session());
     QCOMPARE(central->layout()->count(), 0);
+    QVERIFY(pointView->isHidden());
+    QVERIFY(sectionView->isHidden());
+}
+
+void TestMainWindowComposition::exportThroughSeam()
+{
+    action("actionExport")->trigger();
+    QVERIFY(m_user->saveRequests.isEmpty()); // nothing delivered yet
+
+    emit m_window->dataModelIndex()->DeliverLineInvdataList({{100, {0, -10}, {50, 60}}},
+                                                            {{100, {0, -10}, {50, 1e-20}}});
+    openEmptyProject(); // remembers a project path for the start directory
+    action("actionClose")->trigger();
+
+    const QString oneD = m_dir->filePath("out.1d.dat");
+    m_user->saveAnswers.enqueue(oneD);
+    action("actionExport")->trigger();
+    QCOMPARE(m_user->saveRequests.size(), 1);
+    QCOMPARE(m_user->saveRequests.at(0).caption, QStringLiteral("导出数据"));
+    QCOMPARE(m_user->saveRequests.at(0).dir, m_dir->path());
+    QCOMPARE(m_user->saveRequests.at(0).filter,
+             QStringLiteral("一维反演(*.1d.dat);;二维反演(*.2d.dat);;原始剖面数据(*.raw.dat)"));
+    QFile written(oneD);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), QByteArray("100,0,50\n100,-10,60\n"));
+    QCOMPARE(m_user->messages.size(), 1);
+    QCOMPARE(m_user->messages.at(0).text, QStringLiteral("保存数据成功"));
+    QVERIFY(m_user->messages.at(0).title.isEmpty());
+
+    // Another ending: an empty file and no message.
+    m_user->saveAnswers.enqueue(m_dir->filePath("out.txt"));
+    action("actionExport")->trigger();
+    QVERIFY(QFile::exists(m_dir->filePath("out.txt")));
+    QCOMPARE(QFileInfo(m_dir->filePath("out.txt")).size(), 0);
+    QCOMPARE(m_user->messages.size(), 1);
+
+    // A file that cannot be opened.
+    m_user->saveAnswers.enqueue(m_dir->filePath("missing/out.1d.dat"));
+    action("actionExport")->trigger();
+    QCOMPARE(m_user->messages.size(), 2);
+    QCOMPARE(m_user->messages.at(1).kind, QStringLiteral("critical"));
+    QCOMPARE(m_user->messages.at(1).title, QStringLiteral("导出数据"));
+    QCOMPARE(m_user->messages.at(1).text, QStringLiteral("导出文件不能打开"));
+
+    // Cancelled: nothing more.
+    action("actionExport")->trigger();
+    QCOMPARE(m_user->messages.size(), 2);
 }
 
 void TestMainWindowComposition::indexViewForm()
