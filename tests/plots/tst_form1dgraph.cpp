@@ -1,0 +1,904 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Chart.h"
+#include "ChartView.h"
+#include "Form_1DGraph.h"
+#include "Form_Control.h"
+#include "Graph_IsoLine.h"
+#include "PlotMatrix.h"
+#include "TEMSampleMODES.h"
+#include "TestSupport.h"
+
+#include "../model/SurveyFixture.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QLogValueAxis>
+#include <QtCharts/QScatterSeries>
+#include <QtCharts/QValueAxis>
+#include <QtTest>
+
+#include <qwt_plot_curve.h>
+#include <qwt_plot_marker.h>
+#include <qwt_plot_spectrogram.h>
+#include <qwt_raster_data.h>
+#include <qwt_scale_div.h>
+#include <qwt_symbol.h>
+
+#include <cmath>
+
+using namespace QtCharts;
+
+namespace {
+
+const QVector<double> kTimes = {100, 200, 400, 800, 1600};
+const QVector<double> kValues = {1e-3, 4e-4, 1e-4, 3e-5, 8e-6};
+
+InvParam pointParam(double startTime = 100)
+{
+    InvParam p;
+    p.ConstraintParam = 1.0;
+    p.BaseResistivity = 100.0;
+    p.MinTopo = 100.0;
+    p.SmoothParam = 1.0;
+    p.InvMethod = 2;
+    p.startTime = startTime;
+    return p;
+}
+
+QVector<double> yValues(const QXYSeries *series)
+{
+    QVector<double> ys;
+    for (const QPointF &p : series->pointsVector())
+        ys.append(p.y());
+    return ys;
+}
+
+bool isWhole(double v)
+{
+    return std::isfinite(v) && v == std::trunc(v);
+}
+
+// Where a layout holds a widget: (row, column, row span, column span), or
+// row -1 when the widget is not in the layout.
+struct Cell
+{
+    int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
+    bool operator==(const Cell &o) const
+    {
+        return row == o.row && column == o.column && rowSpan == o.rowSpan && columnSpan == o.columnSpan;
+    }
+};
+
+Cell cellOf(QGridLayout *layout, QWidget *widget)
+{
+    Cell c;
+    const int index = layout->indexOf(widget);
+    if (index >= 0)
+        layout->getItemPosition(index, &c.row, &c.column, &c.rowSpan, &c.columnSpan);
+    return c;
+}
+
+} // namespace
+
+namespace QTest {
+template <>
+inline char *toString(const Cell &c)
+{
+    return qstrdup(QStringLiteral("(%1, %2, span %3 x %4)").arg(c.row).arg(c.column).arg(c.rowSpan).arg(c.columnSpan)
+                       .toUtf8().constData());
+}
+} // namespace QTest
+
+class tst_Form1DGraph : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void constructionAndDisplayLayouts();
+    void drawingShowsMagnitudesAndFirstValues();
+    void dragMovesPickedChannel_data();
+    void dragMovesPickedChannel();
+    void releaseWithoutPickReinvertsUnchangedValues();
+    void escapeEndsDragAndResetsZoom();
+    void keysZoomAndScroll_data();
+    void keysZoomAndScroll();
+    void profileCurrentStation_data();
+    void profileCurrentStation();
+    void bottomDepthCurveLastsUntilTheNextEdit();
+    void axisRangesSurviveRedrawing();
+
+    void saveWritesOnlyTheModeColumn_data();
+    void saveWritesOnlyTheModeColumn();
+    void saveWritesStateAndRenamedName();
+    void saveWithoutAValidPoint_data();
+    void saveWithoutAValidPoint();
+    void saveReportsARefusedWrite_data();
+    void saveReportsARefusedWrite();
+
+private:
+    void drawPoint(const QVector<double> &values, const QVector<double> &times, const QVector<double> &first,
+                   const InvParam &param = pointParam(), bool enabled = true, double name = 110);
+    void drawProfile(const QVector<double> &names, double pointName, int channels);
+    QPoint pixelOf(const QPointF &value) const;
+    double valueAtPixel(const QPoint &pos) const;
+    void press(const QPoint &pos, Qt::MouseButton button = Qt::LeftButton);
+    void moveTo(const QPoint &pos);
+    void release(const QPoint &pos, Qt::MouseButton button = Qt::LeftButton);
+
+    Form_1DGraph *m_form = nullptr;
+};
+
+void tst_Form1DGraph::init()
+{
+    m_form = new Form_1DGraph;
+    m_form->resize(1100, 760);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+}
+
+void tst_Form1DGraph::cleanup()
+{
+    delete m_form;
+    m_form = nullptr;
+}
+
+void tst_Form1DGraph::drawPoint(const QVector<double> &values, const QVector<double> &times,
+                                const QVector<double> &first, const InvParam &param, bool enabled, double name)
+{
+    QVector<double> v = values, t = times, f = first;
+    m_form->onRawDecayDataChanged(QStringLiteral("3线 110点"), &v, &t, 10.0, true, param, enabled, name, &f);
+    // Let the view lay out the new series so that pixel mapping is current.
+    QCoreApplication::processEvents();
+}
+
+// A profile of `channels` channels whose station j has the value 1e-3 / (j + 1)
+// in every channel.
+void tst_Form1DGraph::drawProfile(const QVector<double> &names, double pointName, int channels)
+{
+    QVector<QVector<double> > matrix;
+    for (int i = 0; i < channels; ++i) {
+        QVector<double> row;
+        for (int j = 0; j < names.size(); ++j)
+            row.append(1e-3 / (j + 1) / (i + 1));
+        matrix.append(row);
+    }
+    QVector<double> times = kTimes.mid(0, channels);
+    QVector<double> n = names;
+    QVector<double> off(names.size(), 20.0);
+    m_form->onSectionLineGraph(&matrix, &times, &n, pointName, &off);
+}
+
+QPoint tst_Form1DGraph::pixelOf(const QPointF &value) const
+{
+    Chart *chart = m_form->chart();
+    const QPointF inChart = chart->mapToPosition(value, m_form->decayPoints());
+    return m_form->chartView()->mapFromScene(chart->mapToScene(inChart));
+}
+
+// Independent of the drag arithmetic: the chart's own inverse mapping.
+double tst_Form1DGraph::valueAtPixel(const QPoint &pos) const
+{
+    Chart *chart = m_form->chart();
+    const QPointF inChart = chart->mapFromScene(m_form->chartView()->mapToScene(pos));
+    return chart->mapToValue(inChart, m_form->decayPoints()).y();
+}
+
+void tst_Form1DGraph::press(const QPoint &pos, Qt::MouseButton button)
+{
+    QTest::mousePress(m_form->chartView()->viewport(), button, Qt::NoModifier, pos);
+}
+
+void tst_Form1DGraph::moveTo(const QPoint &pos)
+{
+    QWidget *viewport = m_form->chartView()->viewport();
+    QMouseEvent move(QEvent::MouseMove, pos, viewport->mapToGlobal(pos), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &move);
+}
+
+void tst_Form1DGraph::release(const QPoint &pos, Qt::MouseButton button)
+{
+    QTest::mouseRelease(m_form->chartView()->viewport(), button, Qt::NoModifier, pos);
+}
+
+void tst_Form1DGraph::constructionAndDisplayLayouts()
+{
+    Form_1DGraph fresh;
+    QCOMPARE(fresh.objectName(), QStringLiteral("Form_1DGraph"));
+    QCOMPARE(fresh.size(), QSize(576, 464));
+
+    QGridLayout *layout = m_form->gridLayout();
+    QWidget *decay = m_form->chartView();
+    QWidget *inversion = m_form->invChartView();
+    QWidget *panel = m_form->controlForm();
+    QWidget *matrix = m_form->plotMatrix();
+
+    auto checkFullLayout = [&]() {
+        QCOMPARE(cellOf(layout, decay), (Cell{0, 0, 1, 1}));
+        QCOMPARE(cellOf(layout, inversion), (Cell{1, 0, 1, 1}));
+        QCOMPARE(cellOf(layout, panel), (Cell{2, 0, 1, 1}));
+        QCOMPARE(cellOf(layout, matrix), (Cell{0, 1, 14, 1}));
+        QCOMPARE(layout->columnStretch(0), 1);
+        QCOMPARE(layout->columnStretch(1), 2);
+        QCOMPARE(layout->rowStretch(0), 10);
+        QCOMPARE(layout->rowStretch(1), 3);
+        QCOMPARE(layout->rowStretch(2), 1);
+        QVERIFY(panel->isVisible());
+        QVERIFY(matrix->isVisible());
+    };
+    checkFullLayout();
+    if (QTest::currentTestFailed())
+        return;
+
+    m_form->DisplaySetting(false);
+    QCOMPARE(cellOf(layout, decay), (Cell{0, 0, 1, 1}));
+    QCOMPARE(cellOf(layout, inversion), (Cell{0, 1, 1, 1}));
+    QCOMPARE(layout->indexOf(panel), -1);
+    QCOMPARE(layout->indexOf(matrix), -1);
+    QVERIFY(!panel->isVisible());
+    QVERIFY(!matrix->isVisible());
+    QCOMPARE(layout->columnStretch(0), 1);
+    QCOMPARE(layout->columnStretch(1), 1);
+    QCOMPARE(layout->rowStretch(1), 0);
+    QCOMPARE(layout->rowStretch(2), 0);
+    // The compact layout gives both charts the same width.
+    QCoreApplication::processEvents();
+    QVERIFY(qAbs(decay->width() - inversion->width()) <= 1);
+
+    m_form->DisplaySetting(true);
+    checkFullLayout();
+    if (QTest::currentTestFailed())
+        return;
+    // Switching twice more leaves no stray items behind.
+    m_form->DisplaySetting(false);
+    m_form->DisplaySetting(true);
+    checkFullLayout();
+    QCOMPARE(layout->count(), 4);
+}
+
+void tst_Form1DGraph::drawingShowsMagnitudesAndFirstValues()
+{
+    QSignalSpy use(m_form, &Form_1DGraph::PointUseChanged);
+    const QVector<double> values = {1e-3, -4e-4, 1e-4, -3e-5, 8e-6};
+    const QVector<double> first = {1.1e-3, -4.1e-4, 1.1e-4, -3.1e-5, 8.1e-6};
+    drawPoint(values, kTimes, first, pointParam(), false, 107);
+
+    QCOMPARE(use.count(), 1);
+    QCOMPARE(use.at(0).at(0).toBool(), false);
+    QCOMPARE(use.at(0).at(1).toDouble(), 107.0);
+    QCOMPARE(m_form->controlForm()->stationName(), 107.0);
+    QVERIFY(!m_form->controlForm()->pointUsed());
+
+    QCOMPARE(m_form->chart()->title(), QStringLiteral("3线 110点"));
+    QCOMPARE(m_form->decayPoints()->color(), QColor(Qt::red));
+    QCOMPARE(yValues(m_form->decayPoints()), (QVector<double>{1e-3, 4e-4, 1e-4, 3e-5, 8e-6}));
+    QCOMPARE(yValues(m_form->decayLine()), first);
+    QCOMPARE(m_form->decayLine()->pen().color(), QColor(Qt::blue));
+    QCOMPARE(m_form->chart()->editSeries(), static_cast<QXYSeries *>(m_form->decayPoints()));
+    // Exactly the two decay series and one inversion series.
+    QCOMPARE(m_form->chart()->series().size(), 2);
+    QCOMPARE(m_form->invChart()->series().size(), 1);
+    QCOMPARE(m_form->invAxisX()->min(), 0.0);
+    QCOMPARE(m_form->invAxisX()->max(), 240.0);
+    QCOMPARE(m_form->invAxisY()->min(), 10.1);
+    QCOMPARE(m_form->invAxisY()->max(), 10000.0);
+
+    // A second point replaces every series.
+    drawPoint(kValues, kTimes, kValues);
+    QCOMPARE(m_form->chart()->series().size(), 2);
+    QCOMPARE(m_form->invChart()->series().size(), 1);
+    QCOMPARE(yValues(m_form->decayPoints()), kValues);
+}
+
+void tst_Form1DGraph::dragMovesPickedChannel_data()
+{
+    QTest::addColumn<int>("picked");
+    QTest::addColumn<bool>("lineMove");
+    QTest::addColumn<int>("buttonCode");
+
+    QTest::newRow("single channel") << 2 << false << int(Qt::LeftButton);
+    QTest::newRow("first channel") << 0 << false << int(Qt::LeftButton);
+    QTest::newRow("line move from the middle") << 2 << true << int(Qt::LeftButton);
+    QTest::newRow("line move from the first") << 0 << true << int(Qt::LeftButton);
+    QTest::newRow("line move at the last") << 4 << true << int(Qt::LeftButton);
+    QTest::newRow("right button does not pick") << 2 << false << int(Qt::RightButton);
+}
+
+void tst_Form1DGraph::dragMovesPickedChannel()
+{
+    QFETCH(int, picked);
+    QFETCH(bool, lineMove);
+    QFETCH(int, buttonCode);
+    const auto button = Qt::MouseButton(buttonCode);
+
+    drawPoint(kValues, kTimes, kValues);
+    if (lineMove) {
+        QCheckBox *box = m_form->controlForm()->findChild<QCheckBox *>(QStringLiteral("checkBox_LineMove"));
+        QVERIFY(box);
+        QTest::mouseClick(box, Qt::LeftButton);
+        QVERIFY(m_form->chart()->lineMove());
+    }
+    QSignalSpy done(m_form->chart(), SIGNAL(onMouseMoveComplete()));
+
+    const QPoint start = pixelOf(QPointF(kTimes[picked], kValues[picked]));
+    const QPoint end = start - QPoint(25, 60); // up, and sideways which must not matter
+    press(start, button);
+    QCOMPARE(m_form->chart()->isPicking(), button == Qt::LeftButton);
+    moveTo(start - QPoint(10, 30));
+    moveTo(end);
+    release(end, button);
+
+    QVERIFY(!m_form->chart()->isPicking());
+    QCOMPARE(done.count(), 1);
+
+    const QVector<QPointF> points = m_form->decayPoints()->pointsVector();
+    QCOMPARE(points.size(), kValues.size());
+    for (int i = 0; i < points.size(); ++i)
+        QCOMPARE(points[i].x(), kTimes[i]);
+
+    if (button != Qt::LeftButton) {
+        QCOMPARE(yValues(m_form->decayPoints()), kValues);
+        return;
+    }
+
+    const double moved = points[picked].y();
+    // Within a pixel of where the chart itself puts the release position.
+    ORV_COMPARE_NEAR(moved, valueAtPixel(end), 0.05);
+    QVERIFY(moved > 1.5 * kValues[picked]);
+    const double factor = moved / kValues[picked];
+    for (int i = 0; i < points.size(); ++i) {
+        if (i < picked || (i > picked && !lineMove))
+            QCOMPARE(points[i].y(), kValues[i]);
+        else if (i > picked)
+            ORV_COMPARE_NEAR(points[i].y(), kValues[i] * factor, 1e-9);
+    }
+    // The inversion ran on the edited values.
+    QCOMPARE(m_form->editedValues(), yValues(m_form->decayPoints()));
+}
+
+void tst_Form1DGraph::releaseWithoutPickReinvertsUnchangedValues()
+{
+    drawPoint(kValues, kTimes, kValues);
+    drawProfile({100, 110, 120}, 110, kTimes.size());
+    const QVector<QVector<double> > section = m_form->sectionMatrix();
+    QCOMPARE(m_form->profileCurves().size(), kTimes.size());
+    // The first drawing shows the exact layers; make sure they are not
+    // whole numbers already, or the check below could not tell.
+    const QVector<QPointF> exactLayers = m_form->invPoints()->pointsVector();
+    QVERIFY(!exactLayers.isEmpty());
+    QVERIFY(std::any_of(exactLayers.cbegin(), exactLayers.cend(),
+                        [](const QPointF &p) { return !isWhole(p.x()) || !isWhole(p.y()); }));
+    QSignalSpy done(m_form->chart(), SIGNAL(onMouseMoveComplete()));
+
+    // Far from every channel point: the top left corner of the plot area.
+    const QRectF area = m_form->chart()->plotArea();
+    const QPoint empty = m_form->chartView()->mapFromScene(m_form->chart()->mapToScene(area.topLeft()))
+                         + QPoint(5, 5);
+    press(empty);
+    QVERIFY(!m_form->chart()->isPicking());
+    moveTo(empty + QPoint(0, 80));
+    release(empty + QPoint(0, 80));
+
+    QCOMPARE(done.count(), 1);
+    QCOMPARE(yValues(m_form->decayPoints()), kValues);
+    QCOMPARE(m_form->editedValues(), kValues);
+
+    // The inversion series was rebuilt, its points cut to whole numbers, and
+    // the depth axis ends at the deepest layer.
+    const QVector<QPointF> layers = m_form->invPoints()->pointsVector();
+    QCOMPARE(layers.size(), exactLayers.size());
+    double deepest = 0;
+    for (int j = 0; j < layers.size(); ++j) {
+        QVERIFY2(isWhole(layers[j].x()) && isWhole(layers[j].y()), qPrintable(QString::number(j)));
+        QCOMPARE(layers[j].x(), std::trunc(exactLayers[j].x()));
+        QCOMPARE(layers[j].y(), std::trunc(exactLayers[j].y()));
+        deepest = std::max(deepest, exactLayers[j].x());
+    }
+    ORV_COMPARE_NEAR(m_form->invAxisX()->max(), deepest, 1e-12);
+    QCOMPARE(m_form->invChart()->series().size(), 1);
+
+    // The profile was redrawn.
+    QCOMPARE(m_form->profileCurves().size(), kTimes.size());
+    QCOMPARE(m_form->profilePlot()->itemList(QwtPlotItem::Rtti_PlotCurve).size(), kTimes.size());
+    // The current station's column now holds the point's (unchanged) values.
+    QVector<QVector<double> > expected = section;
+    for (int i = 0; i < kValues.size(); ++i)
+        expected[i][1] = kValues[i];
+    QCOMPARE(m_form->sectionMatrix(), expected);
+    for (int i = 0; i < kTimes.size(); ++i) {
+        const QwtPlotCurve *curve = m_form->profileCurves().at(i);
+        QCOMPARE(int(curve->dataSize()), 3);
+        for (int j = 0; j < 3; ++j)
+            QCOMPARE(curve->sample(j).y(), expected[i][j]);
+    }
+}
+
+void tst_Form1DGraph::escapeEndsDragAndResetsZoom()
+{
+    drawPoint(kValues, kTimes, kValues);
+    const double xMin = m_form->decayAxisX()->min(), xMax = m_form->decayAxisX()->max();
+    const double yMin = m_form->decayAxisY()->min(), yMax = m_form->decayAxisY()->max();
+
+    m_form->chartView()->setFocus();
+    QTest::keyClick(m_form->chartView(), Qt::Key_Plus);
+    QVERIFY(m_form->decayAxisX()->min() > xMin * 1.01);
+    QVERIFY(m_form->decayAxisX()->max() < xMax / 1.01);
+    QCoreApplication::processEvents();
+
+    // The last channel stays in view after zooming into the centre.
+    const QPoint start = pixelOf(QPointF(kTimes[4], kValues[4]));
+    press(start);
+    QVERIFY(m_form->chart()->isPicking());
+    QSignalSpy done(m_form->chart(), SIGNAL(onMouseMoveComplete()));
+
+    QTest::keyClick(m_form->chartView(), Qt::Key_Escape);
+    QVERIFY(!m_form->chart()->isPicking());
+    QCOMPARE(done.count(), 1);
+    ORV_COMPARE_NEAR(m_form->decayAxisX()->min(), xMin, 1e-9);
+    ORV_COMPARE_NEAR(m_form->decayAxisX()->max(), xMax, 1e-9);
+    ORV_COMPARE_NEAR(m_form->decayAxisY()->min(), yMin, 1e-9);
+    ORV_COMPARE_NEAR(m_form->decayAxisY()->max(), yMax, 1e-9);
+
+    // The drag is over: moving the mouse no longer changes the values.
+    moveTo(start - QPoint(0, 80));
+    QCOMPARE(yValues(m_form->decayPoints()), kValues);
+}
+
+void tst_Form1DGraph::keysZoomAndScroll_data()
+{
+    // Expected direction of change (-1, 0, +1) of log10(min) and of the
+    // logarithmic span of each decay axis.
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("xMinMove");
+    QTest::addColumn<int>("xSpan");
+    QTest::addColumn<int>("yMinMove");
+    QTest::addColumn<int>("ySpan");
+
+    QTest::newRow("+ zooms in") << int(Qt::Key_Plus) << 1 << -1 << 1 << -1;
+    QTest::newRow("= zooms in") << int(Qt::Key_Equal) << 1 << -1 << 1 << -1;
+    QTest::newRow("Q zooms in") << int(Qt::Key_Q) << 1 << -1 << 1 << -1;
+    QTest::newRow("- zooms out") << int(Qt::Key_Minus) << -1 << 1 << -1 << 1;
+    QTest::newRow("E zooms out") << int(Qt::Key_E) << -1 << 1 << -1 << 1;
+    QTest::newRow("A scrolls left") << int(Qt::Key_A) << -1 << 0 << 0 << 0;
+    QTest::newRow("Left scrolls left") << int(Qt::Key_Left) << -1 << 0 << 0 << 0;
+    QTest::newRow("D scrolls right") << int(Qt::Key_D) << 1 << 0 << 0 << 0;
+    QTest::newRow("Right scrolls right") << int(Qt::Key_Right) << 1 << 0 << 0 << 0;
+    QTest::newRow("W scrolls up") << int(Qt::Key_W) << 0 << 0 << 1 << 0;
+    QTest::newRow("Up scrolls up") << int(Qt::Key_Up) << 0 << 0 << 1 << 0;
+    QTest::newRow("S scrolls down") << int(Qt::Key_S) << 0 << 0 << -1 << 0;
+    QTest::newRow("Down scrolls down") << int(Qt::Key_Down) << 0 << 0 << -1 << 0;
+    QTest::newRow("other keys leave the view") << int(Qt::Key_X) << 0 << 0 << 0 << 0;
+}
+
+void tst_Form1DGraph::keysZoomAndScroll()
+{
+    QFETCH(int, key);
+    QFETCH(int, xMinMove);
+    QFETCH(int, xSpan);
+    QFETCH(int, yMinMove);
+    QFETCH(int, ySpan);
+
+    drawPoint(kValues, kTimes, kValues);
+    QLogValueAxis *x = m_form->decayAxisX();
+    QLogValueAxis *y = m_form->decayAxisY();
+    const double x0 = std::log10(x->min()), xs0 = std::log10(x->max()) - x0;
+    const double y0 = std::log10(y->min()), ys0 = std::log10(y->max()) - y0;
+
+    m_form->chartView()->setFocus();
+    QTest::keyClick(m_form->chartView(), Qt::Key(key));
+
+    auto direction = [](double before, double after) {
+        const double d = after - before;
+        return std::fabs(d) < 1e-9 ? 0 : (d > 0 ? 1 : -1);
+    };
+    const double x1 = std::log10(x->min()), xs1 = std::log10(x->max()) - x1;
+    const double y1 = std::log10(y->min()), ys1 = std::log10(y->max()) - y1;
+    QCOMPARE(direction(x0, x1), xMinMove);
+    QCOMPARE(direction(xs0, xs1), xSpan);
+    QCOMPARE(direction(y0, y1), yMinMove);
+    QCOMPARE(direction(ys0, ys1), ySpan);
+}
+
+void tst_Form1DGraph::profileCurrentStation_data()
+{
+    QTest::addColumn<QVector<double> >("names");
+    QTest::addColumn<double>("pointName");
+    QTest::addColumn<int>("station");
+
+    QTest::newRow("point in the middle") << QVector<double>{100.7, 110, 120} << 110.0 << 1;
+    QTest::newRow("point name missing") << QVector<double>{100.7, 110, 120} << 105.0 << -1;
+    QTest::newRow("repeated name: last wins") << QVector<double>{110, 110, 120.2} << 110.0 << 1;
+    QTest::newRow("point at the end") << QVector<double>{100.7, 110, 120} << 120.0 << 2;
+}
+
+void tst_Form1DGraph::profileCurrentStation()
+{
+    QFETCH(QVector<double>, names);
+    QFETCH(double, pointName);
+    QFETCH(int, station);
+
+    drawPoint(kValues, kTimes, kValues);
+    drawProfile(names, pointName, kTimes.size());
+    QCOMPARE(m_form->currentStationIndex(), station);
+    QCOMPARE(m_form->profileMarker()->xValue(), pointName);
+    QCOMPARE(m_form->sectionMarker()->xValue(), pointName);
+    QCOMPARE(m_form->profileMarker()->plot(), m_form->profilePlot());
+    QCOMPARE(m_form->sectionMarker()->plot(), static_cast<QwtPlot *>(m_form->isoLine()));
+    const QwtScaleDiv xScale = m_form->profilePlot()->axisScaleDiv(QwtPlot::xBottom);
+    QCOMPARE(xScale.lowerBound(), std::trunc(*std::min_element(names.cbegin(), names.cend())));
+    QCOMPARE(xScale.upperBound(), std::trunc(*std::max_element(names.cbegin(), names.cend())));
+    QCOMPARE(m_form->profilePlot()->title().text(), QStringLiteral("原始数据剖面图"));
+    QCOMPARE(m_form->profileCurves().size(), kTimes.size());
+    QCOMPARE(int(m_form->profileCurves().first()->dataSize()), names.size());
+
+    const QVector<QVector<double> > before = m_form->sectionMatrix();
+    const QPoint start = pixelOf(QPointF(kTimes[0], kValues[0]));
+    press(start);
+    moveTo(start - QPoint(0, 50));
+    release(start - QPoint(0, 50));
+    const double edited = m_form->decayPoints()->at(0).y();
+    QVERIFY(edited > kValues[0] * 1.3);
+    QVERIFY(m_form->invPoints()->count() > 0);
+
+    QVector<QVector<double> > expected = before;
+    if (station >= 0) {
+        for (int i = 0; i < kValues.size(); ++i)
+            expected[i][station] = m_form->editedValues()[i];
+    }
+    QCOMPARE(m_form->sectionMatrix(), expected);
+    // The redrawn channel curve shows the matrix row.
+    const QwtPlotCurve *firstChannel = m_form->profileCurves().first();
+    for (int j = 0; j < names.size(); ++j) {
+        QCOMPARE(firstChannel->sample(j).x(), names[j]);
+        QCOMPARE(firstChannel->sample(j).y(), expected[0][j]);
+    }
+}
+
+void tst_Form1DGraph::bottomDepthCurveLastsUntilTheNextEdit()
+{
+    drawPoint(kValues, kTimes, kValues);
+    drawProfile({100, 110, 120}, 110, kTimes.size());
+
+    QList<DataType_ResultData> section;
+    for (double name : {100.0, 110.0, 120.0}) {
+        DataType_ResultData r;
+        r.pointName = name;
+        for (int l = 0; l < 6; ++l) {
+            r.depthList.append(-5.0 * l);
+            r.resistivityList.append(80.0 + 10.0 * l);
+        }
+        section.append(r);
+    }
+    m_form->onGraphCoutour(section, {-21.0, -22.0, -23.0}, pointParam());
+
+    QCOMPARE(m_form->profileCurves().size(), kTimes.size() + 1);
+    QwtPlotCurve *bottom = m_form->profileCurves().last();
+    QCOMPARE(bottom->plot(), static_cast<QwtPlot *>(m_form->isoLine()));
+    QCOMPARE(bottom->style(), QwtPlotCurve::NoCurve);
+    QVERIFY(bottom->symbol());
+    QCOMPARE(bottom->symbol()->size(), QSize(5, 5));
+    QCOMPARE(int(bottom->dataSize()), 3);
+    QCOMPARE(bottom->sample(2), QPointF(120.0, -23.0));
+    QVERIFY(m_form->isoLine()->spectrogram()->data());
+    QCOMPARE(m_form->isoLine()->spectrogram()->data()->interval(Qt::XAxis).minValue(), 100.0);
+    QCOMPARE(m_form->isoLine()->spectrogram()->data()->interval(Qt::XAxis).maxValue(), 120.0);
+
+    // An edit rebuilds the curves of this form: the bottom marks go too.
+    const QPoint pos = pixelOf(QPointF(kTimes[1], kValues[1]));
+    press(pos);
+    release(pos);
+    QCOMPARE(m_form->profileCurves().size(), kTimes.size());
+    QVERIFY(m_form->isoLine()->itemList(QwtPlotItem::Rtti_PlotCurve).isEmpty());
+}
+
+void tst_Form1DGraph::axisRangesSurviveRedrawing()
+{
+    m_form->onChartAxisScaleChanged(20000, 90, 0.1, 1e-6);
+    QCOMPARE(m_form->decayAxisX()->min(), 90.0);
+    QCOMPARE(m_form->decayAxisX()->max(), 20000.0);
+    drawPoint(kValues, kTimes, kValues);
+    QCOMPARE(m_form->decayAxisX()->min(), 90.0);
+    QCOMPARE(m_form->decayAxisX()->max(), 20000.0);
+    QCOMPARE(m_form->decayAxisY()->min(), 1e-6);
+    QCOMPARE(m_form->decayAxisY()->max(), 0.1);
+}
+
+// ---------------------------------------------------------------------------
+// Saving into a project file
+
+namespace {
+
+const char *const kModeSuffix[] = {"OV18", "LOG10", "LOG20"};
+
+struct StoredPoint
+{
+    QVector<double> times[3];
+    QVector<double> values[3];
+    QVector<double> raw[3];
+};
+
+StoredPoint storedPoint()
+{
+    StoredPoint s;
+    s.times[0] = {82.54042, 90.85176, 100, 112.8838, 127.4275};
+    s.times[1] = {80, 100, 125.8925, 158.4893, 199.5262};
+    s.times[2] = {80, 89.12509, 100, 112.2018, 125.8925};
+    for (int m = 0; m < 3; ++m) {
+        for (int i = 0; i < 5; ++i) {
+            s.values[m].append((m + 1) * 1e-3 / (i + 1));
+            s.raw[m].append((m + 1) * 1.1e-3 / (i + 1));
+        }
+    }
+    return s;
+}
+
+// One line (NAME 3, SampleMode 0) holding one point (NAME 110, USE 1) with
+// channel arrays in all three modes.
+int addStoredPoint(SurveyFixture &fixture, const StoredPoint &s)
+{
+    const int line = fixture.addLine(3, 0);
+    QStringList columns = {QStringLiteral("NAME"), QStringLiteral("USE"), QStringLiteral("TYPE"),
+                           QStringLiteral("IsSampled"), QStringLiteral("Data_LineID")};
+    QVariantList values = {110.0, 1, 0, 1, line};
+    for (int m = 0; m < 3; ++m) {
+        const QString suffix = QLatin1String(kModeSuffix[m]);
+        columns << QStringLiteral("DATA_RECV_") + suffix << QStringLiteral("DATA_RECV_%1RAW").arg(suffix)
+                << QStringLiteral("DATA_TIMERECV_") + suffix;
+        values << ArrayCodec::encode(s.values[m]) << ArrayCodec::encode(s.raw[m])
+               << ArrayCodec::encode(s.times[m]);
+    }
+    return fixture.insert(QStringLiteral("Data_Point"), columns, values);
+}
+
+QVariant column(const QSqlDatabase &db, const QString &table, const QString &name, int id)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE ID = ?").arg(name, table));
+    q.addBindValue(id);
+    if (!q.exec() || !q.next())
+        return QVariant();
+    return q.value(0);
+}
+
+// Every channel column of the point, by name.
+QMap<QString, QByteArray> channelColumns(const QSqlDatabase &db, int pointId)
+{
+    QMap<QString, QByteArray> result;
+    for (const char *suffix : kModeSuffix) {
+        const QString s = QLatin1String(suffix);
+        for (const QString &name :
+             {QStringLiteral("DATA_RECV_") + s, QStringLiteral("DATA_RECV_%1RAW").arg(s), QStringLiteral("DATA_TIMERECV_") + s})
+            result.insert(name, column(db, QStringLiteral("Data_Point"), name, pointId).toByteArray());
+    }
+    return result;
+}
+
+} // namespace
+
+void tst_Form1DGraph::saveWritesOnlyTheModeColumn_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<double>("startTime");
+    QTest::addColumn<int>("keptInFront"); // stored channels earlier than startTime
+
+    QTest::newRow("OV18") << int(SAMPLE_OV18) << 100.0 << 2;
+    QTest::newRow("LOG10") << int(SAMPLE_LOG10) << 100.0 << 1;
+    QTest::newRow("LOG20") << int(SAMPLE_LOG20) << 100.0 << 2;
+    QTest::newRow("LOG20 from a later start") << int(SAMPLE_LOG20) << 112.0 << 3;
+    QTest::newRow("LOG10 with every channel shown") << int(SAMPLE_LOG10) << 0.0 << 0;
+    QTest::newRow("unknown mode stores no values") << 5 << 100.0 << -1;
+}
+
+void tst_Form1DGraph::saveWritesOnlyTheModeColumn()
+{
+    QFETCH(int, mode);
+    QFETCH(double, startTime);
+    QFETCH(int, keptInFront);
+
+    SurveyFixture fixture;
+    QVERIFY(fixture.isReady());
+    const StoredPoint stored = storedPoint();
+    const int pointId = addStoredPoint(fixture, stored);
+    QVERIFY(pointId > 0);
+    const QMap<QString, QByteArray> before = channelColumns(fixture.db(), pointId);
+
+    KIVO_Collection<Data_Line> lines(fixture.kivo());
+    QCOMPARE(lines.count(), 1);
+    Data_Line *line = lines.at(0).item;
+    line->db_ref();
+    Data_Point *point = line->refDataPoint()->at(0).item;
+    QVERIFY(point);
+
+    // Show the point as the coordinator does (unknown modes show LOG10's
+    // channels here, just to have something on screen) and double every value.
+    const int shownMode = mode <= 2 ? mode : int(SAMPLE_LOG10);
+    QVector<double> values, times, raw;
+    point->GetChannelData(shownMode, values, times, raw, startTime);
+    drawPoint(values, times, raw, pointParam(startTime));
+    for (int i = 0; i < values.size(); ++i)
+        m_form->decayPoints()->replace(i, times[i], values[i] * 2);
+
+    QSignalSpy renamed(m_form, &Form_1DGraph::TellChangedNameID);
+    QSignalSpy failed(m_form, &Form_1DGraph::saveFailed);
+    QVERIFY(m_form->saveDataToDB(0, 0, &lines, mode));
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(renamed.count(), 1);
+
+    QCOMPARE(column(fixture.db(), QStringLiteral("Data_Line"), QStringLiteral("SampleMode"), line->id()).toInt(),
+             mode);
+    const QMap<QString, QByteArray> after = channelColumns(fixture.db(), pointId);
+    const QString edited = mode <= 2 ? QStringLiteral("DATA_RECV_%1").arg(QLatin1String(kModeSuffix[mode]))
+                                     : QString();
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (it.key() != edited)
+            QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key() + QStringLiteral(" changed")));
+    }
+    if (edited.isEmpty())
+        return;
+
+    QVector<double> expected = stored.values[mode].mid(0, keptInFront);
+    for (double v : values)
+        expected.append(v * 2);
+    const QVector<double> written = ArrayCodec::decode(after.value(edited));
+    QCOMPARE(written, expected);
+    // Still parallel to the stored channel times.
+    QCOMPARE(written.size(), stored.times[mode].size());
+}
+
+void tst_Form1DGraph::saveWritesStateAndRenamedName()
+{
+    SurveyFixture fixture;
+    QVERIFY(fixture.isReady());
+    const int pointId = addStoredPoint(fixture, storedPoint());
+    KIVO_Collection<Data_Line> lines(fixture.kivo());
+    Data_Line *line = lines.at(0).item;
+    line->db_ref();
+    QVector<double> values, times, raw;
+    line->refDataPoint()->at(0).item->GetChannelData(SAMPLE_OV18, values, times, raw, 100);
+    drawPoint(values, times, raw, pointParam(100), true, 110);
+
+    Form_Control *panel = m_form->controlForm();
+    QTest::mouseClick(panel->findChild<QCheckBox *>(QStringLiteral("checkBox")), Qt::LeftButton);
+    QVERIFY(!panel->pointUsed());
+    QTest::mouseClick(panel->findChild<QCheckBox *>(QStringLiteral("chbox_ChangeName")), Qt::LeftButton);
+    panel->findChild<QLineEdit *>(QStringLiteral("lineEdit"))->setText(QStringLiteral("1005"));
+    QTest::mouseClick(panel->findChild<QPushButton *>(QStringLiteral("pushButton")), Qt::LeftButton);
+    QCOMPARE(panel->stationName(), 1005.0);
+
+    QSignalSpy renamed(m_form, &Form_1DGraph::TellChangedNameID);
+    QVERIFY(m_form->saveDataToDB(0, 0, &lines, SAMPLE_OV18));
+    QCOMPARE(renamed.count(), 1);
+    QCOMPARE(renamed.at(0).at(0).toInt(), 0);
+    QCOMPARE(renamed.at(0).at(1).toInt(), 0);
+    QCOMPARE(renamed.at(0).at(2).toDouble(), 1005.0);
+    QCOMPARE(column(fixture.db(), QStringLiteral("Data_Point"), QStringLiteral("NAME"), pointId).toDouble(), 1005.0);
+    QCOMPARE(column(fixture.db(), QStringLiteral("Data_Point"), QStringLiteral("USE"), pointId).toInt(), 0);
+
+    // Switching the point back on and saving again stores USE 1.
+    QTest::mouseClick(panel->findChild<QCheckBox *>(QStringLiteral("checkBox")), Qt::LeftButton);
+    QVERIFY(m_form->saveDataToDB(0, 0, &lines, SAMPLE_OV18));
+    QCOMPARE(column(fixture.db(), QStringLiteral("Data_Point"), QStringLiteral("USE"), pointId).toInt(), 1);
+    QCOMPARE(column(fixture.db(), QStringLiteral("Data_Point"), QStringLiteral("NAME"), pointId).toDouble(), 1005.0);
+}
+
+void tst_Form1DGraph::saveWithoutAValidPoint_data()
+{
+    QTest::addColumn<bool>("withCollection");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("point");
+    QTest::addColumn<bool>("lineWritten");
+
+    QTest::newRow("no collection") << false << 0 << 0 << false;
+    QTest::newRow("line index past the end") << true << 1 << 0 << false;
+    QTest::newRow("negative line index") << true << -1 << 0 << false;
+    QTest::newRow("point index past the end") << true << 0 << 1 << true;
+    QTest::newRow("negative point index") << true << 0 << -1 << true;
+}
+
+void tst_Form1DGraph::saveWithoutAValidPoint()
+{
+    QFETCH(bool, withCollection);
+    QFETCH(int, line);
+    QFETCH(int, point);
+    QFETCH(bool, lineWritten);
+
+    SurveyFixture fixture;
+    QVERIFY(fixture.isReady());
+    const int pointId = addStoredPoint(fixture, storedPoint());
+    const QMap<QString, QByteArray> before = channelColumns(fixture.db(), pointId);
+    KIVO_Collection<Data_Line> lines(fixture.kivo());
+
+    QVector<double> values = kValues, times = kTimes;
+    drawPoint(values, times, values, pointParam(100), false, 999);
+    drawProfile({100, 110, 120}, 110, kTimes.size());
+    QVERIFY(!m_form->isoLine()->spectrogram()->data());
+
+    QSignalSpy renamed(m_form, &Form_1DGraph::TellChangedNameID);
+    QVERIFY(m_form->saveDataToDB(line, point, withCollection ? &lines : nullptr, SAMPLE_LOG20));
+
+    // The profile was re-inverted and its section drawn in every case.
+    const QwtRasterData *raster = m_form->isoLine()->spectrogram()->data();
+    QVERIFY(raster);
+    QCOMPARE(raster->interval(Qt::XAxis).minValue(), 100.0);
+    QCOMPARE(raster->interval(Qt::XAxis).maxValue(), 120.0);
+
+    QCOMPARE(renamed.count(), 0);
+    QCOMPARE(column(fixture.db(), QStringLiteral("Data_Line"), QStringLiteral("SampleMode"), 1).toInt(),
+             lineWritten ? int(SAMPLE_LOG20) : 0);
+    QCOMPARE(channelColumns(fixture.db(), pointId), before);
+    QCOMPARE(column(fixture.db(), QStringLiteral("Data_Point"), QStringLiteral("NAME"), pointId).toDouble(), 110.0);
+    QCOMPARE(column(fixture.db(), QStringLiteral("Data_Point"), QStringLiteral("USE"), pointId).toInt(), 1);
+}
+
+void tst_Form1DGraph::saveReportsARefusedWrite_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("read-only file") << true;
+    QTest::newRow("locked database") << false;
+}
+
+void tst_Form1DGraph::saveReportsARefusedWrite()
+{
+    QFETCH(bool, readOnly);
+
+    SurveyFixture fixture;
+    QVERIFY(fixture.isReady());
+    const StoredPoint stored = storedPoint();
+    const int pointId = addStoredPoint(fixture, stored);
+    const QMap<QString, QByteArray> before = channelColumns(fixture.db(), pointId);
+
+    // A second session on the same file, as the program would have it open.
+    LibKIVO session;
+    session.SetConnectOptions(readOnly ? QStringLiteral("QSQLITE_OPEN_READONLY")
+                                       : QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+    QVERIFY(session.SetSQLiteName(fixture.path()));
+    session.RegisterObject(Data_Project::staticMetaObject);
+    session.RegisterObject(Data_Line::staticMetaObject);
+    session.RegisterObject(Data_Point::staticMetaObject);
+    session.RegisterObject(Data_Sample::staticMetaObject);
+    session.RegisterObject(Data_WorkSet::staticMetaObject);
+    KIVO_Collection<Data_Line> lines(&session);
+    QCOMPARE(lines.count(), 1);
+    lines.at(0).item->db_ref();
+    QVector<double> values, times, raw;
+    lines.at(0).item->refDataPoint()->at(0).item->GetChannelData(SAMPLE_LOG10, values, times, raw, 100);
+    drawPoint(values, times, raw, pointParam(100), true, 110);
+    for (int i = 0; i < values.size(); ++i)
+        m_form->decayPoints()->replace(i, times[i], values[i] * 3);
+    const QVector<double> edits = yValues(m_form->decayPoints());
+
+    QSqlQuery lock(fixture.db());
+    if (!readOnly)
+        QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+
+    QSignalSpy failed(m_form, &Form_1DGraph::saveFailed);
+    QSignalSpy renamed(m_form, &Form_1DGraph::TellChangedNameID);
+    const bool saved = m_form->saveDataToDB(0, 0, &lines, SAMPLE_LOG10);
+    if (!readOnly)
+        QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+
+    QVERIFY(!saved);
+    QCOMPARE(failed.count(), 1);
+    QVERIFY(!failed.at(0).at(0).toString().isEmpty());
+    QCOMPARE(renamed.count(), 0);
+    QCOMPARE(yValues(m_form->decayPoints()), edits);
+    QCOMPARE(channelColumns(fixture.db(), pointId), before);
+
+    // Once the file accepts writes again, saving the same edits succeeds.
+    if (!readOnly) {
+        QVERIFY(m_form->saveDataToDB(0, 0, &lines, SAMPLE_LOG10));
+        QVector<double> expected = stored.values[SAMPLE_LOG10].mid(0, 1) + edits;
+        QCOMPARE(ArrayCodec::decode(channelColumns(fixture.db(), pointId).value(QStringLiteral("DATA_RECV_LOG10"))),
+                 expected);
+    }
+}
+
+QTEST_MAIN(tst_Form1DGraph)
+#include "tst_form1dgraph.moc"
