@@ -1,0 +1,224 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "BatchProject.h"
+
+#include "DataModel_Index.h"
+#include "Data_Line.h"
+#include "Data_Point.h"
+#include "KIVO_Collection.h"
+#include "LibKIVO.h"
+#include "LineProcessor.h"
+#include "MainWindow.h"
+#include "PointProcessor.h"
+#include "ProcessingFeedback.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QUuid>
+#include <QVariant>
+
+namespace {
+
+// Tables without which the file holds no survey to process.
+const char *const kSurveyTables[] = {"Data_Project", "Data_Line", "Data_Point", "Data_Sample"};
+
+int countStations(DataModel_Index *coordinator, int *due)
+{
+    int stations = 0;
+    *due = 0;
+    KIVO_Collection<Data_Line> *lines = coordinator->lineCollection();
+    for (int i = 0; lines && i < lines->count(); ++i) {
+        auto lineIt = lines->at(i);
+        KIVO_Collection<Data_Point> *points = lineIt.isEnd() ? nullptr : lineIt.item->refDataPoint();
+        for (int j = 0; points && j < points->count(); ++j) {
+            auto pointIt = points->at(j);
+            if (pointIt.isEnd())
+                continue;
+            ++stations;
+            if (PointProcessor::isDue(*pointIt.item))
+                ++*due;
+        }
+    }
+    return stations;
+}
+
+} // namespace
+
+BatchProject::BatchProject(const QString &fileName)
+    : m_fileName(fileName)
+{
+}
+
+BatchProject::~BatchProject()
+{
+    // The collections live in the coordinator and need the session.
+    if (m_coordinator)
+        m_coordinator->closeProject();
+    m_coordinator.reset();
+    m_session.reset();
+}
+
+bool BatchProject::isProject(const QString &fileName, QString *error)
+{
+    const QFileInfo info(fileName);
+    if (!info.exists()) {
+        *error = QStringLiteral("no such file");
+        return false;
+    }
+    if (!info.isFile()) {
+        *error = QStringLiteral("not a regular file");
+        return false;
+    }
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot be read: %1").arg(file.errorString());
+        return false;
+    }
+    // The SQLite driver would turn an empty or foreign file into a new
+    // database at the first statement; the header tells them apart first.
+    if (file.read(16) != QByteArray("SQLite format 3", 16)) {
+        *error = QStringLiteral("not a project database (no SQLite header)");
+        return false;
+    }
+    file.close();
+
+    QStringList missing;
+    bool readable = false;
+    const QString connection = QStringLiteral("orova-batch-check-") + QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        db.setDatabaseName(fileName);
+        if (db.open()) {
+            QSqlQuery query(db);
+            for (const char *table : kSurveyTables) {
+                query.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"));
+                query.addBindValue(QString::fromLatin1(table));
+                if (!query.exec() || !query.next()) {
+                    missing.clear();
+                    readable = false;
+                    break;
+                }
+                readable = true;
+                if (query.value(0).toInt() == 0)
+                    missing << QString::fromLatin1(table);
+            }
+            query.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+
+    if (!readable) {
+        *error = QStringLiteral("not a readable project database");
+        return false;
+    }
+    if (!missing.isEmpty()) {
+        *error = QStringLiteral("not a project database (missing table %1)").arg(missing.join(QStringLiteral(", ")));
+        return false;
+    }
+    if (!info.isWritable()) {
+        *error = QStringLiteral("the project file is not writable");
+        return false;
+    }
+    return true;
+}
+
+bool BatchProject::open(QString *error)
+{
+    if (!isProject(m_fileName, error))
+        return false;
+
+    QElapsedTimer clock;
+    clock.start();
+
+    const QString backup = MainWindow::backupFileName(m_fileName);
+    if (!QFile::exists(backup)) {
+        QFile source(m_fileName);
+        if (!source.open(QIODevice::ReadOnly) || !MainWindow::writeBackup(&source, backup)) {
+            *error = QStringLiteral("cannot write the backup copy %1").arg(backup);
+            return false;
+        }
+    }
+
+    m_session.reset(new LibKIVO);
+    if (!m_session->SetSQLiteName(m_fileName)) {
+        m_session.reset();
+        *error = QStringLiteral("cannot open the project database");
+        return false;
+    }
+
+    m_coordinator.reset(new DataModel_Index);
+    ProcessingFeedback feedback;
+    m_coordinator->openProject(m_session.data(), &feedback);
+    if (!m_coordinator->lineCollection()) {
+        *error = QStringLiteral("the project has no project or work-set row");
+        return false;
+    }
+
+    int stillDue = 0;
+    m_summary.lines = m_coordinator->lineCollection()->count();
+    m_summary.stations = countStations(m_coordinator.data(), &stillDue);
+    m_summary.skipped = stillDue;
+    m_summary.processed = feedback.total() - stillDue;
+    m_summary.seconds = clock.elapsed() / 1000.0;
+    return true;
+}
+
+TEMSampleMODES BatchProject::loadedMode() const
+{
+    return m_coordinator ? m_coordinator->temMode() : SAMPLE_OV18;
+}
+
+QString BatchProject::lineLabel(double name)
+{
+    // The tree holds the number itself; this is how a view displays it.
+    return QVariant(name).toString();
+}
+
+QStringList BatchProject::lineNames() const
+{
+    QStringList names;
+    KIVO_Collection<Data_Line> *lines = m_coordinator ? m_coordinator->lineCollection() : nullptr;
+    for (int i = 0; lines && i < lines->count(); ++i) {
+        auto lineIt = lines->at(i);
+        if (!lineIt.isEnd())
+            names << lineLabel(lineIt.item->name());
+    }
+    return names;
+}
+
+Data_Line *BatchProject::findLine(const QString &name, QString *error) const
+{
+    bool isNumber = false;
+    const double number = name.trimmed().toDouble(&isNumber);
+    KIVO_Collection<Data_Line> *lines = m_coordinator ? m_coordinator->lineCollection() : nullptr;
+    for (int i = 0; lines && i < lines->count(); ++i) {
+        auto lineIt = lines->at(i);
+        if (lineIt.isEnd())
+            continue;
+        const double lineName = lineIt.item->name();
+        if (lineLabel(lineName) == name.trimmed() || (isNumber && lineName == number))
+            return lineIt.item;
+    }
+    const QStringList known = lineNames();
+    *error = known.isEmpty() ? QStringLiteral("no line %1 (the project has no lines)").arg(name)
+                             : QStringLiteral("no line %1 (lines: %2)").arg(name, known.join(QStringLiteral(", ")));
+    return nullptr;
+}
+
+SectionResult BatchProject::computeLine(Data_Line *line, const LineSettings &settings) const
+{
+    if (!line)
+        return SectionResult();
+    line->db_ref();
+    line->setCalc(&m_calc);
+    KIVO_Collection<Data_Point> *points = line->refDataPoint();
+    if (!points || points->count() < 2)
+        return SectionResult();
+    return LineProcessor(&m_calc)
+        .processLine(line, settings.param, settings.mode, settings.pattern, settings.length);
+}

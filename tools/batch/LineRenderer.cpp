@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "LineRenderer.h"
+
+#include "Dialog_Contours.h"
+#include "Form_2DGraph.h"
+
+#include <QCoreApplication>
+#include <QPixmap>
+
+namespace {
+
+// Lets layouts settle and pending replots run before the picture is taken.
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+bool savePicture(QWidget *widget, const QString &fileName, QString *error)
+{
+    const QPixmap picture = widget->grab();
+    if (picture.isNull() || !picture.save(fileName, "PNG")) {
+        *error = QStringLiteral("%1: cannot write the picture").arg(fileName);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+LineRenderer::LineRenderer(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void LineRenderer::setSectionSize(int width, int height)
+{
+    m_width = width;
+    m_height = height;
+}
+
+bool LineRenderer::render(const SectionResult &section, const InvParam &param, const QString &sectionPng,
+                          const QString &contourPng, QString *error)
+{
+    // The views take the sender's vectors by pointer and read them during the call.
+    SectionResult data = section;
+
+    Form_2DGraph lineView;
+    lineView.setAttribute(Qt::WA_DontShowOnScreen);
+    lineView.resize(m_width, m_height);
+    connect(this,
+            SIGNAL(Graph2DCoutour(QVector<QVector<double> >*,QVector<double>*,QVector<double>*,QList<DataType_ResultData>&,QList<double>,InvParam)),
+            &lineView,
+            SLOT(onGraph2DCoutour(QVector<QVector<double> >*,QVector<double>*,QVector<double>*,QList<DataType_ResultData>&,QList<double>,InvParam)));
+    lineView.show();
+    emit Graph2DCoutour(&data.matrix, &data.times, &data.names, data.grid, data.minTopo, param);
+    settle();
+    if (!savePicture(&lineView, sectionPng, error))
+        return false;
+
+    Dialog_Contours contours;
+    contours.setAttribute(Qt::WA_DontShowOnScreen);
+    contours.onGetContoursData(data.grid, param);
+    contours.show();
+    settle();
+    return savePicture(&contours, contourPng, error);
+}
