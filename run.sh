@@ -1,16 +1,97 @@
 #!/usr/bin/env bash
-# Builds the workstation in Release and starts it.
+# Builds the workstation in Release, prepares a demo survey in demo/ and
+# starts the workstation there. Without a display it runs the batch tool on
+# the demo instead and writes results and pictures to demo/out/.
 set -euo pipefail
 cd "$(dirname "$0")"
+ROOT=$(pwd)
 source scripts/ensure-packages.sh
 orova_ensure_packages
 
 BUILD_DIR=${BUILD_DIR:-build-release}
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DOROVA_BUILD_TESTS=OFF -DOROVA_BUILD_BENCH=OFF
 cmake --build "$BUILD_DIR" -j2
+BUILD=$(cd "$BUILD_DIR" && pwd)
 
-if [ -x "$BUILD_DIR/app/OrovaDataProcess" ]; then
-  exec "$BUILD_DIR/app/OrovaDataProcess"
+APP=$BUILD/app/OrovaDataProcess
+GENSURVEY=$BUILD/tools/orova-gensurvey
+BATCH=$BUILD/tools/batch/orova-batch
+for program in "$APP" "$GENSURVEY" "$BATCH"; do
+  if [ ! -x "$program" ]; then
+    echo "run.sh: $program was not built" >&2
+    exit 1
+  fi
+done
+
+# --- demo survey -------------------------------------------------------------
+# Three lines of 16 stations over a layered earth (100 ohm-m over a 30 ohm-m
+# layer over 300 ohm-m) with a conductive body under the middle stations, the
+# calibration file calibrate-0001 and the topography demo.dat, all in demo/,
+# which is also the working directory of the program (settings files and
+# calibration are looked up there).
+DEMO=$ROOT/demo
+PROJECT=$DEMO/demo.OROVA
+mkdir -p "$DEMO"
+if ! compgen -G "$DEMO/*.OROVA" >/dev/null; then
+  echo "Generating a demo survey in demo/"
+  "$GENSURVEY" --out "$PROJECT" --lines 3 --stations 16 --layered 100:40,30:60,300 \
+    --calibration --topography
 fi
-echo "Built so far:"
-find "$BUILD_DIR" -maxdepth 2 -type f \( -name '*.so*' -o -perm -u+x \) -newer CMakeLists.txt | sort
+if [ ! -f "$PROJECT" ]; then
+  # Another project is already there: use the first one.
+  PROJECT=$(compgen -G "$DEMO/*.OROVA" | grep -v '_raw\.OROVA$' | head -n 1 || true)
+  [ -n "$PROJECT" ] || PROJECT=$(compgen -G "$DEMO/*.OROVA" | head -n 1)
+fi
+
+# Inversion parameters that suit the demo, unless the user has set some.
+if [ ! -f "$DEMO/parameters.ini" ]; then
+  cat > "$DEMO/parameters.ini" <<'INI'
+[General]
+ConstraintParam=1
+SmoothParam=1
+BaseResistivity=100
+MinTopo=200
+startTime=0
+endTime=0
+INI
+fi
+
+# The Open dialog starts in the directory of the last opened project; point
+# it at the demo unless it already remembers a project that still exists.
+last=""
+if [ -f "$DEMO/history.ini" ]; then
+  last=$(sed -n 's/^historypath=//p' "$DEMO/history.ini" | head -n 1)
+fi
+if [ -z "$last" ] || [ ! -f "$last" ]; then
+  printf '[General]\nhistorypath=%s\n' "$PROJECT" > "$DEMO/history.ini"
+fi
+
+cd "$DEMO"
+
+# --- with a display: the workstation ----------------------------------------
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  echo "Starting the workstation in demo/ (open $(basename "$PROJECT") with 打开工程)"
+  exec "$APP"
+fi
+
+# --- without a display: the batch tool on the demo --------------------------
+echo "No display (DISPLAY is not set): processing the demo with orova-batch into demo/out/ instead."
+mkdir -p out
+"$BATCH" process "$(basename "$PROJECT")"
+topo=()
+base=$(basename "$PROJECT" .OROVA)
+if [ -f "$base.dat" ]; then
+  topo=(--topo "$base.dat")
+fi
+# Line numbers as the index tree shows them.
+mapfile -t lines < <(sqlite3 -noheader "$(basename "$PROJECT")" \
+  "SELECT printf('%.15g', NAME) FROM Data_Line ORDER BY NAME")
+status=0
+for line in "${lines[@]}"; do
+  prefix="out/line-${line//./_}"
+  "$BATCH" export "$(basename "$PROJECT")" --line "$line" --out "$prefix" "${topo[@]}" || status=1
+  "$BATCH" render "$(basename "$PROJECT")" --line "$line" --out "$prefix" "${topo[@]}" || status=1
+done
+echo "demo/out/ now holds:"
+ls -1 out | sed 's/^/  /'
+exit $status

@@ -144,8 +144,9 @@ bool loadTopography(const QString &fileName, InvParam *param, QString *error)
     }
     param->TopoFile = fileName;
     param->TopoPoints = Dialog_InvParameters::readTopography(&file);
-    if (param->TopoPoints.isEmpty()) {
-        *error = QStringLiteral("%1: no topography points (one \"mileage,elevation\" per line)").arg(fileName);
+    // With fewer than two points the inversion skips the terrain correction.
+    if (param->TopoPoints.size() < 2) {
+        *error = QStringLiteral("%1: fewer than two topography points (one \"mileage,elevation\" per line)").arg(fileName);
         return false;
     }
     const QVector<double> duplicates = Dialog_InvParameters::duplicateMileages(param->TopoPoints);
