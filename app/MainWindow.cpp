@@ -10,6 +10,8 @@
 #include "Form_ProjectIndex.h"
 #include "LibKIVO.h"
 #include "ParameterSettings.h"
+#include "ProjectFileCheck.h"
+#include "ProcessingFeedback.h"
 #include "ResultExporter.h"
 #include "UserInteraction.h"
 
@@ -28,11 +30,14 @@
 #define OROVA_HAVE_CONTOURS 1
 #endif
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLayout>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QSaveFile>
 #include <QSettings>
 #include <QSqlDatabase>
@@ -150,6 +155,8 @@ void MainWindow::connectViews()
 #ifdef OROVA_HAVE_POINT_VIEW
     connect(m_graph1DForm, SIGNAL(TellChangedNameID(int, int, double)), model,
             SLOT(getChangedNameID(int, int, double)));
+    // A save the project file refused: the edits stay in the view.
+    connect(m_graph1DForm, SIGNAL(saveFailed(QString)), this, SLOT(onSaveFailed(QString)));
 #endif
     connect(m_timeWindowDialog, SIGNAL(TimeWindowAlgorithmChanged(TEMSampleMODES)), this,
             SLOT(onTimeWindowAligorithmDetermined(TEMSampleMODES)));
@@ -263,14 +270,28 @@ void MainWindow::on_actionOpen_triggered()
     if (fileName.isEmpty())
         return;
 
+    // Files from the field may be empty, damaged, foreign or locked. Those
+    // are refused before anything is written to them or next to them: a
+    // backup of a broken file would be kept for good and never replaced by
+    // the backup of a good copy.
+    const ProjectFileCheck::Result check = ProjectFileCheck::inspect(fileName);
+    if (!check.usable()) {
+        qDebug() << "ProjectFileCheck" << fileName << ProjectFileCheck::verdictName(check.verdict) << check.detail;
+        UserInteraction::instance()->critical(this, tr("打开工程"), ProjectFileCheck::message(check, fileName));
+        return;
+    }
+
     // The instrument's data are kept once, before the file is first changed.
     const QString backup = backupFileName(fileName);
     if (!QFile::exists(backup)) {
         const bool copied = copyBackup(fileName, backup);
         qDebug() << backup;
         qDebug() << "copyResult: " << (copied ? "true" : "false");
-        if (!copied)
+        if (!copied) {
+            UserInteraction::instance()->critical(
+                this, tr("打开工程"), tr("无法打开工程文件：%1\n无法写入备份文件：%2").arg(fileName, backup));
             return;
+        }
     }
 
     if (!attachSession(fileName)) {
@@ -279,7 +300,7 @@ void MainWindow::on_actionOpen_triggered()
         return;
     }
 
-    m_dataModelIndex->openProject(m_session);
+    loadProject();
     ui->actionOpen->setEnabled(false);
     ui->actionClose->setEnabled(true);
     m_projectIndexForm->setEnabled(true);
@@ -287,6 +308,41 @@ void MainWindow::on_actionOpen_triggered()
 
     m_historySettings->setValue(QStringLiteral("historypath"), QFileInfo(fileName).filePath());
     m_historySettings->sync();
+}
+
+// Loads the attached project. The first open processes every new station,
+// which can take long: a window-modal progress dialog counts the stations and
+// keeps the window repainting; its cancel button stops after the current
+// station, the ones done are kept and the others wait for the next open.
+void MainWindow::loadProject()
+{
+    ProcessingFeedback feedback;
+    QPointer<QProgressDialog> progress;
+    connect(&feedback, &ProcessingFeedback::progressChanged, this, [&](int done, int total) {
+        if (total <= 0)
+            return;
+        if (!progress) {
+            progress = new QProgressDialog(this);
+            progress->setObjectName(QStringLiteral("progressDialog_Stations"));
+            progress->setWindowTitle(tr("打开工程"));
+            progress->setCancelButtonText(tr("取消"));
+            progress->setWindowModality(Qt::WindowModal);
+            progress->setMinimumDuration(0);
+            // It stays until the load returns, also at the last station.
+            progress->setAutoReset(false);
+            progress->setAutoClose(false);
+            connect(progress, &QProgressDialog::canceled, &feedback, &ProcessingFeedback::cancel);
+            progress->setRange(0, total);
+            progress->show();
+        }
+        progress->setMaximum(total);
+        progress->setValue(done);
+        progress->setLabelText(tr("正在处理测点… (%1/%2)").arg(done).arg(total));
+        QCoreApplication::processEvents();
+    });
+
+    m_dataModelIndex->openProject(m_session, &feedback);
+    delete progress;
 }
 
 void MainWindow::hideCentralForms()
@@ -323,6 +379,11 @@ void MainWindow::on_actionSave_triggered()
     if (m_curLine == -1)
         return;
     emit CurrentLinePoints(m_curLine, m_curPoint, m_curLineCollection, m_curTemMode);
+}
+
+void MainWindow::onSaveFailed(const QString &message)
+{
+    UserInteraction::instance()->critical(this, tr("保存"), message);
 }
 
 void MainWindow::on_actionExit_triggered()

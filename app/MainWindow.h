@@ -74,6 +74,7 @@ private slots:
     void on_actionInv_Setting_triggered();
     void onInvParametersChanged(InvParam Param);
     void on_actionSave_triggered();
+    void onSaveFailed(const QString &message);
     void on_GetLinePoints(int iLine, int iPoint, KIVO_Collection<Data_Line> *Collection_Data_Line,
                           int TEMMODE);
     void on_GetLineInvdataList(QList<DataType_ResultData> LineInvDataList,
@@ -101,6 +102,7 @@ private:
     void hideCentralForms();
     bool copyBackup(const QString &source, const QString &backup) const;
     bool attachSession(const QString &projectFile);
+    void loadProject();
 
     Ui::MainWindow *ui;
     LibKIVO *m_session = nullptr;
