@@ -16,12 +16,13 @@ BUILD=$(cd "$BUILD_DIR" && pwd)
 APP=$BUILD/app/OrovaDataProcess
 GENSURVEY=$BUILD/tools/orova-gensurvey
 BATCH=$BUILD/tools/batch/orova-batch
-for program in "$APP" "$GENSURVEY" "$BATCH"; do
-  if [ ! -x "$program" ]; then
-    echo "run.sh: $program was not built" >&2
+need() {
+  if [ ! -x "$1" ]; then
+    echo "run.sh: $1 was not built" >&2
     exit 1
   fi
-done
+}
+need "$GENSURVEY"
 
 # --- demo survey -------------------------------------------------------------
 # Three lines of 16 stations over a layered earth (100 ohm-m over a 30 ohm-m
@@ -70,11 +71,13 @@ cd "$DEMO"
 
 # --- with a display: the workstation ----------------------------------------
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  need "$APP"
   echo "Starting the workstation in demo/ (open $(basename "$PROJECT") with 打开工程)"
   exec "$APP"
 fi
 
 # --- without a display: the batch tool on the demo --------------------------
+need "$BATCH"
 echo "No display (DISPLAY is not set): processing the demo with orova-batch into demo/out/ instead."
 mkdir -p out
 "$BATCH" process "$(basename "$PROJECT")"
