@@ -111,8 +111,8 @@ void TestMainWindow::cleanup()
     m_dir = nullptr;
 }
 
-// A small SQLite file with one foreign table and row, as a stand-in for an
-// instrument file: opening it adds the project tables, so its bytes change.
+// A small project file: the five survey tables with their keys only. Opening
+// it adds the missing columns and a default project row, so its bytes change.
 QString TestMainWindow::makeProject(const QString &name) const
 {
     const QString path = m_dir->filePath(name);
@@ -123,9 +123,10 @@ QString TestMainWindow::makeProject(const QString &name) const
         if (!db.open())
             qFatal("cannot create %s", qPrintable(path));
         QSqlQuery q(db);
-        if (!q.exec("CREATE TABLE instrument (serial TEXT)") ||
-            !q.exec("INSERT INTO instrument VALUES ('OV18-0042')"))
-            qFatal("cannot fill %s", qPrintable(path));
+        for (const char *table : {"Data_Project", "Data_WorkSet", "Data_Line", "Data_Point", "Data_Sample"}) {
+            if (!q.exec(QStringLiteral("CREATE TABLE %1 (ID INTEGER PRIMARY KEY AUTOINCREMENT)").arg(table)))
+                qFatal("cannot fill %s", qPrintable(path));
+        }
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);
@@ -396,11 +397,12 @@ void TestMainWindow::existingBackupLeftUntouched()
 
 void TestMainWindow::failedBackupOpensNothing()
 {
-    // The chosen file vanished before it could be copied.
+    // The chosen file vanished before it could be copied: the user is told.
     open(m_dir->filePath("gone.OROVA"));
     expectNoProject(kStartTitle);
     QVERIFY(directoryEntries().isEmpty());
-    QVERIFY(m_user->messages.isEmpty());
+    QCOMPARE(m_user->messages.size(), 1);
+    QCOMPARE(m_user->messages.at(0).kind, QStringLiteral("critical"));
 }
 
 // Delivers some data, then fails like a disk or network read error.

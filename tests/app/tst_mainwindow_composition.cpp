@@ -22,6 +22,8 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -96,13 +98,20 @@ void TestMainWindowComposition::recreateWindow()
     m_window = new MainWindow;
 }
 
-// An empty file is an empty SQLite database: the project opens with an empty tree.
+// A project whose five tables hold no rows opens with an empty tree.
 void TestMainWindowComposition::openEmptyProject()
 {
     const QString path = m_dir->filePath("empty.OROVA");
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.close();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("empty-fixture"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        for (const char *table : {"Data_Project", "Data_WorkSet", "Data_Line", "Data_Point", "Data_Sample"})
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE %1 (ID INTEGER PRIMARY KEY AUTOINCREMENT)").arg(table)));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("empty-fixture"));
     m_user->openAnswers.enqueue(path);
     action("actionOpen")->trigger();
     QVERIFY(m_window->session());
