@@ -3,9 +3,12 @@
 #include "ui_MainWindow.h"
 
 #include "DataModel_Index.h"
+#include "Dialog_Contours.h"
 #include "Dialog_GridSetting.h"
 #include "Dialog_InvParameters.h"
 #include "Dialog_TimeWindow.h"
+#include "Form_1DGraph.h"
+#include "Form_2DGraph.h"
 #include "Form_Graph.h"
 #include "Form_ProjectIndex.h"
 #include "LibKIVO.h"
@@ -14,21 +17,6 @@
 #include "ProcessingFeedback.h"
 #include "ResultExporter.h"
 #include "UserInteraction.h"
-
-// The point view, the section view and the contour map come with the plot
-// library; the build tells which of them it provides (see CMakeLists.txt).
-#ifdef OROVA_HAVE_FORM_1DGRAPH
-#include "Form_1DGraph.h"
-#define OROVA_HAVE_POINT_VIEW 1
-#endif
-#ifdef OROVA_HAVE_FORM_2DGRAPH
-#include "Form_2DGraph.h"
-#define OROVA_HAVE_SECTION_VIEW 1
-#endif
-#ifdef OROVA_HAVE_DIALOG_CONTOURS
-#include "Dialog_Contours.h"
-#define OROVA_HAVE_CONTOURS 1
-#endif
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -68,14 +56,12 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
 
 MainWindow::~MainWindow()
 {
-#ifdef OROVA_HAVE_POINT_VIEW
     // The point view holds pointers into the project; it goes first.
     if (m_graph1DForm) {
         m_graph1DForm->close();
         delete m_graph1DForm;
         m_graph1DForm = nullptr;
     }
-#endif
     delete ui;
     delete m_historySettings;
     delete m_paramSettings;
@@ -94,17 +80,11 @@ void MainWindow::createViews()
     m_gridSettingDialog = new Dialog_GridSetting(this);
 
     m_graphForm = new Form_Graph(this);
-#ifdef OROVA_HAVE_POINT_VIEW
     m_graph1DForm = new Form_1DGraph(this);
-#endif
-#ifdef OROVA_HAVE_SECTION_VIEW
     m_graph2DForm = new Form_2DGraph(this);
-#endif
     setCentralWidget(m_graphForm);
-    if (QWidget *w = sectionView())
-        w->hide();
-    if (QWidget *w = pointView())
-        w->hide();
+    m_graph2DForm->hide();
+    m_graph1DForm->hide();
 }
 
 // Signature-text connections, in the order the composition defines them.
@@ -112,7 +92,6 @@ void MainWindow::createViews()
 void MainWindow::connectViews()
 {
     DataModel_Index *model = m_dataModelIndex;
-#ifdef OROVA_HAVE_POINT_VIEW
     connect(model,
             SIGNAL(RawDataChanged(QString, QVector<double> *, QVector<double> *, double, bool, InvParam, bool,
                                   double, QVector<double> *)),
@@ -127,53 +106,42 @@ void MainWindow::connectViews()
                                     QVector<double> *)));
     connect(model, SIGNAL(GraphCoutour(QList<DataType_ResultData> &, QList<double>, InvParam)), m_graph1DForm,
             SLOT(onGraphCoutour(QList<DataType_ResultData> &, QList<double>, InvParam)));
-#endif
-#ifdef OROVA_HAVE_SECTION_VIEW
     connect(model,
             SIGNAL(Graph2DCoutour(QVector<QVector<double> > *, QVector<double> *, QVector<double> *,
                                   QList<DataType_ResultData> &, QList<double>, InvParam)),
             m_graph2DForm,
             SLOT(onGraph2DCoutour(QVector<QVector<double> > *, QVector<double> *, QVector<double> *,
                                   QList<DataType_ResultData> &, QList<double>, InvParam)));
-#endif
     connect(model, SIGNAL(Graph1DVisiable(bool)), this, SLOT(onFormVisible(bool)));
     connect(this, SIGNAL(InvParamDialogUIChanged(InvParam)), m_invParamDialog,
             SLOT(onParamSettingChanged(InvParam)));
     connect(m_invParamDialog, SIGNAL(ParametersChanged(InvParam)), this, SLOT(onInvParametersChanged(InvParam)));
     connect(model, SIGNAL(DeliverLinePoints(int, int, KIVO_Collection<Data_Line> *, int)), this,
             SLOT(on_GetLinePoints(int, int, KIVO_Collection<Data_Line> *, int)));
-#ifdef OROVA_HAVE_POINT_VIEW
     connect(this, SIGNAL(CurrentLinePoints(int, int, KIVO_Collection<Data_Line> *, int)), m_graph1DForm,
             SLOT(saveDataToDB(int, int, KIVO_Collection<Data_Line> *, int)));
-#endif
     connect(model, SIGNAL(curParamChanged(InvParam)), this, SLOT(onDataModelIndexParamChanged(InvParam)));
     connect(model, SIGNAL(DeliverLineInvdataList(QList<DataType_ResultData>, QList<DataType_ResultData>)), this,
             SLOT(on_GetLineInvdataList(QList<DataType_ResultData>, QList<DataType_ResultData>)));
     connect(model,
             SIGNAL(DeliverLineSectionDataList(QVector<QVector<double> > *, QVector<double> *, QVector<double> *)),
             this, SLOT(on_GetSectiondataList(QVector<QVector<double> > *, QVector<double> *, QVector<double> *)));
-#ifdef OROVA_HAVE_POINT_VIEW
     connect(m_graph1DForm, SIGNAL(TellChangedNameID(int, int, double)), model,
             SLOT(getChangedNameID(int, int, double)));
     // A save the project file refused: the edits stay in the view.
     connect(m_graph1DForm, SIGNAL(saveFailed(QString)), this, SLOT(onSaveFailed(QString)));
-#endif
     connect(m_timeWindowDialog, SIGNAL(TimeWindowAlgorithmChanged(TEMSampleMODES)), this,
             SLOT(onTimeWindowAligorithmDetermined(TEMSampleMODES)));
     connect(this, SIGNAL(TimeWindowAlgorithmChanged(TEMSampleMODES)), model,
             SLOT(onTimeWindowAlgorithmChanged(TEMSampleMODES)));
-#ifdef OROVA_HAVE_POINT_VIEW
     connect(m_timeWindowDialog, SIGNAL(ChartAxisScaleChanged(double, double, double, double)), m_graph1DForm,
             SLOT(onChartAxisScaleChanged(double, double, double, double)));
     connect(this, SIGNAL(pointDisplaySetting(bool)), m_graph1DForm, SLOT(DisplaySetting(bool)));
-#endif
     connect(m_gridSettingDialog, SIGNAL(currentGridSettings(GridPattern, double)), model,
             SLOT(ongetCurrentGridSettings(GridPattern, double)));
-#ifdef OROVA_HAVE_CONTOURS
     m_contoursDialog = new Dialog_Contours(this);
     connect(model, SIGNAL(QwtContourPlot(QList<DataType_ResultData> &, InvParam)), m_contoursDialog,
             SLOT(onGetContoursData(QList<DataType_ResultData> &, InvParam)));
-#endif
 }
 
 void MainWindow::createProjectIndexForm()
@@ -186,24 +154,6 @@ void MainWindow::createProjectIndexForm()
             SLOT(onInveseParamChanged(InvParam)));
     m_projectIndexForm->setVisible(true);
     ui->verticalLayout->addWidget(m_projectIndexForm);
-}
-
-QWidget *MainWindow::pointView() const
-{
-#ifdef OROVA_HAVE_POINT_VIEW
-    return m_graph1DForm;
-#else
-    return nullptr;
-#endif
-}
-
-QWidget *MainWindow::sectionView() const
-{
-#ifdef OROVA_HAVE_SECTION_VIEW
-    return m_graph2DForm;
-#else
-    return nullptr;
-#endif
 }
 
 // ---- project actions -------------------------------------------------------
@@ -348,9 +298,7 @@ void MainWindow::loadProject()
 void MainWindow::hideCentralForms()
 {
     QLayout *layout = m_graphForm ? m_graphForm->layout() : nullptr;
-    for (QWidget *w : {pointView(), sectionView()}) {
-        if (!w)
-            continue;
+    for (QWidget *w : {static_cast<QWidget *>(m_graph1DForm), static_cast<QWidget *>(m_graph2DForm)}) {
         w->hide();
         if (layout)
             layout->removeWidget(w);
@@ -429,17 +377,17 @@ void MainWindow::on_actionExport_triggered()
 
 void MainWindow::onFormVisible(bool visible)
 {
-    QWidget *show = visible ? pointView() : sectionView();
-    QWidget *hide = visible ? sectionView() : pointView();
+    QWidget *pointForm = m_graph1DForm;
+    QWidget *sectionForm = m_graph2DForm;
+    QWidget *show = visible ? pointForm : sectionForm;
+    QWidget *hide = visible ? sectionForm : pointForm;
     QLayout *layout = m_graphForm->layout();
-    if (hide) {
-        hide->hide();
-        layout->removeWidget(hide);
-    }
-    if (show) {
-        show->show();
-        layout->addWidget(show);
-    }
+    hide->hide();
+    layout->removeWidget(hide);
+    // Into the layout first: adding reparents the form, which would hide it
+    // again until the event loop runs.
+    layout->addWidget(show);
+    show->show();
 }
 
 void MainWindow::on_actionInv_Setting_triggered()
@@ -513,7 +461,5 @@ void MainWindow::on_actionDisplayContours_triggered()
 {
     if (m_lineInvDataList.isEmpty())
         return;
-#ifdef OROVA_HAVE_CONTOURS
     m_contoursDialog->show();
-#endif
 }

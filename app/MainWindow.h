@@ -97,8 +97,6 @@ private:
     void createViews();
     void connectViews();
     void createProjectIndexForm();
-    QWidget *pointView() const;
-    QWidget *sectionView() const;
     void hideCentralForms();
     bool copyBackup(const QString &source, const QString &backup) const;
     bool attachSession(const QString &projectFile);
