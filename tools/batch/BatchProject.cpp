@@ -9,21 +9,16 @@
 #include "LineProcessor.h"
 #include "MainWindow.h"
 #include "PointProcessor.h"
+#include "ProjectFileCheck.h"
 #include "ProcessingFeedback.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QStringList>
-#include <QUuid>
 #include <QVariant>
 
 namespace {
-
-// Tables without which the file holds no survey to process.
-const char *const kSurveyTables[] = {"Data_Project", "Data_Line", "Data_Point", "Data_Sample"};
 
 int countStations(DataModel_Index *coordinator, int *due)
 {
@@ -63,68 +58,28 @@ BatchProject::~BatchProject()
 
 bool BatchProject::isProject(const QString &fileName, QString *error)
 {
-    const QFileInfo info(fileName);
-    if (!info.exists()) {
-        *error = QStringLiteral("no such file");
-        return false;
+    // The same inspection as the workstation's Open: read-only, nothing is
+    // written to the file or next to it.
+    const ProjectFileCheck::Result check = ProjectFileCheck::inspect(fileName);
+    if (check.usable())
+        return true;
+    QString reason;
+    switch (check.verdict) {
+    case ProjectFileCheck::Missing: reason = QStringLiteral("no such file"); break;
+    case ProjectFileCheck::NotAFile: reason = QStringLiteral("not a regular file"); break;
+    case ProjectFileCheck::Unreadable: reason = QStringLiteral("cannot be read"); break;
+    case ProjectFileCheck::Empty: reason = QStringLiteral("empty file, not a project"); break;
+    case ProjectFileCheck::NotDatabase: reason = QStringLiteral("not a project database (no SQLite file)"); break;
+    case ProjectFileCheck::Damaged: reason = QStringLiteral("damaged or truncated project database"); break;
+    case ProjectFileCheck::NotProject: reason = QStringLiteral("not a project database (no survey tables)"); break;
+    case ProjectFileCheck::BadStructure: reason = QStringLiteral("incomplete project database"); break;
+    case ProjectFileCheck::ReadOnly: reason = QStringLiteral("the project file or its directory is not writable"); break;
+    case ProjectFileCheck::InUse: reason = QStringLiteral("the project is locked by another program"); break;
+    case ProjectFileCheck::Usable: break;
     }
-    if (!info.isFile()) {
-        *error = QStringLiteral("not a regular file");
-        return false;
-    }
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot be read: %1").arg(file.errorString());
-        return false;
-    }
-    // The SQLite driver would turn an empty or foreign file into a new
-    // database at the first statement; the header tells them apart first.
-    if (file.read(16) != QByteArray("SQLite format 3", 16)) {
-        *error = QStringLiteral("not a project database (no SQLite header)");
-        return false;
-    }
-    file.close();
-
-    QStringList missing;
-    bool readable = false;
-    const QString connection = QStringLiteral("orova-batch-check-") + QUuid::createUuid().toString();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        db.setDatabaseName(fileName);
-        if (db.open()) {
-            QSqlQuery query(db);
-            for (const char *table : kSurveyTables) {
-                query.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"));
-                query.addBindValue(QString::fromLatin1(table));
-                if (!query.exec() || !query.next()) {
-                    missing.clear();
-                    readable = false;
-                    break;
-                }
-                readable = true;
-                if (query.value(0).toInt() == 0)
-                    missing << QString::fromLatin1(table);
-            }
-            query.finish();
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(connection);
-
-    if (!readable) {
-        *error = QStringLiteral("not a readable project database");
-        return false;
-    }
-    if (!missing.isEmpty()) {
-        *error = QStringLiteral("not a project database (missing table %1)").arg(missing.join(QStringLiteral(", ")));
-        return false;
-    }
-    if (!info.isWritable()) {
-        *error = QStringLiteral("the project file is not writable");
-        return false;
-    }
-    return true;
+    const QString detail = check.detail.simplified();
+    *error = detail.isEmpty() ? reason : reason + QStringLiteral(" (") + detail + QLatin1Char(')');
+    return false;
 }
 
 bool BatchProject::open(QString *error)

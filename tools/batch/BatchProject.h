@@ -43,8 +43,8 @@ public:
     explicit BatchProject(const QString &fileName);
     ~BatchProject();
 
-    // True when the file is an SQLite database holding the survey tables.
-    // Reads the file only.
+    // True when the workstation's Open would accept the file; otherwise a
+    // one-line reason. Reads the file only.
     static bool isProject(const QString &fileName, QString *error);
 
     // Backup copy, session and load. Calibration is looked up in the working
