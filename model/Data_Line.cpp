@@ -99,6 +99,8 @@ void Data_Line::GetSectionData(const InvParam &param, QVector<QVector<double>> *
     QVector<double> nameList;
     QVector<double> offTimeList;
 
+    QVector<Data_Point *> chosen;
+    QVector<int> chosenIds;
     const int end = std::min(last, count - 1);
     for (int i = std::max(first, 0); i <= end; ++i) {
         auto pos = points->at(i);
@@ -109,8 +111,16 @@ void Data_Line::GetSectionData(const InvParam &param, QVector<QVector<double>> *
             continue;
         if (stationFilter && (point->name() < param.startPoint || point->name() > param.endPoint))
             continue;
+        chosen.append(point);
+        chosenIds.append(point->id());
+    }
 
-        const double meanOffTime = point->GetMeanOffTime();
+    // The turn-off times need only the samples' DATA_SOFF: read those of all
+    // chosen points at once instead of every sample's arrays one by one.
+    const QHash<int, QByteArray> offWaves = Data_Sample::ReadOffWaves(m_kivo, chosenIds);
+
+    for (Data_Point *point : qAsConst(chosen)) {
+        const double meanOffTime = point->GetMeanOffTime(offWaves);
         QVector<double> values;
         QVector<double> channelTimes;
         QVector<double> raw;

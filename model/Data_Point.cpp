@@ -107,28 +107,51 @@ void Data_Point::setDataTimeRecvLog20(const QByteArray &value)
 KIVO_Collection<Data_Sample> *Data_Point::refDataSample()
 {
     db_ref();
+    if (!m_samples && m_samplesDue)
+        loadSamples(KIVO_Collection<Data_Sample>::SkipLazyColumns);
+    return m_samples.get();
+}
+
+KIVO_Collection<Data_Sample> *Data_Point::refDataSampleWithArrays()
+{
+    db_ref();
+    if (!m_samples && m_samplesDue)
+        loadSamples(KIVO_Collection<Data_Sample>::WithLazyColumns);
     return m_samples.get();
 }
 
 void Data_Point::resetRefDataSample()
 {
-    const QString column = QStringLiteral("%1ID").arg(QLatin1String(metaObject()->className()));
+    // The sample rows are read on first use: listing a survey needs none of
+    // them, and a station being processed reads each row once, arrays included.
     m_samples.reset(); // objects of an earlier collection go before the reload
-    m_samples.reset(new KIVO_Collection<Data_Sample>(m_kivo, column, QString::number(id())));
+    m_samplesDue = true;
+}
+
+void Data_Point::loadSamples(int loadMode)
+{
+    const QString column = QStringLiteral("%1ID").arg(QLatin1String(metaObject()->className()));
+    m_samples.reset(new KIVO_Collection<Data_Sample>(
+        m_kivo, column, QString::number(id()), static_cast<KIVO_Collection<Data_Sample>::LoadMode>(loadMode)));
+    m_samplesDue = false;
+    if (m_calc)
+        applyCalc();
+}
+
+void Data_Point::applyCalc()
+{
+    for (int i = 0; m_samples && i < m_samples->count(); ++i) {
+        auto pos = m_samples->at(i);
+        if (!pos.isEnd())
+            pos.item->setCalc(m_calc);
+    }
 }
 
 void Data_Point::setCalc(Data_Calc *calc)
 {
     m_calc = calc;
-    KIVO_Collection<Data_Sample> *samples = refDataSample();
-    if (!samples)
-        return;
-    for (int i = 0; i < samples->count(); ++i) {
-        auto pos = samples->at(i);
-        if (pos.isEnd())
-            continue;
-        pos.item->setCalc(calc);
-    }
+    // Samples not loaded yet receive it when they are.
+    applyCalc();
 }
 
 namespace
@@ -146,7 +169,10 @@ template <typename Visit> void forEachUsedSample(KIVO_Collection<Data_Sample> *s
         Data_Sample *sample = pos.item;
         if (sample->use() == 0)
             continue;
-        sample->update();
+        // A sample already holding its stored arrays would read the same
+        // bytes again; the program never writes sample arrays.
+        if (!sample->holdsStoredLazyColumns())
+            sample->update();
         visit(sample);
     }
 }
@@ -179,6 +205,38 @@ double Data_Point::GetMeanOffTime()
         sum += s->GetOffTime();
         ++count;
     });
+    return count > 0 ? sum / count : 0.0;
+}
+
+double Data_Point::GetMeanOffTime(const QHash<int, QByteArray> &offWaves)
+{
+    KIVO_Collection<Data_Sample> *samples = refDataSample();
+    double sum = 0.0;
+    int count = 0;
+    for (int i = 0; samples && i < samples->count(); ++i) {
+        auto pos = samples->at(i);
+        if (pos.isEnd())
+            continue;
+        Data_Sample *sample = pos.item;
+        if (sample->use() == 0)
+            continue;
+        const auto wave = offWaves.constFind(sample->id());
+        if (sample->isLazyLoaded()) {
+            // The sample holds its arrays: use them as GetMeanOffTime() does.
+            if (!sample->holdsStoredLazyColumns())
+                sample->update();
+            sum += sample->GetOffTime();
+        } else if (wave != offWaves.cend()) {
+            sum += sample->GetOffTime(*wave);
+        } else {
+            // Not read beforehand: read its turn-off wave alone, then drop it.
+            const QStringList column{QStringLiteral("DATA_SOFF")};
+            sample->updateColumns(column);
+            sum += sample->GetOffTime();
+            sample->releaseLazyColumns(column);
+        }
+        ++count;
+    }
     return count > 0 ? sum / count : 0.0;
 }
 

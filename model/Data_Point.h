@@ -7,6 +7,7 @@
 #include "SampleRecord.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVector>
@@ -94,11 +95,16 @@ public:
     const QByteArray &dataTimeRecvLog20() const { return m_dataTimeRecvLog20; }
     void setDataTimeRecvLog20(const QByteArray &value);
 
-    // The point's samples, loaded on first use.
+    // The point's samples, loaded on first use (without their arrays).
     KIVO_Collection<Data_Sample> *refDataSample();
+    // The same, but a first load reads the arrays with the rows (one read
+    // of each row instead of two): for a station about to be processed.
+    KIVO_Collection<Data_Sample> *refDataSampleWithArrays();
+    // Drops the loaded samples; they are read again on the next use.
     void resetRefDataSample();
 
-    // Hands the shared turn-off detector to every sample (loading them).
+    // Hands the shared turn-off detector to every sample, now and to the
+    // samples loaded later.
     void setCalc(Data_Calc *calc);
     Data_Calc *calc() const { return m_calc; }
 
@@ -108,6 +114,10 @@ public:
     QList<SampleRecord> GetRecvData();
     double GetMeanCurrent();
     double GetMeanOffTime();
+    // The same mean from turn-off waves read beforehand for many points at
+    // once (sample ID -> DATA_SOFF, see Data_Sample::ReadOffWaves); a sample
+    // missing from the map reads its own DATA_SOFF. Keeps no array in memory.
+    double GetMeanOffTime(const QHash<int, QByteArray> &offWaves);
 
     // Channel arrays of one time-window table (0, 1 or 2), keeping only the
     // channels whose time is at least minTime. Another mode gives empty arrays.
@@ -139,6 +149,10 @@ private:
     QByteArray m_dataRecvLog20Raw;
     QByteArray m_dataTimeRecvLog20;
 
+    void loadSamples(int loadMode);
+    void applyCalc();
+
     std::unique_ptr<KIVO_Collection<Data_Sample>> m_samples;
+    bool m_samplesDue = false;
     Data_Calc *m_calc = nullptr;
 };

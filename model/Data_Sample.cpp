@@ -4,6 +4,14 @@
 #include "ArrayCodec.h"
 #include "Data_Calc.h"
 
+#include "LibKIVO.h"
+
+#include <QDebug>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
 #include <cmath>
 
 Data_Sample::Data_Sample(LibKIVO *kivo, QObject *parent)
@@ -167,7 +175,44 @@ double Data_Sample::GetSendCurrent() const
 
 double Data_Sample::GetOffTime() const
 {
+    return GetOffTime(m_dataSoff);
+}
+
+double Data_Sample::GetOffTime(const QByteArray &offWave) const
+{
     if (!m_calc)
         return -1.0;
-    return m_calc->detectOffTime(m_sampleOffFs, m_dataSoff);
+    return m_calc->detectOffTime(m_sampleOffFs, offWave);
+}
+
+QHash<int, QByteArray> Data_Sample::ReadOffWaves(LibKIVO *kivo, const QVector<int> &pointIds)
+{
+    QHash<int, QByteArray> waves;
+    QSqlDatabase *db = kivo ? kivo->Database() : nullptr;
+    if (!db || pointIds.isEmpty())
+        return waves;
+    // Well below SQLite's limit of bound parameters per statement.
+    constexpr int chunk = 500;
+    QSqlQuery query(*db);
+    query.setForwardOnly(true);
+    for (int from = 0; from < pointIds.size(); from += chunk) {
+        const int n = std::min(chunk, int(pointIds.size()) - from);
+        QString marks = QStringLiteral("?");
+        for (int i = 1; i < n; ++i)
+            marks += QStringLiteral(", ?");
+        if (!query.prepare(QStringLiteral("SELECT ID, DATA_SOFF FROM Data_Sample WHERE Data_PointID IN (%1)").arg(marks))) {
+            qDebug() << "Data_Sample::ReadOffWaves" << false << query.lastError().databaseText();
+            return waves;
+        }
+        for (int i = 0; i < n; ++i)
+            query.addBindValue(pointIds.at(from + i));
+        if (!query.exec()) {
+            qDebug() << "Data_Sample::ReadOffWaves" << false << query.lastError().databaseText();
+            return waves;
+        }
+        while (query.next())
+            waves.insert(query.value(0).toInt(), query.value(1).toByteArray());
+        query.finish();
+    }
+    return waves;
 }

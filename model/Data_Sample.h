@@ -5,6 +5,7 @@
 #include "SampleRecord.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QVector>
 
@@ -111,6 +112,13 @@ public:
     double GetSendCurrent() const;
     // Detected turn-off time in microseconds, or -1 without a detector.
     double GetOffTime() const;
+    // The same detection on a DATA_SOFF blob read elsewhere (ReadOffWaves).
+    double GetOffTime(const QByteArray &offWave) const;
+
+    // DATA_SOFF of every sample of the given points, by sample ID, read with
+    // one statement per few hundred points: what the turn-off times of a
+    // section need, without the large arrays of the samples.
+    static QHash<int, QByteArray> ReadOffWaves(LibKIVO *kivo, const QVector<int> &pointIds);
 
 private:
     qlonglong m_startTime = 0;

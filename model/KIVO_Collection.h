@@ -43,6 +43,12 @@ public:
         }
     };
 
+    // SkipLazyColumns is the normal load. WithLazyColumns also reads the
+    // lazily loaded columns with the rows and hands out objects that hold
+    // them as stored (for rows whose arrays are needed at once: one read of
+    // each row instead of a select and an update() per object).
+    enum LoadMode { SkipLazyColumns, WithLazyColumns };
+
     explicit KIVO_Collection(LibKIVO *kivo)
         : m_kivo(kivo)
     {
@@ -51,12 +57,14 @@ public:
         loadTable(QString(), QString());
     }
 
-    KIVO_Collection(LibKIVO *kivo, const QString &refColumn, const QString &refValue)
+    KIVO_Collection(LibKIVO *kivo, const QString &refColumn, const QString &refValue,
+                    LoadMode mode = SkipLazyColumns)
         : m_kivo(kivo),
           m_where(refColumn + QStringLiteral(" = ") + refValue),
           m_isReference(true),
           m_refColumn(refColumn),
-          m_refValue(refValue)
+          m_refValue(refValue),
+          m_loadMode(mode)
     {
         m_query = newQuery(kivo);
         initColumns();
@@ -144,7 +152,9 @@ public:
             return;
 
         m_query->clear();
-        const QString columns = m_selectColumns.isEmpty() ? QStringLiteral("*") : m_selectColumns.join(QStringLiteral(", "));
+        const bool withLazy = m_loadMode == WithLazyColumns && !m_lazyColumns.isEmpty();
+        const QStringList &selected = withLazy ? m_columnNames : m_selectColumns;
+        const QString columns = selected.isEmpty() ? QStringLiteral("*") : selected.join(QStringLiteral(", "));
         const QString order = orderBy.isEmpty() ? QString() : QStringLiteral("ORDER BY %1").arg(orderBy);
         const QString pattern = QStringLiteral("SELECT %1 FROM %2 %3 %4 %5");
         const QString selectSql = pattern.arg(columns, table, execWhere.isEmpty() ? QString() : QStringLiteral("WHERE ") + execWhere,
@@ -181,6 +191,8 @@ public:
                     object->setProperty(fieldNames.at(i).constData(), record.value(i));
             }
             object->db_localinfo(&m_columnNames, &m_selectColumns, &m_lazyColumns);
+            if (withLazy)
+                object->markLazyColumnsStored();
             m_items.append(object);
         }
         m_query->clear();
@@ -239,4 +251,5 @@ private:
     bool m_isReference = false;
     QString m_refColumn;
     QString m_refValue;
+    LoadMode m_loadMode = SkipLazyColumns;
 };

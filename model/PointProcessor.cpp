@@ -8,10 +8,25 @@
 
 #include <QDebug>
 
+#include <mutex>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 PointProcessor::PointProcessor(Data_Calc *calc, Data_CalcTimeWindow *timeWindow)
     : m_calc(calc)
     , m_timeWindow(timeWindow)
 {
+#ifdef __GLIBC__
+    // Every station allocates and frees some hundred kilobytes of arrays.
+    // With glibc's default the freed top of the heap goes back to the system
+    // after each station and is faulted in again for the next one, which
+    // costs more than the station's own work; keeping up to 64 MB of free
+    // heap avoids that without raising the peak.
+    static std::once_flag tuned;
+    std::call_once(tuned, [] { mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024); });
+#endif
 }
 
 void PointProcessor::setCalibration(const QVector<double> &calTimes, const QVector<double> &calValues)
@@ -34,17 +49,20 @@ namespace {
 
 // Reading a station loads the waveforms of its samples, which the sample
 // objects would keep until the project is closed: on a large survey that is
-// most of the file in memory. Reloading the samples without their lazy
-// columns drops them; the shared detector is handed to the new objects.
+// most of the file in memory. The samples drop them once the station is done
+// and read them again if anything asks later.
 class WaveformRelease
 {
 public:
     explicit WaveformRelease(Data_Point *point) : m_point(point) {}
     ~WaveformRelease()
     {
-        m_point->resetRefDataSample();
-        if (Data_Calc *calc = m_point->calc())
-            m_point->setCalc(calc);
+        KIVO_Collection<Data_Sample> *samples = m_point->refDataSample();
+        for (int i = 0; samples && i < samples->count(); ++i) {
+            auto pos = samples->at(i);
+            if (!pos.isEnd())
+                pos.item->releaseLazyColumns();
+        }
     }
     WaveformRelease(const WaveformRelease &) = delete;
     WaveformRelease &operator=(const WaveformRelease &) = delete;
@@ -60,6 +78,9 @@ PointProcessor::Outcome PointProcessor::process(Data_Point *point, double lineNa
     if (!point || !m_calc || !m_timeWindow || !isDue(*point))
         return NotDue;
 
+    // Each sample row is read once, arrays included; the operations below
+    // use the arrays in memory.
+    point->refDataSampleWithArrays();
     const WaveformRelease release(point);
 
     const double current = point->GetMeanCurrent();

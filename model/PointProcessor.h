@@ -32,9 +32,9 @@ public:
     // True for a station that the first open still has to process.
     static bool isDue(const Data_Point &point);
 
-    // lineName only labels the diagnostic line. The point's sample objects
-    // are reloaded afterwards (without their waveforms), so sample pointers
-    // taken before the call are invalid after it.
+    // lineName only labels the diagnostic line. The point's samples drop
+    // the waveforms read for the station afterwards; each sample's arrays
+    // are read once per call.
     Outcome process(Data_Point *point, double lineName = 0.0) const;
 
 private:

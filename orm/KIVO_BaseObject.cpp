@@ -56,8 +56,11 @@ void KIVO_BaseObject::dataChange(const QString &name)
     if (!isAttached())
         return;
     m_modified = true;
-    if (m_lazyColumns->contains(name))
+    if (m_lazyColumns->contains(name)) {
         m_lazyLoaded = true;
+        if (!m_readingLazy)
+            m_lazyClean = false;
+    }
 }
 
 void KIVO_BaseObject::db_localinfo(QStringList *columns, QStringList *selectColumns, QStringList *lazyColumns)
@@ -100,7 +103,7 @@ void KIVO_BaseObject::addValue(Statement &statement, const QString &type, const 
     statement.prepared += QLatin1Char('?');
 }
 
-KIVO_BaseObject::Statement KIVO_BaseObject::buildGetOnUse()
+KIVO_BaseObject::Statement KIVO_BaseObject::buildGetOnUse(const QStringList &columnList)
 {
     Statement statement;
     QString table = className();
@@ -110,7 +113,7 @@ KIVO_BaseObject::Statement KIVO_BaseObject::buildGetOnUse()
         qDebug() << "KIVO_BaseObject::getSQL_GetOnUse GetObject_ID" << table << false;
         return statement;
     }
-    const QString columns = m_lazyColumns ? m_lazyColumns->join(QStringLiteral(", ")) : QString();
+    const QString columns = columnList.join(QStringLiteral(", "));
     const QString head = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ").arg(columns, table, key);
     statement.prepared = head;
     statement.rendered = head;
@@ -120,7 +123,34 @@ KIVO_BaseObject::Statement KIVO_BaseObject::buildGetOnUse()
 
 QString KIVO_BaseObject::getSQL_GetOnUse()
 {
-    return buildGetOnUse().rendered;
+    return buildGetOnUse(m_lazyColumns ? *m_lazyColumns : QStringList()).rendered;
+}
+
+bool KIVO_BaseObject::readLazy(const QStringList &columns)
+{
+    const Statement statement = buildGetOnUse(columns);
+    if (!execute(statement)) {
+        qDebug() << "KIVO_BaseObject::update" << statement.rendered << false << query()->lastError().databaseText()
+                 << query()->lastError().driverText();
+        query()->clear();
+        return false;
+    }
+    // The values come from the row: they do not make the lazy state dirty.
+    m_readingLazy = true;
+    const QMetaObject *meta = metaObject();
+    while (m_query->next()) {
+        const QSqlRecord record = m_query->record();
+        for (int i = 0; i < record.count(); ++i) {
+            const int index = meta->indexOfProperty(record.fieldName(i).toLatin1().constData());
+            if (index >= 0)
+                meta->property(index).write(this, m_query->value(i));
+            else
+                setProperty(record.fieldName(i).toLatin1().constData(), m_query->value(i));
+        }
+    }
+    m_readingLazy = false;
+    m_query->clear();
+    return true;
 }
 
 void KIVO_BaseObject::update()
@@ -128,20 +158,62 @@ void KIVO_BaseObject::update()
     // Nothing is read lazily for this class (or the object is not attached).
     if (!m_lazyColumns || m_lazyColumns->isEmpty())
         return;
-    const Statement statement = buildGetOnUse();
-    if (!execute(statement)) {
-        qDebug() << "KIVO_BaseObject::update" << statement.rendered << false << query()->lastError().databaseText()
-                 << query()->lastError().driverText();
-        query()->clear();
+    if (!readLazy(*m_lazyColumns))
         return;
-    }
-    while (m_query->next()) {
-        const QSqlRecord record = m_query->record();
-        for (int i = 0; i < record.count(); ++i)
-            setProperty(record.fieldName(i).toLatin1().constData(), record.value(i));
-    }
-    m_query->clear();
     m_lazyLoaded = true;
+    // Every lazy value now is the stored one (an uncommitted edit was
+    // replaced by the read).
+    m_lazyClean = true;
+}
+
+bool KIVO_BaseObject::updateColumns(const QStringList &columns)
+{
+    if (!m_lazyColumns || columns.isEmpty())
+        return false;
+    for (const QString &column : columns) {
+        if (!m_lazyColumns->contains(column))
+            return false;
+    }
+    const bool modified = m_modified;
+    const bool lazyLoaded = m_lazyLoaded;
+    const bool ok = readLazy(columns);
+    m_modified = modified;
+    m_lazyLoaded = lazyLoaded;
+    return ok;
+}
+
+void KIVO_BaseObject::markLazyColumnsStored()
+{
+    m_lazyLoaded = true;
+    m_lazyClean = true;
+}
+
+bool KIVO_BaseObject::releaseLazyColumns(const QStringList &columns)
+{
+    if (!m_lazyColumns || !m_lazyClean)
+        return false;
+    for (const QString &column : columns) {
+        if (!m_lazyColumns->contains(column))
+            return false;
+    }
+    const bool all = columns.isEmpty();
+    const bool modified = m_modified;
+    m_readingLazy = true;
+    const QMetaObject *meta = metaObject();
+    for (const QString &column : all ? *m_lazyColumns : columns) {
+        const int index = meta->indexOfProperty(column.toLatin1().constData());
+        if (index < 0)
+            continue;
+        const QMetaProperty property = meta->property(index);
+        // A default value of the property's own type: an empty array.
+        property.write(this, QVariant(property.userType(), nullptr));
+    }
+    m_readingLazy = false;
+    m_modified = modified;
+    // Whatever is still held is the stored value: commit() need not write
+    // it, and must not write the dropped ones.
+    m_lazyLoaded = false;
+    return true;
 }
 
 void KIVO_BaseObject::db_ref()
@@ -216,6 +288,7 @@ void KIVO_BaseObject::db_new()
     m_query->clear();
     m_modified = false;
     m_lazyLoaded = false;
+    m_lazyClean = true;
 }
 
 KIVO_BaseObject::Statement KIVO_BaseObject::buildCommit()
@@ -277,6 +350,10 @@ void KIVO_BaseObject::commit()
     }
     m_query->clear();
     m_modified = false;
+    // Whatever the object holds of its lazy columns is stored now when they
+    // were written; otherwise they were not touched.
+    if (m_lazyLoaded)
+        m_lazyClean = true;
 }
 
 bool KIVO_BaseObject::execute(const Statement &statement)

@@ -37,6 +37,20 @@ public:
 
     QString getSQL_GetOnUse();
     void update();
+    // Reads only the named lazily loaded columns of this row (one statement).
+    // A partial read leaves the modified and lazy-loaded flags as they were,
+    // so a later commit() never writes the columns that were not read.
+    // False when a name is not a lazy column or the statement fails.
+    bool updateColumns(const QStringList &columns);
+    // Drops the lazily loaded values read by update() or updateColumns() (all
+    // of them, or the named ones) and marks the lazy columns unloaded, so a
+    // later commit() writes none of them: the row keeps them. Values set by
+    // the program and not committed yet are kept (false). The modified flag
+    // is unchanged.
+    bool releaseLazyColumns(const QStringList &columns = QStringList());
+    // For a collection that read the lazy columns with the row: the object
+    // holds them as stored (unmodified, as after a clean update()).
+    void markLazyColumnsStored();
     void db_ref();
     QString getSQl_Insert();
     void db_new();
@@ -45,6 +59,8 @@ public:
 
     bool isModified() const { return m_modified; }
     bool isLazyLoaded() const { return m_lazyLoaded; }
+    // The lazy columns are in memory exactly as stored (read, not edited since).
+    bool holdsStoredLazyColumns() const { return m_lazyLoaded && m_lazyClean; }
     bool isAttached() const { return m_columnNames && m_selectColumns && m_lazyColumns; }
     LibKIVO *session() const { return m_kivo; }
 
@@ -55,6 +71,9 @@ protected:
     bool m_modified = false;
     bool m_lazyLoaded = false;
     bool m_refsResolved = false;
+    // The lazy values in memory are the stored ones (read, or committed).
+    bool m_lazyClean = true;
+    bool m_readingLazy = false;
     QStringList *m_columnNames = nullptr;
     QStringList *m_selectColumns = nullptr;
     QStringList *m_lazyColumns = nullptr;
@@ -68,10 +87,11 @@ private:
         QString rendered;
         bool isEmpty() const { return prepared.isEmpty(); }
     };
-    Statement buildGetOnUse();
+    Statement buildGetOnUse(const QStringList &columns);
     Statement buildInsert();
     Statement buildCommit();
     bool execute(const Statement &statement);
+    bool readLazy(const QStringList &columns);
     QSqlQuery *query();
     QString className() const;
     // Appends one value of the given SQL column type to both forms of a statement.

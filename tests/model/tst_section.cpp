@@ -64,6 +64,7 @@ private slots:
     void onlySecondOfThreeHasData();
     void nullOutputs();
     void transactionHandling();
+    void turnOffTimesReadOnlyTheirWaves();
 };
 
 void TestSection::transposesMagnitudesPerStation()
@@ -321,6 +322,51 @@ void TestSection::transactionHandling()
     QSqlQuery q(f.db());
     QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM Data_Line")) && q.next());
     QCOMPARE(q.value(0).toInt(), 1);
+}
+
+void TestSection::turnOffTimesReadOnlyTheirWaves()
+{
+    SurveyFixture f;
+    QVERIFY(f.isReady());
+    const int line = f.addLine(5.0);
+    QVector<int> points;
+    for (int p = 0; p < 3; ++p)
+        points << f.addPoint(line, 100.0 + p, 1, 0, 0, {1, 2}, {10, 20});
+    SurveyFixture::Sample s;
+    s.soff = SurveyFixture::settledWave();
+    s.recv = {1, 2, 3};
+    for (int p = 0; p < 3; ++p) {
+        for (double fs : {1e6, 5e5, 2.5e5}) {
+            s.sampleOffFs = fs * (p + 1);
+            f.addSample(points[p], s);
+        }
+    }
+
+    QVector<double> expected;
+    {
+        KIVO_Collection<Data_Line> lines(f.kivo());
+        KIVO_Collection<Data_Point> *pts = lines.at(0).item->refDataPoint();
+        for (int p = 0; p < 3; ++p)
+            expected << pts->at(p).item->GetMeanOffTime();
+    }
+
+    KIVO_Collection<Data_Line> lines(f.kivo());
+    Data_Line *l = lines.at(0).item;
+    // The middle station already holds its arrays; the others do not.
+    QCOMPARE(l->refDataPoint()->at(1).item->GetRecvData().size(), 3);
+    Section out;
+    section(l, InvParam(), out, 0, 0, 2);
+    QCOMPARE(out.offTimes, expected);
+
+    for (int p = 0; p < 3; ++p) {
+        KIVO_Collection<Data_Sample> *samples = l->refDataPoint()->at(p).item->refDataSample();
+        for (int i = 0; i < samples->count(); ++i) {
+            const Data_Sample *sample = samples->at(i).item;
+            QCOMPARE(sample->isLazyLoaded(), p == 1);
+            QCOMPARE(sample->dataSoff().isEmpty(), p != 1);
+            QCOMPARE(sample->dataRecv().isEmpty(), p != 1);
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSection)
