@@ -9,6 +9,7 @@
 #include <gsl/gsl_spline.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -29,6 +30,19 @@ bool isUsableStation(const DataType_ResultData &station)
     }
     return true;
 }
+
+std::atomic<quint64> nextSerial{1};
+
+// Last knot interval found on this thread. Qwt renders row by row, so one
+// depth y is looked up for every pixel of a row; each render thread keeps its
+// own entry, so concurrent calls share nothing.
+struct KnotCache {
+    quint64 serial = 0;
+    int group = -1;
+    double y = 0.0;
+    size_t interval = 0;
+};
+thread_local KnotCache knotCache;
 
 } // namespace
 
@@ -52,6 +66,7 @@ void Graph_IsoLineData::clearSplines()
     m_curves.clear();
     m_positions.clear();
     m_positionOrder = 0;
+    m_serial = nextSerial.fetch_add(1);
 }
 
 void Graph_IsoLineData::setSectionData(const QList<DataType_ResultData> &data, InvParam param)
@@ -91,6 +106,13 @@ void Graph_IsoLineData::setSectionData(const QList<DataType_ResultData> &data, I
         curve.bottom = station.depthList.last();
         curve.topValue = station.resistivityList.first();
         curve.bottomValue = station.resistivityList.last();
+        curve.knotGroup = m_curves.size();
+        if (!m_curves.isEmpty()) {
+            const StationCurve &previous = m_curves.last();
+            if (previous.spline->size == spline->size
+                && std::equal(spline->x, spline->x + spline->size, previous.spline->x))
+                curve.knotGroup = previous.knotGroup;
+        }
         m_curves.append(curve);
         m_positions.append(curve.position);
         kept.append(station);
@@ -172,11 +194,27 @@ bool Graph_IsoLineData::findBracket(double x, int &left) const
     return false;
 }
 
+size_t Graph_IsoLineData::knotInterval(const StationCurve &station, double y) const
+{
+    KnotCache &cache = knotCache;
+    if (cache.serial == m_serial && cache.group == station.knotGroup && cache.y == y)
+        return cache.interval;
+    const size_t interval = gsl_interp_bsearch(station.spline->x, y, 0, station.spline->size - 1);
+    cache.serial = m_serial;
+    cache.group = station.knotGroup;
+    cache.y = y;
+    cache.interval = interval;
+    return interval;
+}
+
 bool Graph_IsoLineData::evalStation(const StationCurve &station, double y, double &v) const
 {
     if (!(y >= station.bottom && y <= station.top))
         return false;
-    return gsl_spline_eval_e(station.spline, y, nullptr, &v) == GSL_SUCCESS && std::isfinite(v);
+    // A lookup accelerator of this call only, primed with the interval that
+    // GSL's own search gives for y: the same value as an unaided evaluation.
+    gsl_interp_accel accel{knotInterval(station, y), 0, 0};
+    return gsl_spline_eval_e(station.spline, y, &accel, &v) == GSL_SUCCESS && std::isfinite(v);
 }
 
 double Graph_IsoLineData::applyMask(double x, double y, double v) const
