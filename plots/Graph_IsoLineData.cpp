@@ -9,7 +9,6 @@
 #include <gsl/gsl_spline.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 namespace {
@@ -31,18 +30,18 @@ bool isUsableStation(const DataType_ResultData &station)
     return true;
 }
 
-std::atomic<quint64> nextSerial{1};
+// One depth lookup accelerator per render thread, shared by all station
+// splines: Qwt renders row by row, so one depth y is looked up for every
+// pixel of a row, and neighbouring stations mostly share their depth nodes.
+// GSL checks the remembered interval against the spline's own nodes and
+// searches again when it does not hold y, so the result is always that of
+// an unaided evaluation. Concurrent render threads share nothing.
+thread_local gsl_interp_accel depthAccel{0, 0, 0};
 
-// Last knot interval found on this thread. Qwt renders row by row, so one
-// depth y is looked up for every pixel of a row; each render thread keeps its
-// own entry, so concurrent calls share nothing.
-struct KnotCache {
-    quint64 serial = 0;
-    int group = -1;
-    double y = 0.0;
-    size_t interval = 0;
-};
-thread_local KnotCache knotCache;
+// Last station bracket found on this thread: along a row x grows, so the
+// next pixel lies mostly in the same bracket or the next one. It is only a
+// guess, checked against the positions of the data at hand.
+thread_local int bracketHint = 0;
 
 } // namespace
 
@@ -66,7 +65,6 @@ void Graph_IsoLineData::clearSplines()
     m_curves.clear();
     m_positions.clear();
     m_positionOrder = 0;
-    m_serial = nextSerial.fetch_add(1);
 }
 
 void Graph_IsoLineData::setSectionData(const QList<DataType_ResultData> &data, InvParam param)
@@ -106,13 +104,6 @@ void Graph_IsoLineData::setSectionData(const QList<DataType_ResultData> &data, I
         curve.bottom = station.depthList.last();
         curve.topValue = station.resistivityList.first();
         curve.bottomValue = station.resistivityList.last();
-        curve.knotGroup = m_curves.size();
-        if (!m_curves.isEmpty()) {
-            const StationCurve &previous = m_curves.last();
-            if (previous.spline->size == spline->size
-                && std::equal(spline->x, spline->x + spline->size, previous.spline->x))
-                curve.knotGroup = previous.knotGroup;
-        }
         m_curves.append(curve);
         m_positions.append(curve.position);
         kept.append(station);
@@ -170,9 +161,19 @@ bool Graph_IsoLineData::findBracket(double x, int &left) const
     const double *end = begin + n;
 
     if (m_positionOrder > 0) {
+        // In ascending positions only one pair has P[i-1] < x < P[i]: trying
+        // the remembered bracket and its neighbour first finds the same pair
+        // as the binary search.
+        int &hint = bracketHint;
+        for (int guess = hint; guess >= 0 && guess <= hint + 1 && guess + 1 < n; ++guess) {
+            if (begin[guess] < x && x < begin[guess + 1]) {
+                left = hint = guess;
+                return true;
+            }
+        }
         const int i = static_cast<int>(std::upper_bound(begin, end, x) - begin);
         if (i >= 1 && i < n && begin[i - 1] < x) {
-            left = i - 1;
+            left = hint = i - 1;
             return true;
         }
         return false;
@@ -194,26 +195,15 @@ bool Graph_IsoLineData::findBracket(double x, int &left) const
     return false;
 }
 
-size_t Graph_IsoLineData::knotInterval(const StationCurve &station, double y) const
-{
-    KnotCache &cache = knotCache;
-    if (cache.serial == m_serial && cache.group == station.knotGroup && cache.y == y)
-        return cache.interval;
-    const size_t interval = gsl_interp_bsearch(station.spline->x, y, 0, station.spline->size - 1);
-    cache.serial = m_serial;
-    cache.group = station.knotGroup;
-    cache.y = y;
-    cache.interval = interval;
-    return interval;
-}
-
 bool Graph_IsoLineData::evalStation(const StationCurve &station, double y, double &v) const
 {
     if (!(y >= station.bottom && y <= station.top))
         return false;
-    // A lookup accelerator of this call only, primed with the interval that
-    // GSL's own search gives for y: the same value as an unaided evaluation.
-    gsl_interp_accel accel{knotInterval(station, y), 0, 0};
+    gsl_interp_accel &accel = depthAccel;
+    // An interval remembered from a spline with more nodes would lie outside
+    // this one's.
+    if (accel.cache + 1 >= station.spline->size)
+        accel.cache = 0;
     return gsl_spline_eval_e(station.spline, y, &accel, &v) == GSL_SUCCESS && std::isfinite(v);
 }
 

@@ -51,15 +51,11 @@ private:
         double bottom = 0.0;    // last (smallest) depth
         double topValue = 0.0;  // resistivity at the top
         double bottomValue = 0.0;
-        // Stations with the same depth nodes share a group: a knot interval
-        // found for one is valid for all of them.
-        int knotGroup = 0;
     };
 
     void clearSplines();
     bool findBracket(double x, int &left) const;
     bool evalStation(const StationCurve &station, double y, double &v) const;
-    size_t knotInterval(const StationCurve &station, double y) const;
     double applyMask(double x, double y, double v) const;
 
     double m_background = 0.0;
@@ -67,8 +63,6 @@ private:
     QVector<StationCurve> m_curves;
     QVector<double> m_positions;
     int m_positionOrder = 0; // 1 non-decreasing, -1 non-increasing, 0 neither
-    // Identifies this data's splines in the per-thread lookup cache.
-    quint64 m_serial = 0;
 
     bool m_elevationEnabled = false;
     ElevationProfile m_elevation;
