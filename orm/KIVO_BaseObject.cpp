@@ -45,7 +45,9 @@ void KIVO_BaseObject::setID(int id)
 
 void KIVO_BaseObject::dataChange(const QString &name)
 {
-    if (!m_kivo)
+    // Collections fill loaded rows before attaching them: no registry
+    // lookup for those writes.
+    if (!m_kivo || !isAttached())
         return;
     QString table = className();
     QString key;
@@ -73,34 +75,55 @@ void KIVO_BaseObject::db_localinfo(QStringList *columns, QStringList *selectColu
 void KIVO_BaseObject::addValue(Statement &statement, const QString &type, const QVariant &value)
 {
     if (type == QLatin1String("INTEGER")) {
-        statement.rendered += value.toString();
         // Bound as a number whatever the property's integral type (char, bool, ...).
         const int id = value.userType();
         statement.values.append(id == QMetaType::ULongLong || id == QMetaType::ULong ? QVariant(value.toULongLong())
                                                                                      : QVariant(value.toLongLong()));
     } else if (type == QLatin1String("REAL")) {
-        statement.rendered += value.toString();
         statement.values.append(QVariant(value.toDouble()));
     } else if (type == QLatin1String("TEXT")) {
         QString text = value.toString();
-        statement.rendered += QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) +
-                              QLatin1Char('\'');
         // A null string would be bound as NULL; the column holds text, even empty.
         if (text.isNull())
             text = QLatin1String("");
         statement.values.append(text);
     } else if (type == QLatin1String("BLOB")) {
         QByteArray bytes = value.toByteArray();
-        statement.rendered += QLatin1String("x'") + QString::fromLatin1(bytes.toHex()) + QLatin1Char('\'');
         // The driver binds a null array as NULL; a non-null empty one is an empty blob.
         if (bytes.isNull())
             bytes = QByteArray("", 0);
         statement.values.append(bytes);
     } else {
-        statement.rendered += QLatin1String("NULL");
         statement.values.append(QVariant());
     }
+    statement.literals.append(qMakePair(type, value));
     statement.prepared += QLatin1Char('?');
+}
+
+QString KIVO_BaseObject::Statement::rendered() const
+{
+    // Placeholders stand only where values go: table and column names are
+    // identifiers and contain none.
+    QString text;
+    int next = 0;
+    for (const QChar c : prepared) {
+        if (c != QLatin1Char('?') || next >= literals.size()) {
+            text += c;
+            continue;
+        }
+        const QString &type = literals.at(next).first;
+        const QVariant &value = literals.at(next).second;
+        ++next;
+        if (type == QLatin1String("INTEGER") || type == QLatin1String("REAL"))
+            text += value.toString();
+        else if (type == QLatin1String("TEXT"))
+            text += QLatin1Char('\'') + value.toString().replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+        else if (type == QLatin1String("BLOB"))
+            text += QLatin1String("x'") + QString::fromLatin1(value.toByteArray().toHex()) + QLatin1Char('\'');
+        else
+            text += QLatin1String("NULL");
+    }
+    return text;
 }
 
 KIVO_BaseObject::Statement KIVO_BaseObject::buildGetOnUse(const QStringList &columnList)
@@ -116,21 +139,20 @@ KIVO_BaseObject::Statement KIVO_BaseObject::buildGetOnUse(const QStringList &col
     const QString columns = columnList.join(QStringLiteral(", "));
     const QString head = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ").arg(columns, table, key);
     statement.prepared = head;
-    statement.rendered = head;
     addValue(statement, keyType, property(key.toLatin1().constData()));
     return statement;
 }
 
 QString KIVO_BaseObject::getSQL_GetOnUse()
 {
-    return buildGetOnUse(m_lazyColumns ? *m_lazyColumns : QStringList()).rendered;
+    return buildGetOnUse(m_lazyColumns ? *m_lazyColumns : QStringList()).rendered();
 }
 
 bool KIVO_BaseObject::readLazy(const QStringList &columns)
 {
     const Statement statement = buildGetOnUse(columns);
     if (!execute(statement)) {
-        qDebug() << "KIVO_BaseObject::update" << statement.rendered << false << query()->lastError().databaseText()
+        qDebug() << "KIVO_BaseObject::update" << statement.rendered() << false << query()->lastError().databaseText()
                  << query()->lastError().driverText();
         query()->clear();
         return false;
@@ -246,22 +268,19 @@ KIVO_BaseObject::Statement KIVO_BaseObject::buildInsert()
     }
     const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES (").arg(table, columns.join(QStringLiteral(", ")));
     statement.prepared = head;
-    statement.rendered = head;
     for (int i = 0; i < columns.size(); ++i) {
         if (i > 0) {
             statement.prepared += QLatin1String(", ");
-            statement.rendered += QLatin1String(", ");
         }
         addValue(statement, types.at(i), property(columns.at(i).toLatin1().constData()));
     }
     statement.prepared += QLatin1Char(')');
-    statement.rendered += QLatin1Char(')');
     return statement;
 }
 
 QString KIVO_BaseObject::getSQl_Insert()
 {
-    return buildInsert().rendered;
+    return buildInsert().rendered();
 }
 
 void KIVO_BaseObject::db_new()
@@ -270,14 +289,14 @@ void KIVO_BaseObject::db_new()
     if (statement.isEmpty())
         return;
     if (!execute(statement)) {
-        qDebug() << "KIVO_BaseObject::db_new" << statement.rendered << false << m_query->lastError().databaseText()
+        qDebug() << "KIVO_BaseObject::db_new" << statement.rendered() << false << m_query->lastError().databaseText()
                  << m_query->lastError().driverText();
         m_query->clear();
         return;
     }
     m_query->clear();
     if (!m_query->exec(QStringLiteral("select last_insert_rowid()"))) {
-        qDebug() << "KIVO_BaseObject::db_new" << statement.rendered << false << m_query->lastError().databaseText()
+        qDebug() << "KIVO_BaseObject::db_new" << statement.rendered() << false << m_query->lastError().databaseText()
                  << m_query->lastError().driverText();
     } else {
         QString table = className();
@@ -318,23 +337,20 @@ KIVO_BaseObject::Statement KIVO_BaseObject::buildCommit()
     }
     const QString head = QStringLiteral("UPDATE %1 SET ").arg(table);
     statement.prepared = head;
-    statement.rendered = head;
     for (int i = 0; i < columns.size(); ++i) {
         const QString assign = (i > 0 ? QStringLiteral(", ") : QString()) + columns.at(i) + QStringLiteral(" = ");
         statement.prepared += assign;
-        statement.rendered += assign;
         addValue(statement, types.at(i), property(columns.at(i).toLatin1().constData()));
     }
     const QString where = QStringLiteral(" WHERE %1 = ").arg(key);
     statement.prepared += where;
-    statement.rendered += where;
     addValue(statement, keyType, property(key.toLatin1().constData()));
     return statement;
 }
 
 QString KIVO_BaseObject::getSQL_Commit()
 {
-    return buildCommit().rendered;
+    return buildCommit().rendered();
 }
 
 void KIVO_BaseObject::commit()

@@ -79,13 +79,16 @@ protected:
     QStringList *m_lazyColumns = nullptr;
 
 private:
-    // A statement twice: with placeholders and its values for execution, and
-    // with every value rendered as an SQL literal for the debug stream.
+    // A statement with placeholders and its values for execution. The text
+    // with every value rendered as an SQL literal (for the builders' results
+    // and the debug stream) is made only when asked for: rendering array
+    // values as hexadecimal costs more than running the statement.
     struct Statement {
         QString prepared;
         QVariantList values;
-        QString rendered;
+        QList<QPair<QString, QVariant>> literals; // column type, value as given
         bool isEmpty() const { return prepared.isEmpty(); }
+        QString rendered() const;
     };
     Statement buildGetOnUse(const QStringList &columns);
     Statement buildInsert();
