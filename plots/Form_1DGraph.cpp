@@ -80,6 +80,8 @@ Form_1DGraph::Form_1DGraph(QWidget *parent)
         axis->setMinorTickCount(8);
         axis->setGridLineColor(Qt::black);
     }
+    // Times in whole microseconds: "100000.0" would not fit between the ticks.
+    m_decayAxisX->setLabelFormat(QStringLiteral("%g"));
     m_decayAxisY->setLabelFormat(QStringLiteral("%.1E"));
     m_chart->addAxis(m_decayAxisX, Qt::AlignBottom);
     m_chart->addAxis(m_decayAxisY, Qt::AlignLeft);
@@ -91,6 +93,8 @@ Form_1DGraph::Form_1DGraph(QWidget *parent)
     m_invAxisY->setLabelFormat(QStringLiteral("%.1E"));
     m_invAxisY->setBase(10);
     m_invAxisX = new QValueAxis;
+    // Whole metres: the default "%.1f" labels are too wide for seven ticks.
+    m_invAxisX->setLabelFormat(QStringLiteral("%g"));
     m_invChart->addAxis(m_invAxisX, Qt::AlignBottom);
     m_invChart->addAxis(m_invAxisY, Qt::AlignLeft);
 
@@ -137,6 +141,26 @@ Form_1DGraph::Form_1DGraph(QWidget *parent)
     connect(m_controlForm, SIGNAL(LineSeriesMoveStatusChanged(bool)), m_chart, SLOT(LineMovedStatusChanged(bool)));
     connect(m_chart, SIGNAL(onMouseMoveComplete()), this, SLOT(onInvSeriesUpdated()));
     connect(m_chart, SIGNAL(onMouseMoveComplete()), this, SLOT(updateSectionUI()));
+}
+
+// The point is drawn before the form is first shown. QtCharts keeps an
+// axis' label width from its first layout and refreshes it on a range change
+// only while the chart has a geometry, which a chart in a hidden view lacks:
+// the new labels would then be squeezed into the old width and elided. Setting
+// the label format anew makes the axes measure their labels again.
+void Form_1DGraph::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    refreshLabelWidths();
+}
+
+void Form_1DGraph::refreshLabelWidths()
+{
+    for (QLogValueAxis *axis : {m_decayAxisY, m_invAxisY}) {
+        const QString format = axis->labelFormat();
+        axis->setLabelFormat(QString());
+        axis->setLabelFormat(format);
+    }
 }
 
 Form_1DGraph::~Form_1DGraph()

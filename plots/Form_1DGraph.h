@@ -99,7 +99,11 @@ public slots:
     void DisplaySetting(bool allShow);
     void onChartAxisScaleChanged(double xmax, double xmin, double ymax, double ymin);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void refreshLabelWidths();
     void drawInversion(const QVector<double> &resistivities, const QVector<double> &depths, bool wholeNumbers);
     void clearProfileCurves();
     QwtPlotCurve *newChannelCurve(int channel) const;

@@ -11,6 +11,8 @@
 #include "../model/SurveyFixture.h"
 
 #include <QCheckBox>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -82,6 +84,19 @@ Cell cellOf(QGridLayout *layout, QWidget *widget)
     return c;
 }
 
+// The texts of the axis labels that a chart view draws, as they appear on
+// screen (QtCharts shortens a label that does not fit to end in "...").
+QStringList shownLabels(QGraphicsView *view)
+{
+    QStringList labels;
+    for (QGraphicsItem *item : view->scene()->items()) {
+        auto *text = dynamic_cast<QGraphicsTextItem *>(item);
+        if (text && text->isVisible() && !text->toPlainText().isEmpty())
+            labels.append(text->toPlainText());
+    }
+    return labels;
+}
+
 } // namespace
 
 namespace QTest {
@@ -113,6 +128,7 @@ private slots:
     void profileCurrentStation();
     void bottomDepthCurveLastsUntilTheNextEdit();
     void axisRangesSurviveRedrawing();
+    void axisLabelsReadableAfterHiddenDrawing();
 
     void saveWritesOnlyTheModeColumn_data();
     void saveWritesOnlyTheModeColumn();
@@ -608,6 +624,38 @@ void tst_Form1DGraph::axisRangesSurviveRedrawing()
     QCOMPARE(m_form->decayAxisX()->max(), 20000.0);
     QCOMPARE(m_form->decayAxisY()->min(), 1e-6);
     QCOMPARE(m_form->decayAxisY()->max(), 0.1);
+}
+
+// The main window draws the first point while the form is still hidden and
+// shows it afterwards: the labels must then be laid out for their real text.
+void tst_Form1DGraph::axisLabelsReadableAfterHiddenDrawing()
+{
+    QWidget window;
+    window.resize(1100, 760);
+    auto *layout = new QGridLayout(&window);
+    auto *form = new Form_1DGraph;
+    layout->addWidget(form);
+    form->hide();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QVector<double> v = kValues, t = kTimes, f = kValues;
+    form->onRawDecayDataChanged(QStringLiteral("3线 110点"), &v, &t, 10.0, true, pointParam(), true, 110, &f);
+    form->show();
+    // The chart lays itself out from posted events; a stale layout never
+    // shows the full label.
+    QTRY_VERIFY(shownLabels(form->chartView()).contains(QStringLiteral("1.0E-02")));
+
+    const QStringList decay = shownLabels(form->chartView());
+    for (const QString &expected : {QStringLiteral("1.0E-07"), QStringLiteral("1.0E-05"), QStringLiteral("1.0E-02")})
+        QVERIFY2(decay.contains(expected), qPrintable(decay.join(QLatin1Char(' '))));
+    const QStringList inversion = shownLabels(form->invChartView());
+    for (const QString &expected : {QStringLiteral("1.0E+03"), QStringLiteral("120"), QStringLiteral("240")})
+        QVERIFY2(inversion.contains(expected), qPrintable(inversion.join(QLatin1Char(' '))));
+    for (const QStringList &labels : {decay, inversion}) {
+        for (const QString &label : labels)
+            QVERIFY2(!label.endsWith(QStringLiteral("...")) && !label.endsWith(QChar(0x2026)), qPrintable(label));
+    }
 }
 
 // ---------------------------------------------------------------------------
