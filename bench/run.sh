@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release, generates their surveys and runs every
+# benchmark: one line per figure with its floor and the ratio to its target.
+#   bench/run.sh                 all figures
+#   BENCH_REPETITIONS=3 bench/run.sh
+#   BENCH_FAST=1 bench/run.sh    small surveys, a quick smoke run
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/ensure-packages.sh
+orova_ensure_packages
+
+BUILD_DIR=${BUILD_DIR:-build-bench}
+SURVEY_DIR=${SURVEY_DIR:-$BUILD_DIR/bench-surveys}
+REPETITIONS=${BENCH_REPETITIONS:-5}
+
+cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DOROVA_BUILD_TESTS=OFF -DOROVA_BUILD_BENCH=ON >/dev/null
+cmake --build "$BUILD_DIR" --target orova-bench orova-gensurvey -j2 >/dev/null
+
+GEN="$BUILD_DIR/tools/orova-gensurvey"
+BENCH="$BUILD_DIR/bench/orova-bench"
+mkdir -p "$SURVEY_DIR"
+
+if [ -n "${BENCH_FAST:-}" ]; then
+  LINE_STATIONS=200; GROWTH_HALF=100; CONTOUR_HALF=50; MEM_SMALL=10; MEM_LARGE=100
+else
+  LINE_STATIONS=1000; GROWTH_HALF=500; CONTOUR_HALF=125; MEM_SMALL=50; MEM_LARGE=500
+fi
+
+# name lines stations recordings values
+survey() {
+  local file="$SURVEY_DIR/$1.OROVA"
+  if [ ! -f "$file" ]; then
+    "$GEN" --out "$file" --lines "$2" --stations "$3" --recordings "$4" --values "$5" --seed 7 >/dev/null
+  fi
+  echo "$file"
+}
+
+PROCESSING=$(survey processing-2x100x8x4000 2 100 8 4000)
+LINES=$(survey lines-2x${LINE_STATIONS}x8x4000 2 "$LINE_STATIONS" 8 4000)
+MEMORY_SMALL=$(survey memory-2x${MEM_SMALL}x8x4000 2 "$MEM_SMALL" 8 4000)
+MEMORY_LARGE=$(survey memory-2x${MEM_LARGE}x8x4000 2 "$MEM_LARGE" 8 4000)
+
+echo "orova-bench on $(nproc) cores, $REPETITIONS repetitions, fastest run of each kept"
+# Every survey is processed in a copy: the generated files stay unprocessed.
+QT_QPA_PLATFORM=offscreen "$BENCH" \
+  --processing "$PROCESSING" \
+  --lines "$LINES" --growth-half "$GROWTH_HALF" --contour-half "$CONTOUR_HALF" \
+  --memory-small "$MEMORY_SMALL" --memory-large "$MEMORY_LARGE" \
+  --repetitions "$REPETITIONS"
