@@ -37,7 +37,9 @@ void PointProcessor::setCalibration(const QVector<double> &calTimes, const QVect
 
 bool PointProcessor::hasUsableCalibration() const
 {
-    return !m_calValues.isEmpty() && m_calTimes.size() == m_calValues.size();
+    // A station is marked calibrated only when the curve really corrects it;
+    // an unusable file leaves it due, so a repaired file still calibrates it.
+    return m_calTimes.size() == m_calValues.size() && Data_Calc::isUsableCalibration(m_calTimes, m_calValues);
 }
 
 bool PointProcessor::isDue(const Data_Point &point)

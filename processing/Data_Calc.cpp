@@ -206,21 +206,28 @@ Data_Calc::CalibrationStatus Data_Calc::loadCalibration(QVector<double> &calTime
     return CalibrationLoaded;
 }
 
+bool Data_Calc::isUsableCalibration(const QVector<double> &calTimes, const QVector<double> &calValues)
+{
+    const int m = calValues.size();
+    if (m < 2 || calTimes.size() < m)
+        return false;
+    // Interpolation needs strictly increasing finite nodes; otherwise the
+    // curve is undefined and nothing can be corrected.
+    for (int i = 0; i < m; ++i) {
+        if (!std::isfinite(calTimes.at(i)) || (i > 0 && !(calTimes.at(i - 1) < calTimes.at(i))))
+            return false;
+    }
+    return true;
+}
+
 void Data_Calc::applyCalibration(double current, QVector<double> &values,
                                  const QVector<double> &times, const QVector<double> &calTimes,
                                  const QVector<double> &calValues) const
 {
     Q_UNUSED(current)
-    const int m = calValues.size();
-    if (m < 2 || calTimes.size() < m)
+    if (!isUsableCalibration(calTimes, calValues))
         return;
-
-    // Interpolation needs strictly increasing finite nodes; otherwise the
-    // curve is undefined and nothing is corrected.
-    for (int i = 0; i < m; ++i) {
-        if (!std::isfinite(calTimes.at(i)) || (i > 0 && !(calTimes.at(i - 1) < calTimes.at(i))))
-            return;
-    }
+    const int m = calValues.size();
 
     gsl_spline *spline = gsl_spline_alloc(gsl_interp_linear, size_t(m));
     if (!spline)

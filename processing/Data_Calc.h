@@ -53,6 +53,9 @@ public:
     void applyCalibration(double current, QVector<double> &values, const QVector<double> &times,
                           const QVector<double> &calTimes, const QVector<double> &calValues) const;
 
+    // True when the curve can be interpolated: at least two points with finite,
+    // strictly increasing times. applyCalibration corrects nothing otherwise.
+    static bool isUsableCalibration(const QVector<double> &calTimes, const QVector<double> &calValues);
     static QString calibrationFileName(const QString &calibrateNo);
     static QString calibrationUnreadableMessage(const QString &calibrateNo);
 

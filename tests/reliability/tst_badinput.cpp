@@ -476,6 +476,9 @@ void TestBadInput::badCalibrationFiles()
     for (int i = 0; i < after.size(); ++i) {
         QCOMPARE(after.at(i).isSampled, 1);
         QCOMPARE(after.at(i).channels, reference.at(i).channels);
+        // A curve that corrects nothing must not use up the station's one
+        // calibration: a repaired file at the next open still applies.
+        QCOMPARE(after.at(i).isCalibrated, sameAsGoodFile ? 1 : -1);
     }
     QVERIFY(m_user->messages.isEmpty());
 }
