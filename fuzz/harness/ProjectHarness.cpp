@@ -428,18 +428,18 @@ bool ProjectHarness::setUp(const QString &dir)
 {
     if (!QDir::setCurrent(dir))
         return false;
-    SurveySpec spec;
-    spec.lines = 2;
-    spec.stations = 3;
-    spec.recordings = 2;
-    spec.values = 48;
-    spec.sendSamples = 16;
-    spec.offSamples = 130;
-    spec.selfTransient = true;
-    spec.calibrateNo = QLatin1String(kCalibrateNo);
-    SurveyWriter writer(spec);
+    SurveyPlan plan;
+    plan.lines = 2;
+    plan.stations = 3;
+    plan.recordings = 2;
+    plan.values = 48;
+    plan.sendSamples = 16;
+    plan.offSamples = 130;
+    plan.selfTransient = true;
+    plan.calibrateNo = QLatin1String(kCalibrateNo);
+    SurveyWriter writer(plan);
     const QString templatePath = QDir(dir).filePath(QStringLiteral("template.OROVA"));
-    const QString calibrationPath = QDir(dir).filePath(SurveyWriter::calibrationFileName(spec));
+    const QString calibrationPath = QDir(dir).filePath(SurveyWriter::calibrationFileName(plan));
     if (!writer.write(templatePath) || !writer.writeCalibration(calibrationPath))
         return false;
     QFile project(templatePath);

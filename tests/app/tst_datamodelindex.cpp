@@ -34,7 +34,7 @@ namespace {
 // ---------------------------------------------------------------------------
 // Project files built through the entity classes.
 
-struct StationSpec
+struct StationPlan
 {
     double name = 0.0;
     int use = 1;
@@ -46,26 +46,26 @@ struct StationSpec
     double amplitude = 1.0;
 };
 
-struct LineSpec
+struct LinePlan
 {
     double name = 0.0;
     int type = 0;
     int sampleMode = 0;
-    QVector<StationSpec> stations;
+    QVector<StationPlan> stations;
 };
 
-QVector<StationSpec> stationsNamed(const QVector<double> &names)
+QVector<StationPlan> stationsNamed(const QVector<double> &names)
 {
-    QVector<StationSpec> stations;
+    QVector<StationPlan> stations;
     for (double name : names) {
-        StationSpec s;
+        StationPlan s;
         s.name = name;
         stations.append(s);
     }
     return stations;
 }
 
-QVector<StationSpec> evenlySpaced(int count, double first, double step)
+QVector<StationPlan> evenlySpaced(int count, double first, double step)
 {
     QVector<double> names;
     for (int i = 0; i < count; ++i)
@@ -77,13 +77,13 @@ constexpr double kSampleOffFs = 100000.0; // a settled waveform gives 20 us
 constexpr double kTurnOff = 20.0;
 constexpr double kCurrent = 10.0;
 
-void addSample(KIVO_Collection<Data_Sample> *samples, const StationSpec &spec, int index)
+void addSample(KIVO_Collection<Data_Sample> *samples, const StationPlan &plan, int index)
 {
     Data_Sample *sample = samples->append().item;
     QVector<double> recv;
     for (int i = 0; i < 2000; ++i) {
         const double t = 10.0 * (i + 1);
-        recv.append(spec.amplitude * (1.0 + 0.01 * index) * 1.0e6 * std::pow(t, -1.5));
+        recv.append(plan.amplitude * (1.0 + 0.01 * index) * 1.0e6 * std::pow(t, -1.5));
     }
     QVector<double> send(16, kCurrent);
     for (int i = 8; i < 16; ++i)
@@ -95,19 +95,19 @@ void addSample(KIVO_Collection<Data_Sample> *samples, const StationSpec &spec, i
     sample->setSampleOffFs(kSampleOffFs);
     sample->setRecvFs(100000.0);
     sample->setSendFs(100000.0);
-    sample->setUse(spec.sampleUse);
+    sample->setUse(plan.sampleUse);
     sample->commit();
 }
 
-struct ProjectSpec
+struct ProjectPlan
 {
     bool withProject = true;
     bool withWorkSet = true;
     QString calibrateNo = QStringLiteral("C1");
-    QVector<LineSpec> lines;
+    QVector<LinePlan> lines;
 };
 
-bool writeProject(const QString &fileName, const ProjectSpec &spec)
+bool writeProject(const QString &fileName, const ProjectPlan &plan)
 {
     LibKIVO session;
     if (!session.SetSQLiteName(fileName))
@@ -120,32 +120,32 @@ bool writeProject(const QString &fileName, const ProjectSpec &spec)
     session.transaction();
     {
         KIVO_Collection<Data_Project> projects(&session);
-        if (spec.withProject) {
+        if (plan.withProject) {
             Data_Project *project = projects.append().item;
-            project->setCalibrateNo(spec.calibrateNo);
+            project->setCalibrateNo(plan.calibrateNo);
             project->commit();
         }
         KIVO_Collection<Data_WorkSet> workSets(&session);
-        if (spec.withWorkSet)
+        if (plan.withWorkSet)
             workSets.append();
 
         KIVO_Collection<Data_Line> lines(&session);
-        for (const LineSpec &lineSpec : spec.lines) {
+        for (const LinePlan &linePlan : plan.lines) {
             Data_Line *line = lines.append().item;
-            line->setName(lineSpec.name);
-            line->setType(lineSpec.type);
-            line->setSampleMode(lineSpec.sampleMode);
+            line->setName(linePlan.name);
+            line->setType(linePlan.type);
+            line->setSampleMode(linePlan.sampleMode);
             line->commit();
-            for (const StationSpec &stationSpec : lineSpec.stations) {
+            for (const StationPlan &stationPlan : linePlan.stations) {
                 Data_Point *point = line->refDataPoint()->append().item;
-                point->setName(stationSpec.name);
-                point->setUse(stationSpec.use);
-                point->setType(stationSpec.type);
-                point->setIsSampled(stationSpec.isSampled);
-                point->setIsCalibrated(stationSpec.isCalibrated);
+                point->setName(stationPlan.name);
+                point->setUse(stationPlan.use);
+                point->setType(stationPlan.type);
+                point->setIsSampled(stationPlan.isSampled);
+                point->setIsCalibrated(stationPlan.isCalibrated);
                 point->commit();
-                for (int s = 0; s < stationSpec.samples; ++s)
-                    addSample(point->refDataSample(), stationSpec, s);
+                for (int s = 0; s < stationPlan.samples; ++s)
+                    addSample(point->refDataSample(), stationPlan, s);
             }
         }
     }
@@ -569,12 +569,12 @@ void TestDataModelIndex::cleanup()
 
 void TestDataModelIndex::loadBuildsLabelledTreeAndProcessesOnce()
 {
-    ProjectSpec spec;
-    LineSpec one{7.0, 0, 2, stationsNamed({90.0})};
-    LineSpec five{3.0, 0, 1, stationsNamed({120.0, 100.0, 110.0, 105.0, 115.0})};
-    LineSpec none{12.5, 0, 9, {}};
-    spec.lines = {one, five, none};
-    QVERIFY(writeProject(projectFile(), spec));
+    ProjectPlan plan;
+    LinePlan one{7.0, 0, 2, stationsNamed({90.0})};
+    LinePlan five{3.0, 0, 1, stationsNamed({120.0, 100.0, 110.0, 105.0, 115.0})};
+    LinePlan none{12.5, 0, 9, {}};
+    plan.lines = {one, five, none};
+    QVERIFY(writeProject(projectFile(), plan));
 
     {
         OpenedProject project;
@@ -652,11 +652,11 @@ void TestDataModelIndex::missingRowsAreInsertedAndLeaveTheTreeEmpty()
     QFETCH(bool, withWorkSet);
     QFETCH(int, workSetRowsAfter);
 
-    ProjectSpec spec;
-    spec.withProject = withProject;
-    spec.withWorkSet = withWorkSet;
-    spec.lines = {LineSpec{1.0, 0, 0, stationsNamed({10.0, 20.0})}};
-    QVERIFY(writeProject(projectFile(), spec));
+    ProjectPlan plan;
+    plan.withProject = withProject;
+    plan.withWorkSet = withWorkSet;
+    plan.lines = {LinePlan{1.0, 0, 0, stationsNamed({10.0, 20.0})}};
+    QVERIFY(writeProject(projectFile(), plan));
 
     {
         OpenedProject project;
@@ -677,16 +677,16 @@ void TestDataModelIndex::missingRowsAreInsertedAndLeaveTheTreeEmpty()
 void TestDataModelIndex::calibrationIsAppliedOnce()
 {
     // Two identical stations; the second one counts as calibrated already.
-    ProjectSpec spec;
-    StationSpec due;
+    ProjectPlan plan;
+    StationPlan due;
     due.name = 1.0;
-    StationSpec done = due;
+    StationPlan done = due;
     done.name = 2.0;
     done.isCalibrated = 1;
-    spec.lines = {LineSpec{1.0, 0, 0, {due, done}}};
+    plan.lines = {LinePlan{1.0, 0, 0, {due, done}}};
 
     // Reference: without a calibration file both come out alike.
-    QVERIFY(writeProject(projectFile(QStringLiteral("plain.OROVA")), spec));
+    QVERIFY(writeProject(projectFile(QStringLiteral("plain.OROVA")), plan));
     {
         OpenedProject project;
         QVERIFY(project.open(projectFile(QStringLiteral("plain.OROVA"))));
@@ -695,8 +695,8 @@ void TestDataModelIndex::calibrationIsAppliedOnce()
     QCOMPARE(plain.value(1.0).blobs, plain.value(2.0).blobs);
     QCOMPARE(plain.value(1.0).isCalibrated, -1);
 
-    writeCalibration(spec.calibrateNo);
-    QVERIFY(writeProject(projectFile(), spec));
+    writeCalibration(plan.calibrateNo);
+    QVERIFY(writeProject(projectFile(), plan));
     RecordingInteraction interaction;
     {
         OpenedProject project;
@@ -727,10 +727,10 @@ void TestDataModelIndex::calibrationIsAppliedOnce()
 
 void TestDataModelIndex::unreadableCalibrationIsReportedAndSkipped()
 {
-    ProjectSpec spec;
-    spec.calibrateNo = QStringLiteral("X7");
-    spec.lines = {LineSpec{1.0, 0, 0, stationsNamed({1.0, 2.0})}};
-    QVERIFY(writeProject(projectFile(), spec));
+    ProjectPlan plan;
+    plan.calibrateNo = QStringLiteral("X7");
+    plan.lines = {LinePlan{1.0, 0, 0, stationsNamed({1.0, 2.0})}};
+    QVERIFY(writeProject(projectFile(), plan));
     // A directory of that name exists but cannot be read as a file.
     QVERIFY(QDir().mkdir(QStringLiteral("calibrate-X7")));
 
@@ -752,20 +752,20 @@ void TestDataModelIndex::unreadableCalibrationIsReportedAndSkipped()
 
 void TestDataModelIndex::stationsThatCannotBeProcessedAreLeftForLater()
 {
-    ProjectSpec spec;
-    StationSpec normal;
+    ProjectPlan plan;
+    StationPlan normal;
     normal.name = 1.0;
-    StationSpec unusedSamples = normal;
+    StationPlan unusedSamples = normal;
     unusedSamples.name = 2.0;
     unusedSamples.sampleUse = 0;
-    StationSpec noSamples = normal;
+    StationPlan noSamples = normal;
     noSamples.name = 3.0;
     noSamples.samples = 0;
-    StationSpec timeStation = normal;
+    StationPlan timeStation = normal;
     timeStation.name = 4.0;
     timeStation.type = 1;
-    spec.lines = {LineSpec{1.0, 0, 0, {normal, unusedSamples, noSamples, timeStation}}};
-    QVERIFY(writeProject(projectFile(), spec));
+    plan.lines = {LinePlan{1.0, 0, 0, {normal, unusedSamples, noSamples, timeStation}}};
+    QVERIFY(writeProject(projectFile(), plan));
 
     ProcessingFeedback feedback;
     {
@@ -793,11 +793,11 @@ void TestDataModelIndex::stationsThatCannotBeProcessedAreLeftForLater()
 
 void TestDataModelIndex::timeSeriesLinesShowLocalTimes()
 {
-    ProjectSpec spec;
-    LineSpec series{5.0, 1, 0, stationsNamed({1700000000123.0, 1700000060000.0})};
+    ProjectPlan plan;
+    LinePlan series{5.0, 1, 0, stationsNamed({1700000000123.0, 1700000060000.0})};
     series.stations[0].type = 1; // never processed
-    spec.lines = {series};
-    QVERIFY(writeProject(projectFile(), spec));
+    plan.lines = {series};
+    QVERIFY(writeProject(projectFile(), plan));
 
     OpenedProject project;
     QVERIFY(project.open(projectFile()));
@@ -808,10 +808,10 @@ void TestDataModelIndex::timeSeriesLinesShowLocalTimes()
 
 void TestDataModelIndex::changedNameUpdatesThePointRow()
 {
-    ProjectSpec spec;
-    spec.lines = {LineSpec{7.0, 0, 0, stationsNamed({100.0})},
-                  LineSpec{3.0, 0, 0, evenlySpaced(5, 100.0, 5.0)}};
-    QVERIFY(writeProject(projectFile(), spec));
+    ProjectPlan plan;
+    plan.lines = {LinePlan{7.0, 0, 0, stationsNamed({100.0})},
+                  LinePlan{3.0, 0, 0, evenlySpaced(5, 100.0, 5.0)}};
+    QVERIFY(writeProject(projectFile(), plan));
 
     OpenedProject project;
     QVERIFY(project.open(projectFile()));
@@ -832,11 +832,11 @@ void TestDataModelIndex::changedNameUpdatesThePointRow()
 
 void TestDataModelIndex::closeEmptiesTheTreeAndReopenStartsAfresh()
 {
-    ProjectSpec first;
-    first.lines = {LineSpec{1.0, 0, 0, stationsNamed({1.0, 2.0})}, LineSpec{2.0, 0, 0, {}}};
+    ProjectPlan first;
+    first.lines = {LinePlan{1.0, 0, 0, stationsNamed({1.0, 2.0})}, LinePlan{2.0, 0, 0, {}}};
     QVERIFY(writeProject(projectFile(QStringLiteral("a.OROVA")), first));
-    ProjectSpec second;
-    second.lines = {LineSpec{9.0, 0, 2, stationsNamed({5.0, 6.0, 7.0})}};
+    ProjectPlan second;
+    second.lines = {LinePlan{9.0, 0, 2, stationsNamed({5.0, 6.0, 7.0})}};
     QVERIFY(writeProject(projectFile(QStringLiteral("b.OROVA")), second));
 
     DataModel_Index model;
@@ -869,10 +869,10 @@ void TestDataModelIndex::closeEmptiesTheTreeAndReopenStartsAfresh()
 
 void TestDataModelIndex::feedbackCountsAndCancelKeepsWholeStations()
 {
-    ProjectSpec spec;
-    spec.lines = {LineSpec{1.0, 0, 0, evenlySpaced(3, 10.0, 10.0)},
-                  LineSpec{2.0, 0, 0, evenlySpaced(3, 100.0, 10.0)}};
-    QVERIFY(writeProject(projectFile(), spec));
+    ProjectPlan plan;
+    plan.lines = {LinePlan{1.0, 0, 0, evenlySpaced(3, 10.0, 10.0)},
+                  LinePlan{2.0, 0, 0, evenlySpaced(3, 100.0, 10.0)}};
+    QVERIFY(writeProject(projectFile(), plan));
 
     ProcessingFeedback feedback;
     QList<int> reported;
@@ -926,10 +926,10 @@ void TestDataModelIndex::feedbackCountsAndCancelKeepsWholeStations()
 
 void TestDataModelIndex::processedStationsDropTheirWaveforms()
 {
-    ProjectSpec spec;
-    spec.lines = {LineSpec{1.0, 0, 0, stationsNamed({1.0, 2.0})}};
-    spec.lines[0].stations[0].samples = 3;
-    QVERIFY(writeProject(projectFile(), spec));
+    ProjectPlan plan;
+    plan.lines = {LinePlan{1.0, 0, 0, stationsNamed({1.0, 2.0})}};
+    plan.lines[0].stations[0].samples = 3;
+    QVERIFY(writeProject(projectFile(), plan));
 
     OpenedProject project;
     QVERIFY(project.open(projectFile()));
@@ -954,10 +954,10 @@ void TestDataModelIndex::processedStationsDropTheirWaveforms()
 
 void TestDataModelIndex::pointDoubleClickEmitsInOrder()
 {
-    ProjectSpec spec;
-    spec.lines = {LineSpec{3.0, 0, 0, stationsNamed({100.0, 105.0, 110.0})}};
-    spec.lines[0].stations[1].samples = 2;
-    QVERIFY(writeProject(projectFile(), spec));
+    ProjectPlan plan;
+    plan.lines = {LinePlan{3.0, 0, 0, stationsNamed({100.0, 105.0, 110.0})}};
+    plan.lines[0].stations[1].samples = 2;
+    QVERIFY(writeProject(projectFile(), plan));
 
     OpenedProject project;
     QVERIFY(project.open(projectFile()));
@@ -1021,9 +1021,9 @@ void TestDataModelIndex::neighbourhoodIsClipped()
     QFETCH(int, first);
     QFETCH(int, last);
 
-    ProjectSpec spec;
-    spec.lines = {LineSpec{1.0, 0, 0, evenlySpaced(40, 1000.0, 20.0)}};
-    QVERIFY(writeProject(projectFile(), spec));
+    ProjectPlan plan;
+    plan.lines = {LinePlan{1.0, 0, 0, evenlySpaced(40, 1000.0, 20.0)}};
+    QVERIFY(writeProject(projectFile(), plan));
 
     OpenedProject project;
     QVERIFY(project.open(projectFile()));
@@ -1047,9 +1047,9 @@ void TestDataModelIndex::pointShowsTheSelectedTable()
 {
     QFETCH(int, mode);
 
-    ProjectSpec spec;
-    spec.lines = {LineSpec{1.0, 0, 0, stationsNamed({10.0, 20.0})}};
-    QVERIFY(writeProject(projectFile(), spec));
+    ProjectPlan plan;
+    plan.lines = {LinePlan{1.0, 0, 0, stationsNamed({10.0, 20.0})}};
+    QVERIFY(writeProject(projectFile(), plan));
 
     OpenedProject project;
     QVERIFY(project.open(projectFile()));
@@ -1095,11 +1095,11 @@ void TestDataModelIndex::pointWithNothingToShowEmitsNothing()
     QFETCH(int, pointType);
     QFETCH(int, isSampled);
 
-    ProjectSpec spec;
-    spec.lines = {LineSpec{1.0, 0, 0, stationsNamed({10.0, 20.0, 30.0})}};
-    spec.lines[0].stations[1].type = pointType;
-    spec.lines[0].stations[1].isSampled = isSampled;
-    QVERIFY(writeProject(projectFile(), spec));
+    ProjectPlan plan;
+    plan.lines = {LinePlan{1.0, 0, 0, stationsNamed({10.0, 20.0, 30.0})}};
+    plan.lines[0].stations[1].type = pointType;
+    plan.lines[0].stations[1].isSampled = isSampled;
+    QVERIFY(writeProject(projectFile(), plan));
 
     OpenedProject project;
     QVERIFY(project.open(projectFile()));
@@ -1113,11 +1113,11 @@ void TestDataModelIndex::pointWithNothingToShowEmitsNothing()
 
 void TestDataModelIndex::switchedOffNeighbourhoodOnlyShowsTheDecay()
 {
-    ProjectSpec spec;
-    spec.lines = {LineSpec{1.0, 0, 0, stationsNamed({10.0, 20.0})}};
-    for (StationSpec &s : spec.lines[0].stations)
+    ProjectPlan plan;
+    plan.lines = {LinePlan{1.0, 0, 0, stationsNamed({10.0, 20.0})}};
+    for (StationPlan &s : plan.lines[0].stations)
         s.use = 0;
-    QVERIFY(writeProject(projectFile(), spec));
+    QVERIFY(writeProject(projectFile(), plan));
 
     OpenedProject project;
     QVERIFY(project.open(projectFile()));
@@ -1130,9 +1130,9 @@ void TestDataModelIndex::switchedOffNeighbourhoodOnlyShowsTheDecay()
 
 void TestDataModelIndex::oneStationLine()
 {
-    ProjectSpec spec;
-    spec.lines = {LineSpec{4.0, 0, 0, stationsNamed({50.0})}};
-    QVERIFY(writeProject(projectFile(), spec));
+    ProjectPlan plan;
+    plan.lines = {LinePlan{4.0, 0, 0, stationsNamed({50.0})}};
+    QVERIFY(writeProject(projectFile(), plan));
 
     OpenedProject project;
     QVERIFY(project.open(projectFile()));
@@ -1168,12 +1168,12 @@ void TestDataModelIndex::lineDoubleClickInvertsByMethod()
 {
     QFETCH(int, method);
 
-    ProjectSpec spec;
-    LineSpec line{2.0, 0, 0, evenlySpaced(6, 100.0, 10.0)};
+    ProjectPlan plan;
+    LinePlan line{2.0, 0, 0, evenlySpaced(6, 100.0, 10.0)};
     for (int i = 0; i < line.stations.size(); ++i)
         line.stations[i].amplitude = 1.0 + 0.3 * i;
-    spec.lines = {line};
-    QVERIFY(writeProject(projectFile(), spec));
+    plan.lines = {line};
+    QVERIFY(writeProject(projectFile(), plan));
 
     OpenedProject project;
     QVERIFY(project.open(projectFile()));
@@ -1217,9 +1217,9 @@ void TestDataModelIndex::lineDoubleClickInvertsByMethod()
 
 void TestDataModelIndex::confirmedDialogChangesTheRecordButNotTheTurnOff()
 {
-    ProjectSpec spec;
-    spec.lines = {LineSpec{2.0, 0, 0, evenlySpaced(4, 100.0, 10.0)}};
-    QVERIFY(writeProject(projectFile(), spec));
+    ProjectPlan plan;
+    plan.lines = {LinePlan{2.0, 0, 0, evenlySpaced(4, 100.0, 10.0)}};
+    QVERIFY(writeProject(projectFile(), plan));
 
     OpenedProject project;
     QVERIFY(project.open(projectFile()));
@@ -1242,9 +1242,9 @@ void TestDataModelIndex::confirmedDialogChangesTheRecordButNotTheTurnOff()
 
 void TestDataModelIndex::lineWithoutSectionOnlyPassesTheRecord()
 {
-    ProjectSpec spec;
-    spec.lines = {LineSpec{2.0, 0, 0, evenlySpaced(3, 100.0, 10.0)}};
-    QVERIFY(writeProject(projectFile(), spec));
+    ProjectPlan plan;
+    plan.lines = {LinePlan{2.0, 0, 0, evenlySpaced(3, 100.0, 10.0)}};
+    QVERIFY(writeProject(projectFile(), plan));
 
     OpenedProject project;
     QVERIFY(project.open(projectFile()));
@@ -1268,9 +1268,9 @@ void TestDataModelIndex::lineWithoutSectionOnlyPassesTheRecord()
 
 void TestDataModelIndex::gridSettingsReachTheSection()
 {
-    ProjectSpec spec;
-    spec.lines = {LineSpec{2.0, 0, 0, evenlySpaced(4, 100.0, 10.0)}};
-    QVERIFY(writeProject(projectFile(), spec));
+    ProjectPlan plan;
+    plan.lines = {LinePlan{2.0, 0, 0, evenlySpaced(4, 100.0, 10.0)}};
+    QVERIFY(writeProject(projectFile(), plan));
 
     OpenedProject project;
     QVERIFY(project.open(projectFile()));

@@ -3,7 +3,7 @@
 
 #include "MainWindow.h"
 #include "ScriptedUserInteraction.h"
-#include "SurveySpec.h"
+#include "SurveyPlan.h"
 #include "SurveyWriter.h"
 
 #include <QAction>
@@ -79,8 +79,8 @@ inline StoredStations readStations(const QString &path)
 class WorkstationFixture
 {
 public:
-    explicit WorkstationFixture(const SurveySpec &spec = smallSpec())
-        : m_spec(spec)
+    explicit WorkstationFixture(const SurveyPlan &plan = smallPlan())
+        : m_plan(plan)
     {
         if (!m_dir.isValid())
             return;
@@ -99,7 +99,7 @@ public:
         }
         m_projectPath = m_dir.filePath(QStringLiteral("survey.OROVA"));
         QString error;
-        if (!SurveyWriter::write(m_spec, m_projectPath, &error)) {
+        if (!SurveyWriter::write(m_plan, m_projectPath, &error)) {
             qWarning() << "survey not written:" << error;
             return;
         }
@@ -114,19 +114,19 @@ public:
             QDir::setCurrent(m_previousDir);
     }
 
-    static SurveySpec smallSpec()
+    static SurveyPlan smallPlan()
     {
-        SurveySpec spec;
-        spec.lines = 2;
-        spec.stations = 8;
-        spec.recordings = 2;
-        return spec;
+        SurveyPlan plan;
+        plan.lines = 2;
+        plan.stations = 8;
+        plan.recordings = 2;
+        return plan;
     }
 
     bool isReady() const { return m_ready; }
     MainWindow *window() const { return m_window.get(); }
     ScriptedUserInteraction &user() { return m_user; }
-    const SurveySpec &spec() const { return m_spec; }
+    const SurveyPlan &plan() const { return m_plan; }
     QString projectPath() const { return m_projectPath; }
     QString filePath(const QString &name) const { return m_dir.filePath(name); }
     QAction *action(const char *name) const { return m_window->findChild<QAction *>(QLatin1String(name)); }
@@ -142,7 +142,7 @@ public:
 private:
     QTemporaryDir m_dir;
     QString m_previousDir;
-    SurveySpec m_spec;
+    SurveyPlan m_plan;
     QString m_projectPath;
     ScriptedUserInteraction m_user;
     std::unique_ptr<MainWindow> m_window;

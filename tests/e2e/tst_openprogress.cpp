@@ -57,7 +57,7 @@ void TestOpenProgress::firstOpenShowsProgressAndCancelKeepsWholeStations()
     WorkstationFixture fx;
     QVERIFY(fx.isReady());
     fx.window()->show();
-    const int total = fx.spec().lines * fx.spec().stations;
+    const int total = fx.plan().lines * fx.plan().stations;
     const int cancelAt = 3;
 
     ProgressWatcher watcher;
@@ -97,7 +97,7 @@ void TestOpenProgress::firstOpenShowsProgressAndCancelKeepsWholeStations()
     // Gone once the load returned; the project is open with its whole tree.
     QVERIFY(!fx.window()->findChild<QProgressDialog *>());
     QVERIFY(fx.action("actionClose")->isEnabled());
-    QCOMPARE(fx.window()->dataModelIndex()->rowCount(), fx.spec().lines);
+    QCOMPARE(fx.window()->dataModelIndex()->rowCount(), fx.plan().lines);
 
     fx.action("actionClose")->trigger();
     StoredStations stored = readStations(fx.projectPath());

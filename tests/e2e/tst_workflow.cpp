@@ -101,7 +101,7 @@ void TestWorkflow::editSaveReopenAndExport()
     QVERIFY(fx.open());
     DataModel_Index *model = window->dataModelIndex();
     QTreeView *tree = window->projectIndexForm()->treeView();
-    QCOMPARE(model->rowCount(), fx.spec().lines);
+    QCOMPARE(model->rowCount(), fx.plan().lines);
     const StoredStations processed = readStations(fx.projectPath());
     for (const StoredStation &s : processed)
         QCOMPARE(s.isSampled, 1);
@@ -229,10 +229,10 @@ void TestWorkflow::editSaveReopenAndExport()
     QCOMPARE(messages, (QStringList{QStringLiteral("保存数据成功"), QStringLiteral("二维反演数据保存成功"),
                                     QStringLiteral("剖面数据保存成功")}));
 
-    const int stations = fx.spec().stations;
+    const int stations = fx.plan().stations;
     QVector<double> names;
     for (int s = 0; s < stations; ++s)
-        names << fx.spec().stationName(s);
+        names << fx.plan().stationName(s);
 
     // Per-station inversion: name, depth, resistivity; every station, the
     // same number of layers each, depths going down.

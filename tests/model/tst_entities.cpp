@@ -22,10 +22,10 @@ QStringList blobNames()
             QStringLiteral("DATA_TIMERECV_LOG20")};
 }
 
-Columns columnsOf(const QString &spec)
+Columns columnsOf(const QString &columnList)
 {
     Columns out;
-    const QStringList items = spec.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QStringList items = columnList.split(QLatin1Char(','), Qt::SkipEmptyParts);
     for (const QString &item : items) {
         const QStringList parts = item.trimmed().split(QLatin1Char(' '));
         out.append({parts.at(0), parts.at(1)});

@@ -82,7 +82,7 @@ private:
     static void verifyWellFormed(const Station &s);
 
     QTemporaryDir m_root;
-    SurveySpec m_spec;
+    SurveyPlan m_plan;
     QString m_previousDir;
     ScriptedUserInteraction *m_user = nullptr;
     int m_copies = 0;
@@ -92,14 +92,14 @@ void TestBadInput::initTestCase()
 {
     QVERIFY(m_root.isValid());
     m_previousDir = QDir::currentPath();
-    m_spec.lines = 2;
-    m_spec.stations = 4;
-    m_spec.recordings = 2;
-    m_spec.values = 200;
-    m_spec.selfTransient = true;
-    QVERIFY(SurveyWriter::write(m_spec, m_root.filePath(QStringLiteral("template.OROVA"))));
-    QVERIFY(SurveyWriter(m_spec).writeCalibration(
-        m_root.filePath(SurveyWriter::calibrationFileName(m_spec))));
+    m_plan.lines = 2;
+    m_plan.stations = 4;
+    m_plan.recordings = 2;
+    m_plan.values = 200;
+    m_plan.selfTransient = true;
+    QVERIFY(SurveyWriter::write(m_plan, m_root.filePath(QStringLiteral("template.OROVA"))));
+    QVERIFY(SurveyWriter(m_plan).writeCalibration(
+        m_root.filePath(SurveyWriter::calibrationFileName(m_plan))));
 }
 
 void TestBadInput::init()
@@ -120,7 +120,7 @@ QString TestBadInput::freshSurvey(bool withCalibration)
     QDir().mkpath(dir);
     const QString path = dir + QStringLiteral("/survey.OROVA");
     QFile::copy(m_root.filePath(QStringLiteral("template.OROVA")), path);
-    const QString calibration = SurveyWriter::calibrationFileName(m_spec);
+    const QString calibration = SurveyWriter::calibrationFileName(m_plan);
     if (withCalibration)
         QFile::copy(m_root.filePath(calibration), dir + QLatin1Char('/') + calibration);
     QDir::setCurrent(dir);
@@ -269,14 +269,14 @@ void TestBadInput::damagedRecordings()
     QFETCH(bool, processed);
 
     const QString controlPath = freshSurvey();
-    QCOMPARE(open(controlPath).size(), m_spec.lines);
+    QCOMPARE(open(controlPath).size(), m_plan.lines);
     const QVector<Station> control = stations(controlPath);
-    QCOMPARE(control.size(), m_spec.lines * m_spec.stations);
+    QCOMPARE(control.size(), m_plan.lines * m_plan.stations);
 
     const QString path = freshSurvey();
     const int target = control.first().id;
     const QVector<int> samples = sampleIds(path, target);
-    QCOMPARE(samples.size(), m_spec.recordings);
+    QCOMPARE(samples.size(), m_plan.recordings);
     for (int sample : samples) {
         const QVariantList key{sample};
         const QByteArray recv = blobOf(path, QStringLiteral("SELECT DATA_RECV FROM Data_Sample WHERE ID = ?"), key);
@@ -323,7 +323,7 @@ void TestBadInput::damagedRecordings()
         }
     }
 
-    QCOMPARE(open(path).size(), m_spec.lines);
+    QCOMPARE(open(path).size(), m_plan.lines);
     const QVector<Station> after = stations(path);
     QCOMPARE(after.size(), control.size());
     for (int i = 0; i < after.size(); ++i) {
@@ -345,7 +345,7 @@ void TestBadInput::damagedRecordings()
     }
 
     // A second opening leaves every station as it is.
-    QCOMPARE(open(path).size(), m_spec.lines);
+    QCOMPARE(open(path).size(), m_plan.lines);
     const QVector<Station> again = stations(path);
     for (int i = 0; i < after.size(); ++i) {
         QCOMPARE(again.at(i).isSampled, after.at(i).isSampled);
@@ -406,7 +406,7 @@ void TestBadInput::calibrationNumberOutsideWorkingDirectory_data()
 {
     QTest::addColumn<QString>("calibrateNo");
     QTest::addColumn<bool>("calibrated");
-    QTest::newRow("the survey's own file") << m_spec.calibrateNo << true;
+    QTest::newRow("the survey's own file") << m_plan.calibrateNo << true;
     QTest::newRow("through a directory to the parent") << "sub/../../escaped" << false;
     QTest::newRow("backslash") << "sub\\..\\..\\escaped" << false;
 }
@@ -418,10 +418,10 @@ void TestBadInput::calibrationNumberOutsideWorkingDirectory()
     const QString path = freshSurvey(true);
     // A calibration file the number could reach if it were taken as a path.
     QDir().mkpath(QStringLiteral("calibrate-sub"));
-    QFile::copy(m_root.filePath(SurveyWriter::calibrationFileName(m_spec)), QStringLiteral("../escaped"));
+    QFile::copy(m_root.filePath(SurveyWriter::calibrationFileName(m_plan)), QStringLiteral("../escaped"));
     exec(path, QStringLiteral("UPDATE Data_Project SET CalibrateNo = ?"), {calibrateNo});
 
-    QCOMPARE(open(path).size(), m_spec.lines);
+    QCOMPARE(open(path).size(), m_plan.lines);
     for (const Station &s : stations(path)) {
         QCOMPARE(s.isSampled, 1);
         QCOMPARE(s.isCalibrated, calibrated ? 1 : -1);
@@ -433,7 +433,7 @@ void TestBadInput::badCalibrationFiles_data()
 {
     QTest::addColumn<QByteArray>("contents");
     QTest::addColumn<bool>("sameAsGoodFile"); // otherwise: same as no calibration at all
-    QFile good(m_root.filePath(SurveyWriter::calibrationFileName(m_spec)));
+    QFile good(m_root.filePath(SurveyWriter::calibrationFileName(m_plan)));
     QVERIFY(good.open(QIODevice::ReadOnly));
     const QByteArray text = good.readAll();
     QVERIFY(text.count('\n') > 10);
@@ -465,12 +465,12 @@ void TestBadInput::badCalibrationFiles()
     QVERIFY(stations(withGood).first().channels != stations(withNone).first().channels);
 
     const QString path = freshSurvey(false);
-    QFile file(SurveyWriter::calibrationFileName(m_spec));
+    QFile file(SurveyWriter::calibrationFileName(m_plan));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(contents);
     file.close();
 
-    QCOMPARE(open(path).size(), m_spec.lines);
+    QCOMPARE(open(path).size(), m_plan.lines);
     const QVector<Station> after = stations(path);
     QCOMPARE(after.size(), reference.size());
     for (int i = 0; i < after.size(); ++i) {

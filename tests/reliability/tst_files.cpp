@@ -209,14 +209,14 @@ void TestFiles::initTestCase()
 {
     QVERIFY(m_root.isValid());
     m_previousDir = QDir::currentPath();
-    SurveySpec spec;
-    spec.lines = 2;
-    spec.stations = 4;
-    spec.recordings = 2;
-    spec.values = 150;
+    SurveyPlan plan;
+    plan.lines = 2;
+    plan.stations = 4;
+    plan.recordings = 2;
+    plan.values = 150;
     m_template = m_root.filePath(QStringLiteral("template.OROVA"));
     QString error;
-    QVERIFY2(SurveyWriter::write(spec, m_template, &error), qPrintable(error));
+    QVERIFY2(SurveyWriter::write(plan, m_template, &error), qPrintable(error));
 }
 
 void TestFiles::init()

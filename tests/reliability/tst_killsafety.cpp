@@ -85,16 +85,16 @@ void TestKillSafety::initTestCase()
 
     // Big enough that the load takes a while, with a calibration applied
     // on the way (its flag is written in the middle of each station).
-    SurveySpec spec;
-    spec.lines = 4;
-    spec.stations = 40;
-    spec.recordings = 3;
-    spec.values = 2000;
-    spec.selfTransient = true;
+    SurveyPlan plan;
+    plan.lines = 4;
+    plan.stations = 40;
+    plan.recordings = 3;
+    plan.values = 2000;
+    plan.selfTransient = true;
     m_template = m_dir.filePath(QStringLiteral("template.OROVA"));
     QString error;
-    QVERIFY2(SurveyWriter::write(spec, m_template, &error), qPrintable(error));
-    QVERIFY(SurveyWriter(spec).writeCalibration(m_dir.filePath(SurveyWriter::calibrationFileName(spec))));
+    QVERIFY2(SurveyWriter::write(plan, m_template, &error), qPrintable(error));
+    QVERIFY(SurveyWriter(plan).writeCalibration(m_dir.filePath(SurveyWriter::calibrationFileName(plan))));
 
     // One uninterrupted load gives the span in which to kill.
     const QString full = m_dir.filePath(QStringLiteral("full.OROVA"));
@@ -107,7 +107,7 @@ void TestKillSafety::initTestCase()
     QString problem;
     const QVector<StationState> stations = verifyFile(full, &problem);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    QCOMPARE(stations.size(), spec.lines * spec.stations);
+    QCOMPARE(stations.size(), plan.lines * plan.stations);
     for (const StationState &s : stations) {
         QCOMPARE(s.isSampled, 1);
         QCOMPARE(s.isCalibrated, 1);

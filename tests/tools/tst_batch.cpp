@@ -8,7 +8,7 @@
 #include "KIVO_Collection.h"
 #include "LibKIVO.h"
 #include "ResultExporter.h"
-#include "SurveySpec.h"
+#include "SurveyPlan.h"
 #include "SurveyWriter.h"
 
 #include <QCryptographicHash>
@@ -94,7 +94,7 @@ private:
     void writeParameters(double c, double smooth, double base, double depth, double start);
 
     QScopedPointer<QTemporaryDir> m_dir;
-    SurveySpec m_spec;
+    SurveyPlan m_plan;
 };
 
 void TestBatch::init()
@@ -105,14 +105,14 @@ void TestBatch::init()
 
 QString TestBatch::writeSurvey(const QString &name, int lines, int stations)
 {
-    m_spec = SurveySpec();
-    m_spec.lines = lines;
-    m_spec.stations = stations;
-    m_spec.values = 200;
-    m_spec.selfTransient = true;
+    m_plan = SurveyPlan();
+    m_plan.lines = lines;
+    m_plan.stations = stations;
+    m_plan.values = 200;
+    m_plan.selfTransient = true;
     const QString path = m_dir->filePath(name);
-    SurveyWriter writer(m_spec);
-    if (!writer.write(path) || !writer.writeCalibration(m_dir->filePath(SurveyWriter::calibrationFileName(m_spec)))
+    SurveyWriter writer(m_plan);
+    if (!writer.write(path) || !writer.writeCalibration(m_dir->filePath(SurveyWriter::calibrationFileName(m_plan)))
         || !writer.writeTopography(m_dir->filePath(QStringLiteral("survey-topo.dat"))))
         qWarning("survey fixture: %s", qPrintable(writer.errorString()));
     return path;

@@ -5,7 +5,7 @@
 // that raises the late-time response, and a self transient that the
 // calibration file removes again.
 #include "HalfSpaceResponse.h"
-#include "SurveySpec.h"
+#include "SurveyPlan.h"
 #include "SurveyWaveforms.h"
 #include "SurveyWriter.h"
 
@@ -147,16 +147,16 @@ double valueNear(const Curve &c, double t)
     return best < 0 ? std::nan("") : c.values[best];
 }
 
-SurveySpec halfSpaceSpec(double resistivity)
+SurveyPlan halfSpacePlan(double resistivity)
 {
-    SurveySpec spec;
-    spec.lines = 1;
-    spec.stations = 3;
-    spec.recordings = 3;
-    spec.values = 400;
-    spec.body = false;
-    spec.host = EarthModel::halfSpace(resistivity);
-    return spec;
+    SurveyPlan plan;
+    plan.lines = 1;
+    plan.stations = 3;
+    plan.recordings = 3;
+    plan.values = 400;
+    plan.body = false;
+    plan.host = EarthModel::halfSpace(resistivity);
+    return plan;
 }
 
 } // namespace
@@ -191,10 +191,10 @@ void tst_SurveyDecay::halfSpaceLateTimeSlope_data()
     QTest::addColumn<double>("to");
     // Late time: theta a = sqrt(mu0 / (4 rho t)) a below about 0.15.
     // The default loop has a radius of 113 m.
-    QTest::newRow("closed form, 100 ohm-m") << int(SurveySpec::HalfSpaceEarth) << 100.0 << 2000.0 << 16000.0;
-    QTest::newRow("closed form, 30 ohm-m") << int(SurveySpec::HalfSpaceEarth) << 30.0 << 6000.0 << 20000.0;
-    QTest::newRow("closed form, 300 ohm-m") << int(SurveySpec::HalfSpaceEarth) << 300.0 << 600.0 << 6000.0;
-    QTest::newRow("layered solver, 100 ohm-m") << int(SurveySpec::LayeredEarth) << 100.0 << 2000.0 << 16000.0;
+    QTest::newRow("closed form, 100 ohm-m") << int(SurveyPlan::HalfSpaceEarth) << 100.0 << 2000.0 << 16000.0;
+    QTest::newRow("closed form, 30 ohm-m") << int(SurveyPlan::HalfSpaceEarth) << 30.0 << 6000.0 << 20000.0;
+    QTest::newRow("closed form, 300 ohm-m") << int(SurveyPlan::HalfSpaceEarth) << 300.0 << 600.0 << 6000.0;
+    QTest::newRow("layered solver, 100 ohm-m") << int(SurveyPlan::LayeredEarth) << 100.0 << 2000.0 << 16000.0;
 }
 
 void tst_SurveyDecay::halfSpaceLateTimeSlope()
@@ -203,14 +203,14 @@ void tst_SurveyDecay::halfSpaceLateTimeSlope()
     QFETCH(double, resistivity);
     QFETCH(double, from);
     QFETCH(double, to);
-    SurveySpec spec = halfSpaceSpec(resistivity);
-    spec.earth = SurveySpec::EarthKind(earth);
+    SurveyPlan plan = halfSpacePlan(resistivity);
+    plan.earth = SurveyPlan::EarthKind(earth);
     const QString file = m_dir->filePath(QStringLiteral("hs.OROVA"));
     QString error;
-    QVERIFY2(SurveyWriter::write(spec, file, &error), qPrintable(error));
+    QVERIFY2(SurveyWriter::write(plan, file, &error), qPrintable(error));
 
-    const Curve c = processStation(readStation(file, spec.lineName(0), spec.stationName(1)),
-                                   SurveyWaveforms::offTime(spec));
+    const Curve c = processStation(readStation(file, plan.lineName(0), plan.stationName(1)),
+                                   SurveyWaveforms::offTime(plan));
     int used = 0;
     const double slope = logLogSlope(c, from, to, &used);
     QVERIFY2(used >= 5, qPrintable(QString::number(used)));
@@ -219,12 +219,12 @@ void tst_SurveyDecay::halfSpaceLateTimeSlope()
 
 void tst_SurveyDecay::amplitudesFitDefaultChartRange()
 {
-    const SurveySpec spec; // the defaults other tests use as fixtures
+    const SurveyPlan plan; // the defaults other tests use as fixtures
     const QString file = m_dir->filePath(QStringLiteral("d.OROVA"));
-    QVERIFY(SurveyWriter::write(spec, file));
-    for (int station = 0; station < spec.stations; ++station) {
-        const Curve c = processStation(readStation(file, spec.lineName(0), spec.stationName(station)),
-                                       SurveyWaveforms::offTime(spec));
+    QVERIFY(SurveyWriter::write(plan, file));
+    for (int station = 0; station < plan.stations; ++station) {
+        const Curve c = processStation(readStation(file, plan.lineName(0), plan.stationName(station)),
+                                       SurveyWaveforms::offTime(plan));
         QVERIFY(!c.times.isEmpty());
         // The decay chart shows 1e-7 .. 1e-2 by default: the first channels sit
         // near its top and the curve stays on it for at least two decades of time.
@@ -242,16 +242,16 @@ void tst_SurveyDecay::amplitudesFitDefaultChartRange()
 
 void tst_SurveyDecay::conductiveBodyRaisesLateTimes()
 {
-    SurveySpec spec;
-    spec.lines = 1;
-    spec.stations = 9;
-    spec.recordings = 1;
+    SurveyPlan plan;
+    plan.lines = 1;
+    plan.stations = 9;
+    plan.recordings = 1;
     const QString file = m_dir->filePath(QStringLiteral("b.OROVA"));
-    QVERIFY(SurveyWriter::write(spec, file));
-    const double offTime = SurveyWaveforms::offTime(spec);
+    QVERIFY(SurveyWriter::write(plan, file));
+    const double offTime = SurveyWaveforms::offTime(plan);
     QVector<double> late;
-    for (int station = 0; station < spec.stations; ++station) {
-        const Curve c = processStation(readStation(file, spec.lineName(0), spec.stationName(station)), offTime);
+    for (int station = 0; station < plan.stations; ++station) {
+        const Curve c = processStation(readStation(file, plan.lineName(0), plan.stationName(station)), offTime);
         late.append(valueNear(c, 3000.0));
     }
     // Centre station over the 10 ohm-m body against the 100 ohm-m host at the
@@ -267,9 +267,9 @@ void tst_SurveyDecay::calibrationRemovesSelfTransient()
 #ifndef OROVA_HAVE_PROCESSING
     QSKIP("needs the workstation's decay preparation");
 #endif
-    SurveySpec clean = halfSpaceSpec(100.0);
+    SurveyPlan clean = halfSpacePlan(100.0);
     clean.noise = 0.0;
-    SurveySpec withTransient = clean;
+    SurveyPlan withTransient = clean;
     withTransient.selfTransient = true;
     withTransient.calibrateNo = QStringLiteral("7");
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The generated project file: schema, rows, shuffled insertion, recorded
 // waveforms, determinism, failures, and the calibration and topography files.
-#include "SurveySpec.h"
+#include "SurveyPlan.h"
 #include "SurveyWaveforms.h"
 #include "SurveyWriter.h"
 
@@ -17,7 +17,7 @@
 
 #include <cmath>
 
-Q_DECLARE_METATYPE(SurveySpec)
+Q_DECLARE_METATYPE(SurveyPlan)
 
 namespace {
 
@@ -66,14 +66,14 @@ private:
 };
 int Project::s_counter = 0;
 
-SurveySpec smallSpec()
+SurveyPlan smallPlan()
 {
-    SurveySpec spec;
-    spec.lines = 3;
-    spec.stations = 5;
-    spec.recordings = 2;
-    spec.values = 120;
-    return spec;
+    SurveyPlan plan;
+    plan.lines = 3;
+    plan.stations = 5;
+    plan.recordings = 2;
+    plan.values = 120;
+    return plan;
 }
 
 } // namespace
@@ -91,8 +91,8 @@ private slots:
     void sendWaveGivesStatedCurrent();
     void offWaveSettlesAtKnownSample();
     void deterministicForSeed();
-    void invalidSpecsAreRejected_data();
-    void invalidSpecsAreRejected();
+    void invalidPlansAreRejected_data();
+    void invalidPlansAreRejected();
     void unwritablePathFails();
     void replacesExistingFile();
     void encodingIsBigEndianDouble();
@@ -112,7 +112,7 @@ void tst_SurveyWriter::init()
 
 void tst_SurveyWriter::schemaMatchesEntityTables()
 {
-    QVERIFY(SurveyWriter::write(smallSpec(), path("s.OROVA")));
+    QVERIFY(SurveyWriter::write(smallPlan(), path("s.OROVA")));
     Project p(path("s.OROVA"));
     QVERIFY(p.isOpen());
     // Column order and types as the entity registration declares them; the
@@ -152,12 +152,12 @@ void tst_SurveyWriter::schemaMatchesEntityTables()
 
 void tst_SurveyWriter::rowsAndRelations()
 {
-    const SurveySpec spec = smallSpec();
-    QVERIFY(SurveyWriter::write(spec, path("s.OROVA")));
+    const SurveyPlan plan = smallPlan();
+    QVERIFY(SurveyWriter::write(plan, path("s.OROVA")));
     Project p(path("s.OROVA"));
     QCOMPARE(p.value("SELECT count(*) FROM Data_Project").toInt(), 1);
     QCOMPARE(p.value("SELECT count(*) FROM Data_WorkSet").toInt(), 1);
-    QCOMPARE(p.value("SELECT CalibrateNo FROM Data_Project").toString(), spec.calibrateNo);
+    QCOMPARE(p.value("SELECT CalibrateNo FROM Data_Project").toString(), plan.calibrateNo);
     QCOMPARE(p.value("SELECT count(*) FROM Data_Line").toInt(), 3);
     QCOMPARE(p.value("SELECT count(*) FROM Data_Point").toInt(), 15);
     QCOMPARE(p.value("SELECT count(*) FROM Data_Sample").toInt(), 30);
@@ -167,10 +167,10 @@ void tst_SurveyWriter::rowsAndRelations()
         "JOIN Data_Line l ON p.Data_LineID = l.ID GROUP BY l.ID ORDER BY l.NAME");
     QCOMPARE(perLine.size(), 3);
     for (int i = 0; i < 3; ++i) {
-        QCOMPARE(perLine[i].value(0).toDouble(), spec.lineName(i));
+        QCOMPARE(perLine[i].value(0).toDouble(), plan.lineName(i));
         QCOMPARE(perLine[i].value(1).toInt(), 5);
-        QCOMPARE(perLine[i].value(2).toDouble(), spec.stationName(0));
-        QCOMPARE(perLine[i].value(3).toDouble(), spec.stationName(4));
+        QCOMPARE(perLine[i].value(2).toDouble(), plan.stationName(0));
+        QCOMPARE(perLine[i].value(3).toDouble(), plan.stationName(4));
         QCOMPARE(perLine[i].value(4).toInt(), 5);
     }
     QCOMPARE(p.value("SELECT count(*) FROM Data_Point p WHERE (SELECT count(*) FROM Data_Sample s "
@@ -185,12 +185,12 @@ void tst_SurveyWriter::rowsAndRelations()
 
 void tst_SurveyWriter::insertionOrderIsShuffled()
 {
-    SurveySpec spec = smallSpec();
-    spec.lines = 4;
-    spec.stations = 8;
-    spec.recordings = 1;
-    spec.values = 40;
-    QVERIFY(SurveyWriter::write(spec, path("s.OROVA")));
+    SurveyPlan plan = smallPlan();
+    plan.lines = 4;
+    plan.stations = 8;
+    plan.recordings = 1;
+    plan.values = 40;
+    QVERIFY(SurveyWriter::write(plan, path("s.OROVA")));
     Project p(path("s.OROVA"));
     auto sortedBy = [&](const QString &sql) {
         const QList<QVariantList> r = p.rows(sql);
@@ -208,9 +208,9 @@ void tst_SurveyWriter::insertionOrderIsShuffled()
 
 void tst_SurveyWriter::recordingArrays()
 {
-    SurveySpec spec = smallSpec();
-    spec.noise = 0.0;
-    SurveyWriter writer(spec);
+    SurveyPlan plan = smallPlan();
+    plan.noise = 0.0;
+    SurveyWriter writer(plan);
     QVERIFY(writer.write(path("s.OROVA")));
     Project p(path("s.OROVA"));
     const QList<QVariantList> samples =
@@ -219,17 +219,17 @@ void tst_SurveyWriter::recordingArrays()
     for (const QVariantList &s : samples) {
         const QVector<double> values = SurveyWriter::decode(s.value(0).toByteArray());
         const QVector<double> times = SurveyWriter::decode(s.value(1).toByteArray());
-        QCOMPARE(values.size(), spec.values);
-        QCOMPARE(times.size(), spec.values);
-        QCOMPARE(SurveyWriter::decode(s.value(2).toByteArray()), QVector<double>{double(spec.values)});
-        QCOMPARE(s.value(4).toDouble(), spec.offFs);
+        QCOMPARE(values.size(), plan.values);
+        QCOMPARE(times.size(), plan.values);
+        QCOMPARE(SurveyWriter::decode(s.value(2).toByteArray()), QVector<double>{double(plan.values)});
+        QCOMPARE(s.value(4).toDouble(), plan.offFs);
         for (int i = 1; i < times.size(); ++i)
             QVERIFY(times[i] - times[i - 1] >= 1.6 - 1e-9);
         // The record straddles the turn-off and ends at the record length after it.
         QVERIFY(times.first() >= 0.0 && times.first() < writer.offTime());
-        QVERIFY(std::fabs(times.last() - writer.offTime() - spec.recordEnd) < 2.0);
+        QVERIFY(std::fabs(times.last() - writer.offTime() - plan.recordEnd) < 2.0);
         for (double v : values)
-            QVERIFY(std::isfinite(v) && std::fabs(v) <= spec.fullScale);
+            QVERIFY(std::isfinite(v) && std::fabs(v) <= plan.fullScale);
         // After turn-off the noise-free decay falls monotonically.
         int first = 0;
         while (times[first] <= writer.offTime())
@@ -242,13 +242,13 @@ void tst_SurveyWriter::recordingArrays()
 
 void tst_SurveyWriter::sendWaveGivesStatedCurrent()
 {
-    SurveySpec spec = smallSpec();
-    spec.current = 7.5;
-    QVERIFY(SurveyWriter::write(spec, path("s.OROVA")));
+    SurveyPlan plan = smallPlan();
+    plan.current = 7.5;
+    QVERIFY(SurveyWriter::write(plan, path("s.OROVA")));
     Project p(path("s.OROVA"));
     const QVector<double> v =
         SurveyWriter::decode(p.value("SELECT DATA_SEND FROM Data_Sample LIMIT 1").toByteArray());
-    QCOMPARE(v.size(), spec.sendSamples);
+    QCOMPARE(v.size(), plan.sendSamples);
     // The workstation's estimate: half the difference between the two plateaus,
     // averaged over the second eighth of the period.
     const int n = v.size(), q = n / 4, e = n / 8, h = n / 2;
@@ -264,33 +264,33 @@ void tst_SurveyWriter::sendWaveGivesStatedCurrent()
 
 void tst_SurveyWriter::offWaveSettlesAtKnownSample()
 {
-    const SurveySpec spec = smallSpec();
-    const QVector<double> wave = SurveyWaveforms::offWave(spec);
+    const SurveyPlan plan = smallPlan();
+    const QVector<double> wave = SurveyWaveforms::offWave(plan);
     const int settled = SurveyWaveforms::settledSample(wave);
     // Settling is found after the falling ramp, never during the on-time.
-    QVERIFY(settled >= spec.offFallSample + spec.offRampSamples);
-    QCOMPARE(SurveyWaveforms::offTime(spec), (settled + 2) * 1e6 / spec.offFs);
+    QVERIFY(settled >= plan.offFallSample + plan.offRampSamples);
+    QCOMPARE(SurveyWaveforms::offTime(plan), (settled + 2) * 1e6 / plan.offFs);
     QCOMPARE(SurveyWaveforms::settledSample(QVector<double>(5, 0.0)), -1);
     QCOMPARE(SurveyWaveforms::settledSample(QVector<double>(10, 0.0)), 0);
     QCOMPARE(SurveyWaveforms::settledSample(QVector<double>(50, 1.0)), -1);
 #ifdef OROVA_HAVE_PROCESSING
-    QVERIFY(SurveyWriter::write(spec, path("s.OROVA")));
+    QVERIFY(SurveyWriter::write(plan, path("s.OROVA")));
     Project p(path("s.OROVA"));
     const QList<QVariantList> rows = p.rows("SELECT SampleOffFs, DATA_SOFF FROM Data_Sample");
     Data_Calc calc;
     for (const QVariantList &r : rows)
         QCOMPARE(calc.detectOffTime(r.value(0).toDouble(), r.value(1).toByteArray()),
-                 SurveyWaveforms::offTime(spec));
+                 SurveyWaveforms::offTime(plan));
 #endif
 }
 
 void tst_SurveyWriter::deterministicForSeed()
 {
-    SurveySpec spec = smallSpec();
-    QVERIFY(SurveyWriter::write(spec, path("a.OROVA")));
-    QVERIFY(SurveyWriter::write(spec, path("b.OROVA")));
-    spec.seed = 2;
-    QVERIFY(SurveyWriter::write(spec, path("c.OROVA")));
+    SurveyPlan plan = smallPlan();
+    QVERIFY(SurveyWriter::write(plan, path("a.OROVA")));
+    QVERIFY(SurveyWriter::write(plan, path("b.OROVA")));
+    plan.seed = 2;
+    QVERIFY(SurveyWriter::write(plan, path("c.OROVA")));
     const QString all = QStringLiteral(
         "SELECT s.ID, s.StartTime, s.DATA_RECV, p.NAME, l.NAME FROM Data_Sample s "
         "JOIN Data_Point p ON s.Data_PointID = p.ID JOIN Data_Line l ON p.Data_LineID = l.ID ORDER BY s.ID");
@@ -311,44 +311,44 @@ void tst_SurveyWriter::deterministicForSeed()
     QCOMPARE(va.size(), vc.size());
     QVERIFY(va != vc);
     const int last = va.size() - 1;
-    QVERIFY(std::fabs(va[last] / vc[last] - 1.0) < 10.0 * spec.noise);
+    QVERIFY(std::fabs(va[last] / vc[last] - 1.0) < 10.0 * plan.noise);
 }
 
-void tst_SurveyWriter::invalidSpecsAreRejected_data()
+void tst_SurveyWriter::invalidPlansAreRejected_data()
 {
-    QTest::addColumn<SurveySpec>("spec");
-    SurveySpec s = smallSpec();
+    QTest::addColumn<SurveyPlan>("plan");
+    SurveyPlan s = smallPlan();
     s.lines = 0;
     QTest::newRow("no lines") << s;
-    s = smallSpec();
+    s = smallPlan();
     s.values = 5;
     QTest::newRow("too few values") << s;
-    s = smallSpec();
+    s = smallPlan();
     s.host = EarthModel::halfSpace(0.0);
     QTest::newRow("zero resistivity") << s;
-    s = smallSpec();
+    s = smallPlan();
     s.sendSamples = 100;
     QTest::newRow("current wave not a multiple of 8") << s;
-    s = smallSpec();
+    s = smallPlan();
     s.recordEnd = 50000.0;
     QTest::newRow("record longer than the off-time") << s;
-    s = smallSpec();
+    s = smallPlan();
     s.offLevel = 0.1;
     QTest::newRow("monitor never leaves the settled band") << s;
-    s = smallSpec();
+    s = smallPlan();
     s.selfTransient = true;
     s.calibrateNo = QStringLiteral("../x");
     QTest::newRow("calibration number with a path") << s;
 }
 
-void tst_SurveyWriter::invalidSpecsAreRejected()
+void tst_SurveyWriter::invalidPlansAreRejected()
 {
-    QFETCH(SurveySpec, spec);
+    QFETCH(SurveyPlan, plan);
     QString error;
-    QVERIFY(!spec.isValid(&error));
+    QVERIFY(!plan.isValid(&error));
     QVERIFY(!error.isEmpty());
     QString writeError;
-    QVERIFY(!SurveyWriter::write(spec, path("bad.OROVA"), &writeError));
+    QVERIFY(!SurveyWriter::write(plan, path("bad.OROVA"), &writeError));
     QCOMPARE(writeError, error);
     QVERIFY(!QFile::exists(path("bad.OROVA")));
 }
@@ -356,9 +356,9 @@ void tst_SurveyWriter::invalidSpecsAreRejected()
 void tst_SurveyWriter::unwritablePathFails()
 {
     QString error;
-    QVERIFY(!SurveyWriter::write(smallSpec(), path("missing/dir/s.OROVA"), &error));
+    QVERIFY(!SurveyWriter::write(smallPlan(), path("missing/dir/s.OROVA"), &error));
     QVERIFY(!error.isEmpty());
-    SurveyWriter writer(smallSpec());
+    SurveyWriter writer(smallPlan());
     QVERIFY(!writer.writeTopography(path("missing/t.dat")));
     QVERIFY(!writer.errorString().isEmpty());
 }
@@ -369,7 +369,7 @@ void tst_SurveyWriter::replacesExistingFile()
     QVERIFY(junk.open(QIODevice::WriteOnly));
     junk.write("not a database");
     junk.close();
-    QVERIFY(SurveyWriter::write(smallSpec(), path("s.OROVA")));
+    QVERIFY(SurveyWriter::write(smallPlan(), path("s.OROVA")));
     Project p(path("s.OROVA"));
     QCOMPARE(p.value("SELECT count(*) FROM Data_Point").toInt(), 15);
 }
@@ -409,11 +409,11 @@ static QList<QVector<double> > readFields(const QString &fileName)
 
 void tst_SurveyWriter::calibrationFile()
 {
-    SurveySpec spec = smallSpec();
-    spec.selfTransient = true;
-    spec.calibrateNo = QStringLiteral("A17");
-    QCOMPARE(SurveyWriter::calibrationFileName(spec), QStringLiteral("calibrate-A17"));
-    SurveyWriter writer(spec);
+    SurveyPlan plan = smallPlan();
+    plan.selfTransient = true;
+    plan.calibrateNo = QStringLiteral("A17");
+    QCOMPARE(SurveyWriter::calibrationFileName(plan), QStringLiteral("calibrate-A17"));
+    SurveyWriter writer(plan);
     QVERIFY(writer.writeCalibration(path("calibrate-A17")));
     const QList<QVector<double> > rows = readFields(path("calibrate-A17"));
     QVERIFY(rows.size() > 50);
@@ -423,27 +423,27 @@ void tst_SurveyWriter::calibrationFile()
         QCOMPARE(rows[i].size(), 2);
         if (i > 0)
             QVERIFY(rows[i][0] > rows[i - 1][0]);
-        QVERIFY(std::fabs(rows[i][1] - spec.selfTransientAt(rows[i][0]))
-                <= 1e-8 * spec.selfTransientAmplitude);
+        QVERIFY(std::fabs(rows[i][1] - plan.selfTransientAt(rows[i][0]))
+                <= 1e-8 * plan.selfTransientAmplitude);
     }
 }
 
 void tst_SurveyWriter::topographyFile()
 {
-    SurveySpec spec = smallSpec();
-    spec.stations = 7;
-    SurveyWriter writer(spec);
+    SurveyPlan plan = smallPlan();
+    plan.stations = 7;
+    SurveyWriter writer(plan);
     QVERIFY(writer.writeTopography(path("t.dat")));
     const QList<QVector<double> > rows = readFields(path("t.dat"));
     QCOMPARE(rows.size(), 7);
     for (int i = 0; i < rows.size(); ++i) {
         QCOMPARE(rows[i].size(), 2);
-        QCOMPARE(rows[i][0], spec.stationName(i));
-        QVERIFY(std::fabs(rows[i][1] - spec.stationElevation(i)) < 2.0);
+        QCOMPARE(rows[i][0], plan.stationName(i));
+        QVERIFY(std::fabs(rows[i][1] - plan.stationElevation(i)) < 2.0);
     }
     // Negative station steps still give ascending mileages.
-    spec.pointNoStep = -20.0;
-    SurveyWriter reversed(spec);
+    plan.pointNoStep = -20.0;
+    SurveyWriter reversed(plan);
     QVERIFY(reversed.writeTopography(path("r.dat")));
     const QList<QVector<double> > r = readFields(path("r.dat"));
     QCOMPARE(r.size(), 7);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // orova-gensurvey: writes a synthetic survey project, and optionally the
 // matching calibration and topography files.
-#include "SurveySpec.h"
+#include "SurveyPlan.h"
 #include "SurveyWaveforms.h"
 #include "SurveyWriter.h"
 
@@ -108,22 +108,22 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    SurveySpec spec;
+    SurveyPlan plan;
     QString error;
-    int seed = int(spec.seed);
-    if (!parseInt(parser, QStringLiteral("lines"), &spec.lines, &error)
-        || !parseInt(parser, QStringLiteral("stations"), &spec.stations, &error)
-        || !parseInt(parser, QStringLiteral("recordings"), &spec.recordings, &error)
-        || !parseInt(parser, QStringLiteral("values"), &spec.values, &error)
+    int seed = int(plan.seed);
+    if (!parseInt(parser, QStringLiteral("lines"), &plan.lines, &error)
+        || !parseInt(parser, QStringLiteral("stations"), &plan.stations, &error)
+        || !parseInt(parser, QStringLiteral("recordings"), &plan.recordings, &error)
+        || !parseInt(parser, QStringLiteral("values"), &plan.values, &error)
         || !parseInt(parser, QStringLiteral("seed"), &seed, &error)
-        || !parseDouble(parser, QStringLiteral("body"), &spec.bodyResistivity, &error)
-        || !parseDouble(parser, QStringLiteral("noise"), &spec.noise, &error)
-        || !parseDouble(parser, QStringLiteral("current"), &spec.current, &error)
-        || !parseDouble(parser, QStringLiteral("record-end"), &spec.recordEnd, &error)) {
+        || !parseDouble(parser, QStringLiteral("body"), &plan.bodyResistivity, &error)
+        || !parseDouble(parser, QStringLiteral("noise"), &plan.noise, &error)
+        || !parseDouble(parser, QStringLiteral("current"), &plan.current, &error)
+        || !parseDouble(parser, QStringLiteral("record-end"), &plan.recordEnd, &error)) {
         err << "orova-gensurvey: " << error << '\n';
         return 2;
     }
-    spec.seed = quint64(seed);
+    plan.seed = quint64(seed);
     if (parser.isSet(QStringLiteral("half-space")) && parser.isSet(QStringLiteral("layered"))) {
         err << "orova-gensurvey: --half-space and --layered exclude each other\n";
         return 2;
@@ -134,43 +134,43 @@ int main(int argc, char *argv[])
             err << "orova-gensurvey: " << error << '\n';
             return 2;
         }
-        spec.earth = SurveySpec::HalfSpaceEarth;
-        spec.host = EarthModel::halfSpace(rho);
+        plan.earth = SurveyPlan::HalfSpaceEarth;
+        plan.host = EarthModel::halfSpace(rho);
     }
     if (parser.isSet(QStringLiteral("layered"))) {
-        if (!parseLayers(parser.value(QStringLiteral("layered")), &spec.host)) {
+        if (!parseLayers(parser.value(QStringLiteral("layered")), &plan.host)) {
             err << "orova-gensurvey: --layered expects rho:h,...,rho with positive numbers\n";
             return 2;
         }
-        spec.earth = SurveySpec::LayeredEarth;
+        plan.earth = SurveyPlan::LayeredEarth;
     }
     if (parser.isSet(QStringLiteral("no-body")))
-        spec.body = false;
-    spec.selfTransient = parser.isSet(QStringLiteral("calibration"));
+        plan.body = false;
+    plan.selfTransient = parser.isSet(QStringLiteral("calibration"));
     if (parser.isSet(QStringLiteral("calibrate-no")))
-        spec.calibrateNo = parser.value(QStringLiteral("calibrate-no"));
+        plan.calibrateNo = parser.value(QStringLiteral("calibrate-no"));
 
-    if (!spec.isValid(&error)) {
+    if (!plan.isValid(&error)) {
         err << "orova-gensurvey: " << error << '\n';
         return 2;
     }
 
     const QString outPath = parser.value(QStringLiteral("out"));
-    SurveyWriter writer(spec);
+    SurveyWriter writer(plan);
     if (!writer.write(outPath)) {
         err << "orova-gensurvey: " << writer.errorString() << '\n';
         return 1;
     }
-    out << "wrote " << outPath << ": " << spec.lines << " lines x " << spec.stations
-        << " stations x " << spec.recordings << " recordings x " << spec.values
+    out << "wrote " << outPath << ": " << plan.lines << " lines x " << plan.stations
+        << " stations x " << plan.recordings << " recordings x " << plan.values
         << " values; turn-off detected at " << writer.offTime() << " us\n";
 
     const QFileInfo info(outPath);
-    if (spec.selfTransient) {
+    if (plan.selfTransient) {
         const QString dir = parser.isSet(QStringLiteral("calibration-dir"))
                                 ? parser.value(QStringLiteral("calibration-dir"))
                                 : info.absolutePath();
-        const QString path = QDir(dir).filePath(SurveyWriter::calibrationFileName(spec));
+        const QString path = QDir(dir).filePath(SurveyWriter::calibrationFileName(plan));
         if (!writer.writeCalibration(path)) {
             err << "orova-gensurvey: " << writer.errorString() << '\n';
             return 1;

@@ -70,19 +70,19 @@ QImage grabCanvas(QwtPlot *plot)
 
 } // namespace
 
-ScreenshotSession::ScreenshotSession(const SurveySpec &spec)
-    : m_spec(spec)
+ScreenshotSession::ScreenshotSession(const SurveyPlan &plan)
+    : m_plan(plan)
 {
 }
 
-SurveySpec ScreenshotSession::defaultSpec()
+SurveyPlan ScreenshotSession::defaultPlan()
 {
-    SurveySpec spec;
-    spec.lines = 2;
-    spec.stations = 24;
-    spec.recordings = 2;
-    spec.seed = 7;
-    return spec;
+    SurveyPlan plan;
+    plan.lines = 2;
+    plan.stations = 24;
+    plan.recordings = 2;
+    plan.seed = 7;
+    return plan;
 }
 
 bool ScreenshotSession::fail(const QString &text)
@@ -110,7 +110,7 @@ bool ScreenshotSession::render(Pictures *pictures)
     }
     const QString project = work.filePath(QStringLiteral("survey.OROVA"));
     QString error;
-    if (!SurveyWriter::write(m_spec, project, &error))
+    if (!SurveyWriter::write(m_plan, project, &error))
         return fail(QStringLiteral("survey not written: %1").arg(error));
 
     ScreenshotInteraction interaction(project);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "SurveySpec.h"
+#include "SurveyPlan.h"
 
 #include <QImage>
 #include <QString>
@@ -23,10 +23,10 @@ public:
         QImage contourCanvas; // the contour map's canvas only
     };
 
-    explicit ScreenshotSession(const SurveySpec &spec = defaultSpec());
+    explicit ScreenshotSession(const SurveyPlan &plan = defaultPlan());
 
     // Two lines of 24 stations over a conductive body.
-    static SurveySpec defaultSpec();
+    static SurveyPlan defaultPlan();
     // Size of the main window in the pictures.
     static QSize windowSize() { return QSize(1280, 800); }
 
@@ -41,6 +41,6 @@ public:
 private:
     bool fail(const QString &text);
 
-    SurveySpec m_spec;
+    SurveyPlan m_plan;
     QString m_error;
 };

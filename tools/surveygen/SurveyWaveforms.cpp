@@ -5,33 +5,33 @@
 
 namespace SurveyWaveforms {
 
-QVector<double> sendWave(const SurveySpec &spec)
+QVector<double> sendWave(const SurveyPlan &plan)
 {
-    const int n = spec.sendSamples;
+    const int n = plan.sendSamples;
     QVector<double> wave(n, 0.0);
-    const double dt = spec.periodMs * 1e-3 / n; // seconds per sample
+    const double dt = plan.periodMs * 1e-3 / n; // seconds per sample
     const double tau = 0.5e-3;                  // loop L/R time constant
     const int quarter = n / 4;
     for (int i = 0; i < quarter; ++i) {
         const double rise = 1.0 - std::exp(-(i + 1) * dt / tau);
-        wave[i] = spec.current * rise;
-        wave[i + n / 2] = -spec.current * rise;
+        wave[i] = plan.current * rise;
+        wave[i + n / 2] = -plan.current * rise;
     }
     return wave;
 }
 
-QVector<double> offWave(const SurveySpec &spec)
+QVector<double> offWave(const SurveyPlan &plan)
 {
-    QVector<double> wave(spec.offSamples, 0.0);
-    const int rampEnd = spec.offFallSample + spec.offRampSamples;
+    QVector<double> wave(plan.offSamples, 0.0);
+    const int rampEnd = plan.offFallSample + plan.offRampSamples;
     for (int i = 0; i < wave.size(); ++i) {
-        if (i < spec.offFallSample) {
-            wave[i] = spec.offLevel;
+        if (i < plan.offFallSample) {
+            wave[i] = plan.offLevel;
         } else if (i < rampEnd) {
-            wave[i] = spec.offLevel * (1.0 - double(i - spec.offFallSample + 1) / spec.offRampSamples);
+            wave[i] = plan.offLevel * (1.0 - double(i - plan.offFallSample + 1) / plan.offRampSamples);
         } else {
             const double k = i - rampEnd;
-            wave[i] = -0.15 * spec.offLevel * std::exp(-k / 3.0) * std::cos(M_PI * k / 2.5);
+            wave[i] = -0.15 * plan.offLevel * std::exp(-k / 3.0) * std::cos(M_PI * k / 2.5);
         }
     }
     return wave;
@@ -63,19 +63,19 @@ int settledSample(const QVector<double> &w)
     return -1;
 }
 
-double offTime(const SurveySpec &spec)
+double offTime(const SurveyPlan &plan)
 {
-    const int i = settledSample(offWave(spec));
-    return i < 0 ? 0.0 : (i + 2) * 1000.0 * 1000.0 / spec.offFs;
+    const int i = settledSample(offWave(plan));
+    return i < 0 ? 0.0 : (i + 2) * 1000.0 * 1000.0 / plan.offFs;
 }
 
-QVector<double> decayTimes(const SurveySpec &spec, int n)
+QVector<double> decayTimes(const SurveyPlan &plan, int n)
 {
     // Integer multiples k of 1.6 us survive the workstation's re-basing onto
     // the 1.6 us grid unchanged, so the processed times equal these times.
     QVector<double> times;
     times.reserve(n);
-    const double kEnd = std::max(2.0, spec.recordEnd / 1.6);
+    const double kEnd = std::max(2.0, plan.recordEnd / 1.6);
     long long previous = 0;
     for (int j = 0; j < n; ++j) {
         const double logK = n > 1 ? std::log(kEnd) * j / (n - 1) : 0.0;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "SurveySpec.h"
+#include "SurveyPlan.h"
 
 #include <QVector>
 
@@ -11,11 +11,11 @@ namespace SurveyWaveforms {
 // One period of the bipolar transmitter current: +I for the first quarter,
 // off, -I for the third quarter, off. The current rises with the loop's L/R
 // time constant and is settled well before the eighth of the period.
-QVector<double> sendWave(const SurveySpec &spec);
+QVector<double> sendWave(const SurveyPlan &plan);
 
 // The turn-off monitor: the on-time level, a linear falling ramp, then a
 // short damped ringing around zero.
-QVector<double> offWave(const SurveySpec &spec);
+QVector<double> offWave(const SurveyPlan &plan);
 
 // Index of the first sample of the first run of five samples in which the
 // running-mean-smoothed waveform stays within +-0.3 and changes by at most 0.05
@@ -24,11 +24,11 @@ QVector<double> offWave(const SurveySpec &spec);
 int settledSample(const QVector<double> &wave);
 
 // Turn-off time in microseconds after the start of the recording that the
-// settling rule finds on offWave(spec); 0 when it finds none.
-double offTime(const SurveySpec &spec);
+// settling rule finds on offWave(plan); 0 when it finds none.
+double offTime(const SurveyPlan &plan);
 
 // Receiver sample times after turn-off (microseconds, multiples of 1.6 us,
 // strictly increasing, roughly logarithmic up to recordEnd); n of them.
-QVector<double> decayTimes(const SurveySpec &spec, int n);
+QVector<double> decayTimes(const SurveyPlan &plan, int n);
 
 } // namespace SurveyWaveforms

@@ -127,7 +127,7 @@ private:
 
 } // namespace
 
-SurveyWriter::SurveyWriter(const SurveySpec &spec) : m_spec(spec)
+SurveyWriter::SurveyWriter(const SurveyPlan &plan) : m_plan(plan)
 {
 }
 
@@ -139,21 +139,21 @@ bool SurveyWriter::fail(const QString &text)
 
 double SurveyWriter::offTime() const
 {
-    return SurveyWaveforms::offTime(m_spec);
+    return SurveyWaveforms::offTime(m_plan);
 }
 
-bool SurveyWriter::write(const SurveySpec &spec, const QString &path, QString *error)
+bool SurveyWriter::write(const SurveyPlan &plan, const QString &path, QString *error)
 {
-    SurveyWriter writer(spec);
+    SurveyWriter writer(plan);
     const bool ok = writer.write(path);
     if (error)
         *error = writer.errorString();
     return ok;
 }
 
-QString SurveyWriter::calibrationFileName(const SurveySpec &spec)
+QString SurveyWriter::calibrationFileName(const SurveyPlan &plan)
 {
-    return QStringLiteral("calibrate-") + spec.calibrateNo;
+    return QStringLiteral("calibrate-") + plan.calibrateNo;
 }
 
 QStringList SurveyWriter::createStatements()
@@ -208,11 +208,11 @@ bool SurveyWriter::write(const QString &path)
 {
     m_error.clear();
     QString why;
-    if (!m_spec.isValid(&why))
+    if (!m_plan.isValid(&why))
         return fail(why);
     gsl_set_error_handler_off();
 
-    const double offTime = SurveyWaveforms::offTime(m_spec);
+    const double offTime = SurveyWaveforms::offTime(m_plan);
     if (offTime <= 0.0)
         return fail(QStringLiteral("the turn-off waveform never settles"));
 
@@ -221,36 +221,36 @@ bool SurveyWriter::write(const QString &path)
 
     // --- timing of one recording (microseconds from its start) ---
     const double step = 1.6;
-    const int preCount = std::max(2, std::min(m_spec.values / 10, int(offTime / step) - 1));
-    const int postCount = m_spec.values - preCount;
-    const QVector<double> decay = SurveyWaveforms::decayTimes(m_spec, postCount);
+    const int preCount = std::max(2, std::min(m_plan.values / 10, int(offTime / step) - 1));
+    const int postCount = m_plan.values - preCount;
+    const QVector<double> decay = SurveyWaveforms::decayTimes(m_plan, postCount);
     QVector<double> recordTimes;
-    recordTimes.reserve(m_spec.values);
+    recordTimes.reserve(m_plan.values);
     for (int i = 0; i < preCount; ++i)
         recordTimes.append(offTime - step * (preCount - i));
     for (double tau : decay)
         recordTimes.append(offTime + tau);
     const QByteArray timesBlob = encode(recordTimes);
-    const QByteArray sendBlob = encode(SurveyWaveforms::sendWave(m_spec));
-    const QByteArray offBlob = encode(SurveyWaveforms::offWave(m_spec));
-    const QByteArray lenBlob = encode({double(m_spec.values)});
-    const double rampMicroseconds = (m_spec.offRampSamples + 2) * 1e6 / m_spec.offFs;
-    const double sendFs = m_spec.sendSamples / (m_spec.periodMs * 1e-3);
+    const QByteArray sendBlob = encode(SurveyWaveforms::sendWave(m_plan));
+    const QByteArray offBlob = encode(SurveyWaveforms::offWave(m_plan));
+    const QByteArray lenBlob = encode({double(m_plan.values)});
+    const double rampMicroseconds = (m_plan.offRampSamples + 2) * 1e6 / m_plan.offFs;
+    const double sendFs = m_plan.sendSamples / (m_plan.periodMs * 1e-3);
 
     // --- earth response per distinct station model, noise-free, processed units ---
-    const double radius = m_spec.loopRadius();
-    const double moment = m_spec.current * m_spec.loopTurns;
+    const double radius = m_plan.loopRadius();
+    const double moment = m_plan.current * m_plan.loopTurns;
     QVector<double> decaySeconds(decay.size());
     for (int i = 0; i < decay.size(); ++i)
         decaySeconds[i] = decay[i] * 1e-6;
     QHash<QString, QVector<double> > responses;
-    QVector<QVector<double> > stationCurves(m_spec.stations);
-    for (int station = 0; station < m_spec.stations; ++station) {
-        const EarthModel model = m_spec.stationModel(station);
+    QVector<QVector<double> > stationCurves(m_plan.stations);
+    for (int station = 0; station < m_plan.stations; ++station) {
+        const EarthModel model = m_plan.stationModel(station);
         const QString key = modelKey(model);
         if (!responses.contains(key)) {
             QVector<double> curve(decay.size());
-            if (m_spec.earth == SurveySpec::HalfSpaceEarth || model.isHalfSpace()) {
+            if (m_plan.earth == SurveyPlan::HalfSpaceEarth || model.isHalfSpace()) {
                 const HalfSpaceResponse response(model.resistivities.first(), radius, moment);
                 for (int i = 0; i < decay.size(); ++i)
                     curve[i] = response.dBzdt(decaySeconds[i]);
@@ -261,7 +261,7 @@ bool SurveyWriter::write(const QString &path)
             for (double &v : curve) {
                 if (!std::isfinite(v))
                     return fail(QStringLiteral("the earth response could not be computed"));
-                v *= m_spec.receiverArea;
+                v *= m_plan.receiverArea;
             }
             responses.insert(key, curve);
         }
@@ -291,7 +291,7 @@ bool SurveyWriter::write(const QString &path)
                 return abort(QStringLiteral("%1: %2").arg(statement, query.lastError().text()));
         }
 
-        const QString note = QStringLiteral("generated survey, seed %1").arg(m_spec.seed);
+        const QString note = QStringLiteral("generated survey, seed %1").arg(m_plan.seed);
         QSqlQuery project(db);
         project.prepare(insertStatement(
             "Data_Project",
@@ -299,12 +299,12 @@ bool SurveyWriter::write(const QString &path)
              "SendCoil_Len", "SendCoil_Width", "SendCoil_Turns", "RecvCoil_Size", "RecvCoil_Gain",
              "OffTime", "PointLen_D", "PointLen_R", "NOTE", "CalibrateNo"}));
         for (const QVariant &v :
-             {QVariant(1), QVariant(m_spec.lineNoStart), QVariant(m_spec.lineNoStep),
-              QVariant(m_spec.pointNoStart), QVariant(m_spec.pointNoStep),
-              QVariant(m_spec.loopSide), QVariant(m_spec.loopSide), QVariant(m_spec.loopTurns),
-              QVariant(m_spec.receiverArea), QVariant(m_spec.receiverGain),
-              QVariant(m_spec.periodMs / 4.0), QVariant(m_spec.pointNoStep),
-              QVariant(m_spec.lineSpacing), QVariant(note), QVariant(m_spec.calibrateNo)})
+             {QVariant(1), QVariant(m_plan.lineNoStart), QVariant(m_plan.lineNoStep),
+              QVariant(m_plan.pointNoStart), QVariant(m_plan.pointNoStep),
+              QVariant(m_plan.loopSide), QVariant(m_plan.loopSide), QVariant(m_plan.loopTurns),
+              QVariant(m_plan.receiverArea), QVariant(m_plan.receiverGain),
+              QVariant(m_plan.periodMs / 4.0), QVariant(m_plan.pointNoStep),
+              QVariant(m_plan.lineSpacing), QVariant(note), QVariant(m_plan.calibrateNo)})
             project.addBindValue(v);
         if (!project.exec())
             return abort(QStringLiteral("project row: %1").arg(project.lastError().text()));
@@ -314,23 +314,23 @@ bool SurveyWriter::write(const QString &path)
                                         {"WorkConfig", "SendCoil_Len", "SendCoil_Width",
                                          "SendCoil_Turns", "RecvCoil_Size", "RecvCoil_Gain",
                                          "NOTE"}));
-        for (const QVariant &v : {QVariant(1), QVariant(m_spec.loopSide), QVariant(m_spec.loopSide),
-                                  QVariant(m_spec.loopTurns), QVariant(m_spec.receiverArea),
-                                  QVariant(m_spec.receiverGain), QVariant(note)})
+        for (const QVariant &v : {QVariant(1), QVariant(m_plan.loopSide), QVariant(m_plan.loopSide),
+                                  QVariant(m_plan.loopTurns), QVariant(m_plan.receiverArea),
+                                  QVariant(m_plan.receiverGain), QVariant(note)})
             workSet.addBindValue(v);
         if (!workSet.exec())
             return abort(QStringLiteral("work-set row: %1").arg(workSet.lastError().text()));
         const QVariant workSetId = workSet.lastInsertId();
 
-        SurveyRandom random(m_spec.seed);
+        SurveyRandom random(m_plan.seed);
 
         // Lines in the order the crew opened them, then stations in the order
         // they were measured, which jumps between lines.
-        QVector<QVariant> lineIds(m_spec.lines);
+        QVector<QVariant> lineIds(m_plan.lines);
         QSqlQuery line(db);
         line.prepare(insertStatement("Data_Line", {"NAME", "TYPE", "USE", "NOTE", "SampleMode"}));
-        for (int l : random.permutation(m_spec.lines)) {
-            for (const QVariant &v : {QVariant(m_spec.lineName(l)), QVariant(0), QVariant(1),
+        for (int l : random.permutation(m_plan.lines)) {
+            for (const QVariant &v : {QVariant(m_plan.lineName(l)), QVariant(0), QVariant(1),
                                       QVariant(QStringLiteral("")), QVariant(0)})
                 line.addBindValue(v);
             if (!line.exec())
@@ -350,11 +350,11 @@ bool SurveyWriter::write(const QString &path)
 
         const qint64 surveyStart =
             QDateTime(QDate(2023, 5, 12), QTime(8, 0), Qt::UTC).toMSecsSinceEpoch();
-        const QVector<int> order = random.permutation(m_spec.lines * m_spec.stations);
+        const QVector<int> order = random.permutation(m_plan.lines * m_plan.stations);
         for (int position = 0; position < order.size(); ++position) {
-            const int l = order[position] / m_spec.stations;
-            const int st = order[position] % m_spec.stations;
-            for (const QVariant &v : {QVariant(m_spec.stationName(st)), QVariant(1),
+            const int l = order[position] / m_plan.stations;
+            const int st = order[position] % m_plan.stations;
+            for (const QVariant &v : {QVariant(m_plan.stationName(st)), QVariant(1),
                                       QVariant(QStringLiteral("")), QVariant(0), QVariant(-1),
                                       QVariant(-1), lineIds[l]})
                 point.addBindValue(v);
@@ -363,31 +363,31 @@ bool SurveyWriter::write(const QString &path)
             const QVariant pointId = point.lastInsertId();
 
             const QVector<double> &curve = stationCurves[st];
-            for (int r = 0; r < m_spec.recordings; ++r) {
+            for (int r = 0; r < m_plan.recordings; ++r) {
                 QVector<double> values;
-                values.reserve(m_spec.values);
-                const double gain = m_spec.receiverGain;
+                values.reserve(m_plan.values);
+                const double gain = m_plan.receiverGain;
                 for (int i = 0; i < preCount; ++i) {
                     // On-time: the receiver is quiet until the ramp drives it to full scale.
                     const bool inRamp = recordTimes[i] > offTime - rampMicroseconds;
-                    values.append(inRamp ? m_spec.fullScale
-                                         : gain * m_spec.noiseFloor * random.gaussian());
+                    values.append(inRamp ? m_plan.fullScale
+                                         : gain * m_plan.noiseFloor * random.gaussian());
                 }
                 for (int i = 0; i < decay.size(); ++i) {
-                    double v = curve[i] * (1.0 + m_spec.noise * random.gaussian())
-                               + m_spec.noiseFloor * random.gaussian()
-                               + m_spec.selfTransientAt(decay[i]);
+                    double v = curve[i] * (1.0 + m_plan.noise * random.gaussian())
+                               + m_plan.noiseFloor * random.gaussian()
+                               + m_plan.selfTransientAt(decay[i]);
                     v *= gain;
-                    values.append(std::max(-m_spec.fullScale, std::min(m_spec.fullScale, v)));
+                    values.append(std::max(-m_plan.fullScale, std::min(m_plan.fullScale, v)));
                 }
 
                 const qint64 start = surveyStart + qint64(position) * 120000
-                                     + qint64(r) * m_spec.periodMs;
+                                     + qint64(r) * m_plan.periodMs;
                 for (const QVariant &v :
                      {QVariant(qlonglong(start)), QVariant(1), QVariant(0),
-                      QVariant(m_spec.periodMs), QVariant(encode(values)), QVariant(timesBlob),
+                      QVariant(m_plan.periodMs), QVariant(encode(values)), QVariant(timesBlob),
                       QVariant(lenBlob), QVariant(sendBlob), QVariant(offBlob), QVariant(sendFs),
-                      QVariant(sendFs), QVariant(m_spec.offFs), QVariant(m_spec.recvFs),
+                      QVariant(sendFs), QVariant(m_plan.offFs), QVariant(m_plan.recvFs),
                       QVariant(1), QVariant(QStringLiteral("")), pointId, workSetId})
                     sample.addBindValue(v);
                 if (!sample.exec())
@@ -405,7 +405,7 @@ bool SurveyWriter::writeCalibration(const QString &path)
 {
     m_error.clear();
     QString why;
-    if (!m_spec.isValid(&why))
+    if (!m_plan.isValid(&why))
         return fail(why);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
@@ -420,7 +420,7 @@ bool SurveyWriter::writeCalibration(const QString &path)
         const long long k = std::max(previous + 1, std::llround(std::pow(kEnd, double(j) / (points - 1))));
         previous = k;
         const double t = 1.6 * double(k);
-        out << QString::number(t, 'f', 1) << ',' << QString::number(m_spec.selfTransientAt(t), 'e', 9)
+        out << QString::number(t, 'f', 1) << ',' << QString::number(m_plan.selfTransientAt(t), 'e', 9)
             << '\n';
     }
     out.flush();
@@ -433,21 +433,21 @@ bool SurveyWriter::writeTopography(const QString &path)
 {
     m_error.clear();
     QString why;
-    if (!m_spec.isValid(&why))
+    if (!m_plan.isValid(&why))
         return fail(why);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
     QTextStream out(&file);
-    SurveyRandom random(m_spec.seed ^ 0x746f706fULL);
+    SurveyRandom random(m_plan.seed ^ 0x746f706fULL);
     QVector<int> stations;
-    for (int st = 0; st < m_spec.stations; ++st)
+    for (int st = 0; st < m_plan.stations; ++st)
         stations.append(st);
-    if (m_spec.pointNoStep < 0)
+    if (m_plan.pointNoStep < 0)
         std::reverse(stations.begin(), stations.end());
     for (int st : stations) {
-        const double elevation = m_spec.stationElevation(st) + 0.3 * random.gaussian();
-        out << QString::number(m_spec.stationName(st), 'g', 12) << ','
+        const double elevation = m_plan.stationElevation(st) + 0.3 * random.gaussian();
+        out << QString::number(m_plan.stationName(st), 'g', 12) << ','
             << QString::number(elevation, 'f', 2) << '\n';
     }
     out.flush();

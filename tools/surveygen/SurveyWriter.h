@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "SurveySpec.h"
+#include "SurveyPlan.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,17 +12,17 @@
 // tables, one project and one work-set row, the lines, then the stations of
 // all lines in a shuffled order, each followed by its recordings, all in one
 // transaction with bound parameters. Also writes the matching calibration and
-// topography text files. Deterministic for a given SurveySpec (seed included).
+// topography text files. Deterministic for a given SurveyPlan (seed included).
 class SurveyWriter
 {
 public:
-    explicit SurveyWriter(const SurveySpec &spec);
+    explicit SurveyWriter(const SurveyPlan &plan);
 
     // Replaces path if it exists. False with errorString() on failure; a
     // failed write leaves no partial project behind.
     bool write(const QString &path);
     // "time,amplitude" lines of the system's self transient (processed units)
-    // from 1.6 us to beyond 3 ms; only meaningful with spec.selfTransient.
+    // from 1.6 us to beyond 3 ms; only meaningful with plan.selfTransient.
     bool writeCalibration(const QString &path);
     // "mileage,elevation" lines, one per station, ascending mileage.
     bool writeTopography(const QString &path);
@@ -33,11 +33,11 @@ public:
     // settling rule detects on every recording's DATA_SOFF.
     double offTime() const;
 
-    // Convenience for fixtures: SurveyWriter(spec).write(path).
-    static bool write(const SurveySpec &spec, const QString &path, QString *error = nullptr);
+    // Convenience for fixtures: SurveyWriter(plan).write(path).
+    static bool write(const SurveyPlan &plan, const QString &path, QString *error = nullptr);
 
     // "calibrate-" + calibrateNo: the name the workstation looks up.
-    static QString calibrationFileName(const SurveySpec &spec);
+    static QString calibrationFileName(const SurveyPlan &plan);
     // The CREATE TABLE / CREATE INDEX statements of the five tables.
     static QStringList createStatements();
     // Headerless big-endian IEEE-754 doubles.
@@ -47,6 +47,6 @@ public:
 private:
     bool fail(const QString &text);
 
-    SurveySpec m_spec;
+    SurveyPlan m_plan;
     QString m_error;
 };

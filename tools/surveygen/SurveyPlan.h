@@ -10,7 +10,7 @@
 // project that is quick to write (2 lines x 6 stations x 2 recordings x 300
 // values over a 100 ohm-m half-space with a conductive body under the middle
 // stations). Units: times in microseconds, lengths in metres, current in amperes.
-struct SurveySpec
+struct SurveyPlan
 {
     enum EarthKind {
         HalfSpaceEarth, // closed form, fast; the body lowers the half-space resistivity

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SurveySpec.h"
+#include "SurveyPlan.h"
 
 #include <cmath>
 
@@ -19,7 +19,7 @@ bool positive(double v)
 
 } // namespace
 
-bool SurveySpec::isValid(QString *error) const
+bool SurveyPlan::isValid(QString *error) const
 {
     if (lines < 1 || stations < 1 || recordings < 1)
         return fail(error, QStringLiteral("lines, stations and recordings must be at least 1"));
@@ -56,22 +56,22 @@ bool SurveySpec::isValid(QString *error) const
     return true;
 }
 
-double SurveySpec::loopRadius() const
+double SurveyPlan::loopRadius() const
 {
     return loopSide / std::sqrt(M_PI);
 }
 
-double SurveySpec::lineName(int line) const
+double SurveyPlan::lineName(int line) const
 {
     return lineNoStart + line * lineNoStep;
 }
 
-double SurveySpec::stationName(int station) const
+double SurveyPlan::stationName(int station) const
 {
     return pointNoStart + station * pointNoStep;
 }
 
-double SurveySpec::bodyWeight(int station) const
+double SurveyPlan::bodyWeight(int station) const
 {
     if (!body || bodyHalfWidth <= 0.0)
         return 0.0;
@@ -82,7 +82,7 @@ double SurveySpec::bodyWeight(int station) const
     return 0.5 * (1.0 + std::cos(M_PI * distance));
 }
 
-EarthModel SurveySpec::stationModel(int station) const
+EarthModel SurveyPlan::stationModel(int station) const
 {
     const double w = bodyWeight(station);
     if (w <= 0.0)
@@ -125,13 +125,13 @@ EarthModel SurveySpec::stationModel(int station) const
     return model;
 }
 
-double SurveySpec::stationElevation(int station) const
+double SurveyPlan::stationElevation(int station) const
 {
     const double span = std::max(1, stations - 1);
     return baseElevation + relief * std::sin(2.0 * M_PI * station / span * 0.75);
 }
 
-double SurveySpec::selfTransientAt(double t) const
+double SurveyPlan::selfTransientAt(double t) const
 {
     if (!selfTransient)
         return 0.0;
