@@ -14,6 +14,7 @@
 #include "LineProcessor.h"
 #include "PointProcessor.h"
 #include "ProcessingFeedback.h"
+#include "StationReadAhead.h"
 #include "TreeItem.h"
 #include "UserInteraction.h"
 
@@ -145,8 +146,6 @@ void DataModel_Index::openProject(LibKIVO *session, ProcessingFeedback *feedback
     endResetModel();
 
     // Processing pass.
-    m_session->transaction();
-
     QVector<double> calTimes;
     QVector<double> calValues;
     if (m_calc->loadCalibration(calTimes, calValues, calibrateNo) == Data_Calc::CalibrationUnreadable) {
@@ -156,19 +155,26 @@ void DataModel_Index::openProject(LibKIVO *session, ProcessingFeedback *feedback
     PointProcessor processor(m_calc, m_calcTimeWindow);
     processor.setCalibration(calTimes, calValues);
 
-    int due = 0;
-    if (feedback) {
-        for (int i = 0; i < m_lineCollection->count(); ++i) {
-            auto lineIt = m_lineCollection->at(i);
-            KIVO_Collection<Data_Point> *points = lineIt.isEnd() ? nullptr : lineIt.item->refDataPoint();
-            for (int j = 0; points && j < points->count(); ++j) {
-                auto pointIt = points->at(j);
-                if (!pointIt.isEnd() && PointProcessor::isDue(*pointIt.item))
-                    ++due;
-            }
+    // The stations due, in the order the pass visits them.
+    QVector<int> dueIds;
+    for (int i = 0; i < m_lineCollection->count(); ++i) {
+        auto lineIt = m_lineCollection->at(i);
+        KIVO_Collection<Data_Point> *points = lineIt.isEnd() ? nullptr : lineIt.item->refDataPoint();
+        for (int j = 0; points && j < points->count(); ++j) {
+            auto pointIt = points->at(j);
+            if (!pointIt.isEnd() && PointProcessor::isDue(*pointIt.item))
+                dueIds.append(pointIt.item->id());
         }
-        feedback->setTotal(due);
     }
+    if (feedback)
+        feedback->setTotal(dueIds.size());
+
+    // The next stations' samples are read on a second connection while
+    // this one processes and writes. It is set up before the transaction
+    // and stops reading before the commit.
+    StationReadAhead readAhead(m_session, dueIds);
+    processor.setRowReader(readAhead.reader());
+    m_session->transaction();
 
     int done = 0;
     for (int i = 0; i < m_lineCollection->count(); ++i) {
@@ -197,6 +203,8 @@ void DataModel_Index::openProject(LibKIVO *session, ProcessingFeedback *feedback
         line->commit();
     }
 
+    processor.setRowReader(nullptr);
+    readAhead.stopReading();
     m_session->commit();
     emit modelChange();
 }

@@ -120,6 +120,28 @@ KIVO_Collection<Data_Sample> *Data_Point::refDataSampleWithArrays()
     return m_samples.get();
 }
 
+bool Data_Point::adoptSampleRows(const QVector<QVector<QVariant>> &rows)
+{
+    db_ref();
+    if (m_samples || !m_samplesDue)
+        return false;
+    const int columns = KIVO_Collection<Data_Sample>::storedColumns().size();
+    for (const QVector<QVariant> &row : rows) {
+        if (row.size() != columns)
+            return false;
+    }
+    m_samples.reset(new KIVO_Collection<Data_Sample>(m_kivo, sampleParentColumn(), QString::number(id()), rows));
+    m_samplesDue = false;
+    if (m_calc)
+        applyCalc();
+    return true;
+}
+
+QString Data_Point::sampleParentColumn()
+{
+    return QStringLiteral("%1ID").arg(QLatin1String(staticMetaObject.className()));
+}
+
 void Data_Point::resetRefDataSample()
 {
     // The sample rows are read on first use: listing a survey needs none of
@@ -130,9 +152,8 @@ void Data_Point::resetRefDataSample()
 
 void Data_Point::loadSamples(int loadMode)
 {
-    const QString column = QStringLiteral("%1ID").arg(QLatin1String(metaObject()->className()));
     m_samples.reset(new KIVO_Collection<Data_Sample>(
-        m_kivo, column, QString::number(id()), static_cast<KIVO_Collection<Data_Sample>::LoadMode>(loadMode)));
+        m_kivo, sampleParentColumn(), QString::number(id()), static_cast<KIVO_Collection<Data_Sample>::LoadMode>(loadMode)));
     m_samplesDue = false;
     if (m_calc)
         applyCalc();

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <QVector>
 
 #include <memory>
@@ -100,6 +101,13 @@ public:
     // The same, but a first load reads the arrays with the rows (one read
     // of each row instead of two): for a station about to be processed.
     KIVO_Collection<Data_Sample> *refDataSampleWithArrays();
+    // Takes the sample rows, arrays included, as read elsewhere (every stored
+    // column of Data_Sample in KIVO_Collection::storedColumns() order) in
+    // place of a first load. False, and nothing changed, when the samples
+    // are already loaded or a row does not match the columns.
+    bool adoptSampleRows(const QVector<QVector<QVariant>> &rows);
+    // The column of Data_Sample that holds the ID of its point.
+    static QString sampleParentColumn();
     // Drops the loaded samples; they are read again on the next use.
     void resetRefDataSample();
 

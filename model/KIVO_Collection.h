@@ -17,6 +17,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <memory>
+
 // The rows of one entity table as objects of the persistent class T: either the
 // whole table, or the child rows of one parent row selected by a foreign-key
 // column. Rows are read with one count and one select statement; the lazily
@@ -69,6 +71,44 @@ public:
         m_query = newQuery(kivo);
         initColumns();
         loadTable(m_where, QString());
+    }
+
+    // The child rows of one parent row as read elsewhere (for instance on
+    // another connection), every stored column in storedColumns() order;
+    // the objects hold their lazily loaded columns as stored, as with
+    // WithLazyColumns.
+    KIVO_Collection(LibKIVO *kivo, const QString &refColumn, const QString &refValue,
+                    const QVector<QVector<QVariant>> &rows)
+        : m_kivo(kivo),
+          m_where(refColumn + QStringLiteral(" = ") + refValue),
+          m_isReference(true),
+          m_refColumn(refColumn),
+          m_refValue(refValue),
+          m_loadMode(WithLazyColumns)
+    {
+        m_query = newQuery(kivo);
+        initColumns();
+        // A row of another width cannot be matched to the columns: the
+        // collection stays empty and the caller reads the rows itself.
+        for (const QVector<QVariant> &row : rows) {
+            if (row.size() != m_columnNames.size())
+                return;
+        }
+        const RowBuilder build(m_columnNames);
+        for (const QVector<QVariant> &row : rows) {
+            m_items.append(build.object(m_kivo, [&row](int i) { return row.at(i); }));
+            finishLoaded(m_items.last(), !m_lazyColumns.isEmpty());
+        }
+        m_rowCount = m_items.size();
+    }
+
+    // Every stored column of T in declaration order: the columns, and their
+    // order, of a load that includes the lazily loaded ones.
+    static QStringList storedColumns()
+    {
+        QStringList columns, lazy;
+        collectColumns(columns, lazy);
+        return columns;
     }
 
     ~KIVO_Collection()
@@ -169,53 +209,83 @@ public:
             return;
         }
 
-        // Resolve the properties once per select, not once per row.
-        const QMetaObject &meta = T::staticMetaObject;
-        QVector<int> propertyIndex;
-        QList<QByteArray> fieldNames;
-        bool fieldsKnown = false;
+        std::unique_ptr<RowBuilder> build;
         while (m_query->next()) {
             const QSqlRecord record = m_query->record();
-            if (!fieldsKnown) {
-                for (int i = 0; i < record.count(); ++i) {
-                    fieldNames.append(record.fieldName(i).toLatin1());
-                    propertyIndex.append(meta.indexOfProperty(fieldNames.last().constData()));
-                }
-                fieldsKnown = true;
+            if (!build) {
+                QStringList fields;
+                for (int i = 0; i < record.count(); ++i)
+                    fields.append(record.fieldName(i));
+                build.reset(new RowBuilder(fields));
             }
-            T *object = new T(m_kivo, nullptr);
-            for (int i = 0; i < record.count() && i < propertyIndex.size(); ++i) {
-                if (propertyIndex.at(i) >= 0)
-                    meta.property(propertyIndex.at(i)).write(object, record.value(i));
-                else
-                    object->setProperty(fieldNames.at(i).constData(), record.value(i));
-            }
-            object->db_localinfo(&m_columnNames, &m_selectColumns, &m_lazyColumns);
-            if (withLazy)
-                object->markLazyColumnsStored();
-            m_items.append(object);
+            m_items.append(build->object(m_kivo, [&record](int i) { return record.value(i); }));
+            finishLoaded(m_items.last(), withLazy);
         }
         m_query->clear();
     }
 
 private:
+    // Fills new objects from rows of known columns; the properties are
+    // resolved once per column list, not once per row.
+    class RowBuilder
+    {
+    public:
+        explicit RowBuilder(const QStringList &fields)
+        {
+            const QMetaObject &meta = T::staticMetaObject;
+            for (const QString &field : fields) {
+                m_fieldNames.append(field.toLatin1());
+                m_propertyIndex.append(meta.indexOfProperty(m_fieldNames.last().constData()));
+            }
+        }
+
+        template <typename ValueAt> T *object(LibKIVO *kivo, ValueAt valueAt) const
+        {
+            const QMetaObject &meta = T::staticMetaObject;
+            T *object = new T(kivo, nullptr);
+            for (int i = 0; i < m_propertyIndex.size(); ++i) {
+                if (m_propertyIndex.at(i) >= 0)
+                    meta.property(m_propertyIndex.at(i)).write(object, valueAt(i));
+                else
+                    object->setProperty(m_fieldNames.at(i).constData(), valueAt(i));
+            }
+            return object;
+        }
+
+    private:
+        QVector<int> m_propertyIndex;
+        QList<QByteArray> m_fieldNames;
+    };
+
+    void finishLoaded(T *object, bool withLazy)
+    {
+        object->db_localinfo(&m_columnNames, &m_selectColumns, &m_lazyColumns);
+        if (withLazy)
+            object->markLazyColumnsStored();
+    }
+
     static QSqlQuery *newQuery(LibKIVO *kivo)
     {
         QSqlDatabase *db = kivo ? kivo->Database() : nullptr;
         return db ? new QSqlQuery(*db) : new QSqlQuery(QString(), QSqlDatabase());
     }
 
-    void initColumns()
+    static void collectColumns(QStringList &columns, QStringList &lazyColumns)
     {
         const QMetaObject &meta = T::staticMetaObject;
         for (int i = 0; i < meta.classInfoCount(); ++i) {
             const QMetaClassInfo info = meta.classInfo(i);
             const QString value = QString::fromLatin1(info.value());
             if (value == QLatin1String("DB"))
-                m_columnNames.append(QString::fromLatin1(info.name()));
+                columns.append(QString::fromLatin1(info.name()));
             else if (value == QLatin1String("DB_GetOnUse"))
-                m_lazyColumns.append(QString::fromLatin1(info.name()));
+                lazyColumns.append(QString::fromLatin1(info.name()));
         }
+    }
+
+    void initColumns()
+    {
+        collectColumns(m_columnNames, m_lazyColumns);
         for (const QString &name : qAsConst(m_columnNames)) {
             if (!m_lazyColumns.contains(name))
                 m_selectColumns.append(name);

@@ -4,6 +4,7 @@
 #include "Data_Calc.h"
 #include "Data_CalcTimeWindow.h"
 #include "Data_Point.h"
+#include "SampleRowReader.h"
 #include "TEMSampleMODES.h"
 
 #include <QDebug>
@@ -81,7 +82,13 @@ PointProcessor::Outcome PointProcessor::process(Data_Point *point, double lineNa
         return NotDue;
 
     // Each sample row is read once, arrays included; the operations below
-    // use the arrays in memory.
+    // use the arrays in memory. Rows read ahead are taken as they are; a
+    // station the reader could not read is read here.
+    if (m_rowReader) {
+        const SampleRowReader::Station station = m_rowReader->take(point->id());
+        if (station.ok)
+            point->adoptSampleRows(station.rows);
+    }
     point->refDataSampleWithArrays();
     const WaveformRelease release(point);
 

@@ -6,6 +6,7 @@
 class Data_Calc;
 class Data_CalcTimeWindow;
 class Data_Point;
+class SampleRowReader;
 
 // First-time processing of one station: stacks the records of its used
 // samples, cuts the decay at the turn-off time, smooths and scales it,
@@ -29,6 +30,10 @@ public:
     void setCalibration(const QVector<double> &calTimes, const QVector<double> &calValues);
     bool hasUsableCalibration() const;
 
+    // Where the stations' sample rows come from when already read ahead;
+    // null (the default) reads them through the point.
+    void setRowReader(SampleRowReader *reader) { m_rowReader = reader; }
+
     // True for a station that the first open still has to process.
     static bool isDue(const Data_Point &point);
 
@@ -42,4 +47,5 @@ private:
     Data_CalcTimeWindow *m_timeWindow;
     QVector<double> m_calTimes;
     QVector<double> m_calValues;
+    SampleRowReader *m_rowReader = nullptr;
 };

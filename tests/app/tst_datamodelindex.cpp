@@ -26,6 +26,7 @@
 #include "Dialog_InvParameters.h"
 #include "KIVO_Collection.h"
 #include "LibKIVO.h"
+#include "PointProcessor.h"
 #include "ProcessingFeedback.h"
 #include "UserInteraction.h"
 
@@ -508,6 +509,7 @@ private slots:
     void closeEmptiesTheTreeAndReopenStartsAfresh();
     void feedbackCountsAndCancelKeepsWholeStations();
     void processedStationsDropTheirWaveforms();
+    void readAheadStoresWhatAStationByStationPassStores();
 
     // point path
     void pointDoubleClickEmitsInOrder();
@@ -950,6 +952,78 @@ void TestDataModelIndex::processedStationsDropTheirWaveforms()
         QCOMPARE(point->GetMeanCurrent(), kCurrent);
         QCOMPARE(point->GetMeanOffTime(), kTurnOff);
     }
+}
+
+void TestDataModelIndex::readAheadStoresWhatAStationByStationPassStores()
+{
+    // Stations of differing sample counts and amplitudes, names out of
+    // order, stations that are not due in between, and a calibration.
+    ProjectPlan plan;
+    LinePlan first{1.0, 0, 0, stationsNamed({130.0, 100.0, 120.0, 110.0})};
+    LinePlan second{2.0, 0, 1, evenlySpaced(5, 200.0, 5.0)};
+    for (int i = 0; i < first.stations.size(); ++i) {
+        first.stations[i].samples = 1 + i;
+        first.stations[i].amplitude = 1.0 + 0.37 * i;
+    }
+    first.stations[2].isSampled = 1; // already processed
+    second.stations[1].type = 1;     // never processed
+    second.stations[3].samples = 4;
+    second.stations[3].sampleUse = 0;
+    second.stations[4].samples = 3;
+    plan.lines = {first, second};
+    writeCalibration(plan.calibrateNo);
+    QVERIFY(writeProject(projectFile(), plan));
+    const QString reference = projectFile(QStringLiteral("reference.OROVA"));
+    QVERIFY(QFile::copy(projectFile(), reference));
+
+    {
+        OpenedProject project;
+        QVERIFY(project.open(projectFile()));
+    }
+
+    // The same stations, one after the other, each reading its own rows.
+    {
+        LibKIVO session;
+        QVERIFY(session.SetSQLiteName(reference));
+        for (const QMetaObject *meta : {&Data_Project::staticMetaObject, &Data_Line::staticMetaObject,
+                                        &Data_Point::staticMetaObject, &Data_Sample::staticMetaObject,
+                                        &Data_WorkSet::staticMetaObject})
+            session.RegisterObject(*meta);
+        Data_Calc calc(nullptr);
+        Data_CalcTimeWindow tables(nullptr);
+        QVector<double> calTimes, calValues;
+        QCOMPARE(calc.loadCalibration(calTimes, calValues, plan.calibrateNo), Data_Calc::CalibrationLoaded);
+        PointProcessor processor(&calc, &tables);
+        processor.setCalibration(calTimes, calValues);
+        session.transaction();
+        KIVO_Collection<Data_Line> lines(&session);
+        for (int i = 0; i < lines.count(); ++i) {
+            Data_Line *line = lines.at(i).item;
+            KIVO_Collection<Data_Point> *points = line->refDataPoint();
+            points->setOrderBy(QStringLiteral("NAME"));
+            line->setCalc(&calc);
+            for (int j = 0; j < points->count(); ++j)
+                processor.process(points->at(j).item, line->name());
+        }
+        session.commit();
+    }
+
+    const QMap<double, StoredPoint> stored = readPoints(projectFile());
+    const QMap<double, StoredPoint> expected = readPoints(reference);
+    QCOMPARE(stored.size(), 9);
+    QCOMPARE(stored.keys(), expected.keys());
+    int processed = 0;
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        const StoredPoint &p = stored.value(it.key());
+        QCOMPARE(p.isSampled, it.value().isSampled);
+        QCOMPARE(p.isCalibrated, it.value().isCalibrated);
+        QVERIFY2(p.blobs == it.value().blobs, qPrintable(QString::number(it.key())));
+        if (p.isSampled == 1 && !p.blobs.first().isEmpty())
+            ++processed;
+    }
+    // All but the station processed before, the TYPE 1 station and the one
+    // whose samples are all unused.
+    QCOMPARE(processed, 6);
 }
 
 void TestDataModelIndex::pointDoubleClickEmitsInOrder()
