@@ -416,8 +416,8 @@ QList<BenchFigure> growthFigures(OpenProject &project, int half, int contourHalf
     figures.append(growth(QStringLiteral("section raster"), ns, nl, repetitions, raster(large), raster(small)));
 
     if (contourHalf > 0) {
-        // Gridding every scatter point for every node grows with the square
-        // of the stations: smaller sections keep the run short.
+        // The contour gridding may use sections of its own size
+        // (--contour-half); by default the same as the other figures.
         const SectionResult cs = contourHalf == half ? small : sectionOf(line, contourHalf);
         const SectionResult cl = 2 * contourHalf == 2 * half ? large : sectionOf(line, 2 * contourHalf);
         Dialog_Contours dialog;
@@ -514,7 +514,7 @@ int main(int argc, char *argv[])
          QStringLiteral("n")},
         {QStringLiteral("repetitions"), QStringLiteral("Timed runs per figure (default 5)."), QStringLiteral("n")},
         {QStringLiteral("contour-half"),
-         QStringLiteral("Stations of the smaller contour gridding section (default 125, 0 leaves it out)."),
+         QStringLiteral("Stations of the smaller contour gridding section (default: the growth size, 0 leaves it out)."),
          QStringLiteral("n")},
         {QStringLiteral("peak-memory"), QStringLiteral("Internal: process a copy and print the peak."),
          QStringLiteral("file")},
@@ -529,7 +529,7 @@ int main(int argc, char *argv[])
                                                                  : 500;
     const int contourHalf = parser.isSet(QStringLiteral("contour-half"))
                                 ? parser.value(QStringLiteral("contour-half")).toInt()
-                                : 125;
+                                : half;
     QTemporaryDir work;
     if (!work.isValid())
         fail(QStringLiteral("no temporary directory"));

@@ -2,6 +2,7 @@
 #include "Dialog_Contours.h"
 #include "ui_Dialog_Contours.h"
 
+#include "IdwSearchRadius.h"
 #include "QContourPlot.h"
 
 #include <QDebug>
@@ -15,39 +16,15 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
-#include <string>
 
 namespace {
 
 // Larger grids come only from nonsensical station names or depths.
 constexpr double maxGridNodes = 20e6;
 
-// Sets a GDAL configuration option for the calling thread and restores the
-// previous value when it goes out of scope.
-class ThreadConfigOption
-{
-public:
-    ThreadConfigOption(const char *key, const char *value)
-        : m_key(key)
-    {
-        if (const char *old = CPLGetThreadLocalConfigOption(key, nullptr)) {
-            m_hadValue = true;
-            m_oldValue = old;
-        }
-        CPLSetThreadLocalConfigOption(key, value);
-    }
-    ~ThreadConfigOption()
-    {
-        CPLSetThreadLocalConfigOption(m_key, m_hadValue ? m_oldValue.c_str() : nullptr);
-    }
-    ThreadConfigOption(const ThreadConfigOption &) = delete;
-    ThreadConfigOption &operator=(const ThreadConfigOption &) = delete;
-
-private:
-    const char *m_key;
-    bool m_hadValue = false;
-    std::string m_oldValue;
-};
+// The gridding's limits on the scatter points weighed for one node.
+constexpr int maxPoints = 64;
+constexpr int minPoints = 8;
 
 } // namespace
 
@@ -128,30 +105,28 @@ void Dialog_Contours::computeGrid()
     static std::once_flag registered;
     std::call_once(registered, [] { GDALAllRegister(); });
 
-    GDALGridInverseDistanceToAPowerOptions options{};
+    // Each node is weighed from its 64 nearest points (at least 8), the
+    // limits of the options. GDAL applies them only within a search
+    // radius; the radius below holds the 64 nearest points of every node,
+    // so the result does not depend on it, and the work grows with the
+    // nodes, not with nodes times points.
+    const double radius = IdwSearchRadius::covering(xs, ys, nx, ny, cellSize, maxPoints);
+    GDALGridInverseDistanceToAPowerNearestNeighborOptions options{};
     options.nSizeOfStructure = sizeof(options);
     options.dfPower = 2.0;
+    options.dfRadius = radius * (1.0 + 1e-9) + cellSize * 1e-9;
     options.dfSmoothing = 0.0;
-    options.dfAnisotropyRatio = 1.0;
-    options.dfAnisotropyAngle = 0.0;
-    options.dfRadius1 = 0.0;
-    options.dfRadius2 = 0.0;
-    options.dfAngle = 0.0;
-    options.nMaxPoints = 64;
-    options.nMinPoints = 8;
+    options.nMaxPoints = maxPoints;
+    options.nMinPoints = minPoints;
     options.dfNoDataValue = 3.0;
 
     m_grid.resize(nx * ny);
-    // With power 2, no smoothing and no search radius GDAL takes an SSE/AVX
-    // path that sums in single precision (relative errors near 1e-5); these
-    // thread-local options keep it in double without touching other callers.
-    const ThreadConfigOption noAvx("GDAL_USE_AVX", "NO");
-    const ThreadConfigOption noSse("GDAL_USE_SSE", "NO");
     CPLPushErrorHandler(CPLQuietErrorHandler);
-    const CPLErr err = GDALGridCreate(GGA_InverseDistanceToAPower, &options, static_cast<GUInt32>(xs.size()),
-                                      xs.constData(), ys.constData(), zs.constData(), extentXMin, extentXMax,
-                                      extentYMin, extentYMax, static_cast<GUInt32>(nx), static_cast<GUInt32>(ny),
-                                      GDT_Float64, m_grid.data(), nullptr, nullptr);
+    const CPLErr err = GDALGridCreate(GGA_InverseDistanceToAPowerNearestNeighbor, &options,
+                                      static_cast<GUInt32>(xs.size()), xs.constData(), ys.constData(),
+                                      zs.constData(), extentXMin, extentXMax, extentYMin, extentYMax,
+                                      static_cast<GUInt32>(nx), static_cast<GUInt32>(ny), GDT_Float64,
+                                      m_grid.data(), nullptr, nullptr);
     CPLPopErrorHandler();
     if (err != CE_None) {
         qDebug() << "on_actionIDW_triggerd: gridding failed:" << CPLGetLastErrorMsg();

@@ -13,6 +13,7 @@
 #include <qwt_plot_spectrogram.h>
 #include <qwt_scale_widget.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -40,15 +41,21 @@ int canvasColours(QwtPlot &plot)
     return colours.size();
 }
 
-// Inverse distance squared over all points, in double precision.
-double idw(const QVector<QPointF> &points, const QVector<double> &values, double x, double y)
+// Inverse distance squared over the `limit` nearest points, in double precision.
+double idw(const QVector<QPointF> &points, const QVector<double> &values, double x, double y, int limit = 64)
 {
-    double num = 0.0, den = 0.0;
+    QVector<QPair<double, double>> byDistance; // squared distance, value
     for (int k = 0; k < points.size(); ++k) {
         const double d2 = (points[k].x() - x) * (points[k].x() - x) + (points[k].y() - y) * (points[k].y() - y);
+        byDistance.append({d2, values[k]});
+    }
+    std::sort(byDistance.begin(), byDistance.end());
+    byDistance.resize(std::min(limit, int(byDistance.size())));
+    double num = 0.0, den = 0.0;
+    for (const auto &[d2, value] : qAsConst(byDistance)) {
         if (d2 == 0.0)
-            return values[k];
-        num += values[k] / d2;
+            return value;
+        num += value / d2;
         den += 1.0 / d2;
     }
     return num / den;
@@ -66,6 +73,9 @@ private slots:
     void windowKeepsUnitsEquallyLong_data();
     void windowKeepsUnitsEquallyLong();
     void gridMatchesDoublePrecisionIdwAtSurveyCoordinates();
+    void nodesWeighTheirNearestPoints();
+    void fewerThanTheMinimumOfPointsGivesNoData_data();
+    void fewerThanTheMinimumOfPointsGivesNoData();
     void degenerateResultsNeverCrash_data();
     void degenerateResultsNeverCrash();
     void contourMapIsDrawnInColour();
@@ -193,6 +203,88 @@ void tst_Dialog_Contours::gridMatchesDoublePrecisionIdwAtSurveyCoordinates()
     // Row 0 is the bottom of the grid: node (0, 0) is the deepest point of
     // the first station, which sits exactly on it.
     QCOMPARE(gz[0], values[6]);
+}
+
+void tst_Dialog_Contours::nodesWeighTheirNearestPoints()
+{
+    // 360 points at uneven positions (no two equally far from a node): each
+    // node is weighed from its 64 nearest only.
+    QList<DataType_ResultData> results;
+    QVector<QPointF> points;
+    QVector<double> values;
+    for (int i = 0; i < 30; ++i) {
+        const double position = 1000.0 + 10.0 * i + std::fmod(i * 0.618034, 1.0);
+        QVector<double> depths, res;
+        for (int j = 0; j < 12; ++j) {
+            depths.append(-5.0 * j - std::fmod((i + 3) * (j + 1) * 0.414214, 1.0));
+            res.append(50.0 + 400.0 * std::fabs(std::sin(0.3 * i + 0.7 * j)));
+            points.append(QPointF(position, depths.last()));
+            values.append(res.last());
+        }
+        results.append(station(position, depths, res));
+    }
+    Dialog_Contours dialog;
+    dialog.onGetContoursData(results, InvParam());
+
+    const QVector<double> &gx = dialog.gridX();
+    const QVector<double> &gy = dialog.gridY();
+    const QVector<double> &gz = dialog.gridZ();
+    QCOMPARE(gz.size(), gx.size() * gy.size());
+    QVERIFY(gx.size() > 50);
+    int farPointsWouldChangeIt = 0;
+    for (int j = 0; j < gy.size(); ++j) {
+        for (int i = 0; i < gx.size(); ++i) {
+            const double expected = idw(points, values, gx[i], gy[j]);
+            const double actual = gz[j * gx.size() + i];
+            QVERIFY2(qAbs(actual - expected) <= 1e-10 * qAbs(expected),
+                     qPrintable(QStringLiteral("node (%1, %2): %3 instead of %4")
+                                    .arg(gx[i]).arg(gy[j]).arg(actual, 0, 'g', 12).arg(expected, 0, 'g', 12)));
+            if (qAbs(idw(points, values, gx[i], gy[j], points.size()) - actual) > 1e-6 * qAbs(actual))
+                ++farPointsWouldChangeIt;
+        }
+    }
+    QVERIFY(farPointsWouldChangeIt > 0);
+}
+
+void tst_Dialog_Contours::fewerThanTheMinimumOfPointsGivesNoData_data()
+{
+    QTest::addColumn<int>("depths");
+    QTest::addColumn<bool>("noData");
+    QTest::newRow("7 points") << 7 << true;
+    QTest::newRow("8 points") << 8 << false;
+}
+
+void tst_Dialog_Contours::fewerThanTheMinimumOfPointsGivesNoData()
+{
+    QFETCH(int, depths);
+    QFETCH(bool, noData);
+    QVector<double> d, r;
+    for (int j = 0; j < depths; ++j) {
+        d.append(-10.0 * j);
+        r.append(100.0 + j);
+    }
+    QList<DataType_ResultData> results = {station(200.0, d, r)};
+    Dialog_Contours dialog;
+    dialog.onGetContoursData(results, InvParam());
+    const QVector<double> &gx = dialog.gridX();
+    const QVector<double> &gy = dialog.gridY();
+    const QVector<double> &gz = dialog.gridZ();
+    QCOMPARE(gz.size(), gx.size() * gy.size());
+    int empty = 0;
+    for (int j = 0; j < gy.size(); ++j) {
+        for (int i = 0; i < gx.size(); ++i) {
+            const double z = gz[j * gx.size() + i];
+            const int onPoint = gx[i] == 200.0 ? d.indexOf(gy[j]) : -1;
+            if (onPoint >= 0)
+                QCOMPARE(z, r[onPoint]); // a node on a point takes its value
+            else if (noData)
+                QCOMPARE(z, 3.0);
+            else
+                QVERIFY(z > 100.0 && z < 100.0 + depths - 1);
+            empty += z == 3.0 ? 1 : 0;
+        }
+    }
+    QVERIFY(noData ? empty > 0 : empty == 0);
 }
 
 void tst_Dialog_Contours::degenerateResultsNeverCrash_data()
