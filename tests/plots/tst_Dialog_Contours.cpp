@@ -61,6 +61,30 @@ double idw(const QVector<QPointF> &points, const QVector<double> &values, double
     return num / den;
 }
 
+// The first grid node whose value is not the inverse distance of the 64
+// nearest points within 1e-10 relative, described; empty when all agree.
+QString firstNodeOffIdw(const Dialog_Contours &dialog, const QVector<QPointF> &points, const QVector<double> &values)
+{
+    const QVector<double> &gx = dialog.gridX();
+    const QVector<double> &gy = dialog.gridY();
+    const QVector<double> &gz = dialog.gridZ();
+    if (gz.size() != gx.size() * gy.size())
+        return QStringLiteral("%1 values for %2 x %3 nodes").arg(gz.size()).arg(gx.size()).arg(gy.size());
+    for (int j = 0; j < gy.size(); ++j) {
+        for (int i = 0; i < gx.size(); ++i) {
+            const double expected = idw(points, values, gx[i], gy[j]);
+            const double actual = gz[j * gx.size() + i];
+            if (!(qAbs(actual - expected) <= 1e-10 * qAbs(expected)))
+                return QStringLiteral("node (%1, %2): %3 instead of %4")
+                    .arg(gx[i], 0, 'f', 1)
+                    .arg(gy[j])
+                    .arg(actual, 0, 'g', 12)
+                    .arg(expected, 0, 'g', 12);
+        }
+    }
+    return QString();
+}
+
 } // namespace
 
 class tst_Dialog_Contours : public QObject
@@ -186,20 +210,11 @@ void tst_Dialog_Contours::gridMatchesDoublePrecisionIdwAtSurveyCoordinates()
     Dialog_Contours dialog;
     dialog.onGetContoursData(results, InvParam());
 
-    const QVector<double> &gx = dialog.gridX();
-    const QVector<double> &gy = dialog.gridY();
+    QCOMPARE(dialog.gridX().size(), 11);
+    QCOMPARE(dialog.gridY().size(), 9);
+    const QString off = firstNodeOffIdw(dialog, points, values);
+    QVERIFY2(off.isEmpty(), qPrintable(off));
     const QVector<double> &gz = dialog.gridZ();
-    QCOMPARE(gx.size(), 11);
-    QCOMPARE(gy.size(), 9);
-    for (int j = 0; j < gy.size(); ++j) {
-        for (int i = 0; i < gx.size(); ++i) {
-            const double expected = idw(points, values, gx[i], gy[j]);
-            const double actual = gz[j * gx.size() + i];
-            QVERIFY2(qAbs(actual - expected) <= 1e-10 * qAbs(expected),
-                     qPrintable(QStringLiteral("node (%1, %2): %3 instead of %4")
-                                    .arg(gx[i], 0, 'f', 1).arg(gy[j]).arg(actual, 0, 'g', 12).arg(expected, 0, 'g', 12)));
-        }
-    }
     // Row 0 is the bottom of the grid: node (0, 0) is the deepest point of
     // the first station, which sits exactly on it.
     QCOMPARE(gz[0], values[6]);
@@ -229,16 +244,13 @@ void tst_Dialog_Contours::nodesWeighTheirNearestPoints()
     const QVector<double> &gx = dialog.gridX();
     const QVector<double> &gy = dialog.gridY();
     const QVector<double> &gz = dialog.gridZ();
-    QCOMPARE(gz.size(), gx.size() * gy.size());
     QVERIFY(gx.size() > 50);
+    const QString off = firstNodeOffIdw(dialog, points, values);
+    QVERIFY2(off.isEmpty(), qPrintable(off));
     int farPointsWouldChangeIt = 0;
     for (int j = 0; j < gy.size(); ++j) {
         for (int i = 0; i < gx.size(); ++i) {
-            const double expected = idw(points, values, gx[i], gy[j]);
             const double actual = gz[j * gx.size() + i];
-            QVERIFY2(qAbs(actual - expected) <= 1e-10 * qAbs(expected),
-                     qPrintable(QStringLiteral("node (%1, %2): %3 instead of %4")
-                                    .arg(gx[i]).arg(gy[j]).arg(actual, 0, 'g', 12).arg(expected, 0, 'g', 12)));
             if (qAbs(idw(points, values, gx[i], gy[j], points.size()) - actual) > 1e-6 * qAbs(actual))
                 ++farPointsWouldChangeIt;
         }
