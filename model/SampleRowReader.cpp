@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SampleRowReader.h"
 
+#include "ChunkedReadVfs.h"
+
 #include <QDebug>
 
 #include <sqlite3.h>
@@ -115,7 +117,10 @@ void SampleRowReader::run()
     sqlite3 *db = nullptr;
     sqlite3_stmt *statement = nullptr;
     const QByteArray path = m_databasePath.toUtf8();
-    bool ready = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+    // Recordings fill long runs of pages: reading them in large chunks saves
+    // most of the system calls of page-by-page reading.
+    bool ready =
+        sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, ChunkedReadVfs::name()) == SQLITE_OK;
     if (ready) {
         sqlite3_busy_timeout(db, busyTimeoutMs);
         // One read transaction per connection for the whole list: every

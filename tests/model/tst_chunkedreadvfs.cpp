@@ -1,0 +1,163 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ChunkedReadVfs.h"
+
+#include <QCryptographicHash>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+namespace
+{
+
+// Owns a connection; the database file is opened through `vfs` (null: the default).
+struct Connection {
+    sqlite3 *db = nullptr;
+    Connection(const QString &path, int flags, const char *vfs)
+    {
+        if (sqlite3_open_v2(path.toUtf8().constData(), &db, flags, vfs) != SQLITE_OK) {
+            sqlite3_close(db);
+            db = nullptr;
+        }
+    }
+    ~Connection() { sqlite3_close(db); }
+    bool exec(const char *sql) const { return db && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+};
+
+// Every row of the table, in rowid order, as one hash; empty on an error.
+QByteArray tableHash(const Connection &c)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    sqlite3_stmt *statement = nullptr;
+    if (!c.db || sqlite3_prepare_v2(c.db, "SELECT ID, DATA FROM Blobs ORDER BY ID", -1, &statement, nullptr) != SQLITE_OK)
+        return QByteArray();
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        const qint64 id = sqlite3_column_int64(statement, 0);
+        hash.addData(reinterpret_cast<const char *>(&id), sizeof(id));
+        hash.addData(static_cast<const char *>(sqlite3_column_blob(statement, 1)), sqlite3_column_bytes(statement, 1));
+    }
+    sqlite3_finalize(statement);
+    return rc == SQLITE_DONE ? hash.result() : QByteArray();
+}
+
+bool insertBlob(const Connection &c, int size, int seed)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        data[i] = char((i * 31 + seed * 17) & 0xff);
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(c.db, "INSERT INTO Blobs (DATA) VALUES (?)", -1, &statement, nullptr) != SQLITE_OK)
+        return false;
+    sqlite3_bind_blob(statement, 1, data.constData(), data.size(), SQLITE_TRANSIENT);
+    const bool ok = sqlite3_step(statement) == SQLITE_DONE;
+    sqlite3_finalize(statement);
+    return ok;
+}
+
+} // namespace
+
+// Reading a database file in large chunks must give exactly what page-by-page
+// reading gives, and never a chunk from before the file changed.
+class TestChunkedReadVfs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void readsWhatTheDefaultReads_data();
+    void readsWhatTheDefaultReads();
+    void seesChangesMadeBetweenItsTransactions();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_path;
+};
+
+void TestChunkedReadVfs::init()
+{
+    m_dir.reset(new QTemporaryDir);
+    QVERIFY(m_dir->isValid());
+    m_path = m_dir->filePath(QStringLiteral("chunks.db"));
+    QVERIFY(ChunkedReadVfs::name());
+}
+
+void TestChunkedReadVfs::readsWhatTheDefaultReads_data()
+{
+    QTest::addColumn<int>("pageSize");
+    QTest::addColumn<QVector<int>>("blobSizes");
+
+    QVector<int> survey; // recordings of a few tens of kilobytes
+    for (int i = 0; i < 150; ++i)
+        survey << 32000 << 32000 << 8 << 3200 << 1600;
+    QTest::newRow("survey-like, 4 KiB pages") << 4096 << survey;
+    QTest::newRow("survey-like, 1 KiB pages") << 1024 << survey;
+    // Larger than a chunk, and than half a chunk (read past the chunks).
+    QTest::newRow("large values") << 4096 << QVector<int>{3 << 20, 700000, 5, 1 << 20, 524289, 12};
+    QTest::newRow("a small file") << 4096 << QVector<int>{1, 100, 5000};
+}
+
+void TestChunkedReadVfs::readsWhatTheDefaultReads()
+{
+    QFETCH(int, pageSize);
+    QFETCH(QVector<int>, blobSizes);
+    {
+        Connection writer(m_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        QVERIFY(writer.exec(QStringLiteral("PRAGMA page_size = %1").arg(pageSize).toUtf8().constData()));
+        QVERIFY(writer.exec("CREATE TABLE Blobs (ID INTEGER PRIMARY KEY, DATA BLOB)"));
+        QVERIFY(writer.exec("BEGIN"));
+        for (int i = 0; i < blobSizes.size(); ++i)
+            QVERIFY(insertBlob(writer, blobSizes.at(i), i));
+        QVERIFY(writer.exec("COMMIT"));
+    }
+
+    const Connection plain(m_path, SQLITE_OPEN_READONLY, nullptr);
+    const Connection chunked(m_path, SQLITE_OPEN_READONLY, ChunkedReadVfs::name());
+    const QByteArray expected = tableHash(plain);
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(tableHash(chunked), expected);
+
+    // Every page of the file, as SQLite checks them.
+    sqlite3_stmt *check = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(chunked.db, "PRAGMA integrity_check", -1, &check, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_step(check), SQLITE_ROW);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(check, 0))), QByteArray("ok"));
+    sqlite3_finalize(check);
+}
+
+void TestChunkedReadVfs::seesChangesMadeBetweenItsTransactions()
+{
+    Connection writer(m_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    QVERIFY(writer.exec("CREATE TABLE Blobs (ID INTEGER PRIMARY KEY, DATA BLOB)"));
+    for (int i = 0; i < 40; ++i)
+        QVERIFY(insertBlob(writer, 30000, i));
+
+    const Connection chunked(m_path, SQLITE_OPEN_READONLY, ChunkedReadVfs::name());
+    const Connection plain(m_path, SQLITE_OPEN_READONLY, nullptr);
+    QCOMPARE(tableHash(chunked), tableHash(plain));
+
+    // Rewritten in place, grown, and shrunk again: each read after a change
+    // must see it, although the chunks of the earlier read covered the pages.
+    QVERIFY(writer.exec("UPDATE Blobs SET DATA = zeroblob(30000) WHERE ID % 3 = 0"));
+    QCOMPARE(tableHash(chunked), tableHash(plain));
+    for (int i = 0; i < 20; ++i)
+        QVERIFY(insertBlob(writer, 50000, 100 + i));
+    QCOMPARE(tableHash(chunked), tableHash(plain));
+    QVERIFY(writer.exec("DELETE FROM Blobs WHERE ID > 10"));
+    QVERIFY(writer.exec("VACUUM"));
+    const QByteArray afterVacuum = tableHash(plain);
+    QVERIFY(!afterVacuum.isEmpty());
+    QCOMPARE(tableHash(chunked), afterVacuum);
+
+    // Inside one read transaction the writer has to wait: the file cannot
+    // change under the chunks.
+    QVERIFY(chunked.exec("BEGIN"));
+    QCOMPARE(tableHash(chunked), afterVacuum);
+    sqlite3_busy_timeout(writer.db, 0);
+    QVERIFY(!writer.exec("UPDATE Blobs SET DATA = zeroblob(5)"));
+    QCOMPARE(tableHash(chunked), afterVacuum);
+    QVERIFY(chunked.exec("COMMIT"));
+}
+
+QTEST_GUILESS_MAIN(TestChunkedReadVfs)
+#include "tst_chunkedreadvfs.moc"
