@@ -2,7 +2,7 @@
 #include "QContourPlot.h"
 
 #include "LinearColorMapIndexed.h"
-#include "QSpectrogramData.h"
+#include "ContourRasterData.h"
 
 #include <qwt_plot_layout.h>
 #include <qwt_plot_spectrogram.h>

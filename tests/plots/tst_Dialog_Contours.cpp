@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Dialog_Contours.h"
 #include "QContourPlot.h"
-#include "QSpectrogramData.h"
+#include "ContourRasterData.h"
 
 #include <QImage>
 #include <QLayout>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "QSpectrogramData.h"
+#include "ContourRasterData.h"
 
 #include "GslErrorHandler.h"
 
