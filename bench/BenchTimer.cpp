@@ -61,3 +61,16 @@ QString BenchFigure::line() const
         text += QStringLiteral(" -- ") + comment;
     return text;
 }
+
+BenchFigure BenchFigure::timed(const QString &name, const BenchTimer::Pair &pair, double target,
+                               const QString &comment)
+{
+    BenchFigure figure;
+    figure.name = name;
+    figure.value = pair.seconds * 1000.0;
+    figure.floor = pair.floorSeconds * 1000.0;
+    figure.target = target;
+    figure.unit = QStringLiteral("ms");
+    figure.comment = comment;
+    return figure;
+}

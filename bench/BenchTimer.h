@@ -37,6 +37,10 @@ struct BenchFigure {
     QString unit;     // "ms" or "MB"
     QString comment;  // what the floor is
 
+    // A timed figure in milliseconds from a measured pair.
+    static BenchFigure timed(const QString &name, const BenchTimer::Pair &pair, double target,
+                             const QString &comment);
+
     double ratio() const { return floor > 0.0 ? value / floor : 0.0; }
     bool met() const { return ratio() <= target; }
     // name: value unit, floor floor unit, ratio r (target <= t) met/MISSED -- comment

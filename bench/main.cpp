@@ -57,11 +57,6 @@ void print(const QString &text)
     std::exit(2);
 }
 
-double ms(double seconds)
-{
-    return seconds * 1000.0;
-}
-
 // A session and a coordinator on one project file, as the Open action
 // makes them.
 struct OpenProject {
@@ -169,14 +164,8 @@ BenchFigure firstProcessing(const QString &survey, const QString &work, int repe
         });
     project.reset();
 
-    BenchFigure figure;
-    figure.name = QStringLiteral("first-time processing");
-    figure.value = ms(pair.seconds);
-    figure.floor = ms(pair.floorSeconds);
-    figure.target = 1.3;
-    figure.unit = QStringLiteral("ms");
-    figure.comment = QStringLiteral("floor: read and decode every recording array");
-    return figure;
+    return BenchFigure::timed(QStringLiteral("first-time processing"), pair, 1.3,
+                              QStringLiteral("floor: read and decode every recording array"));
 }
 
 // Later open of a processed survey: the tree only.
@@ -197,15 +186,11 @@ BenchFigure laterOpen(const QString &processed, int repetitions)
     const int holding = samplesHoldingArrays(project);
     project.reset();
 
-    BenchFigure figure;
-    figure.name = QStringLiteral("later open (tree only)");
-    figure.value = ms(pair.seconds);
-    figure.floor = ms(pair.floorSeconds);
-    figure.target = 2.0;
-    figure.unit = QStringLiteral("ms");
-    figure.comment = QStringLiteral("floor: one SELECT of the non-lazy columns per table; "
-                                    "samples holding recording arrays after the open: %1")
-                         .arg(holding);
+    BenchFigure figure =
+        BenchFigure::timed(QStringLiteral("later open (tree only)"), pair, 2.0,
+                           QStringLiteral("floor: one SELECT of the non-lazy columns per table; "
+                                          "samples holding recording arrays after the open: %1")
+                               .arg(holding));
     if (holding != 0)
         figure.value = qInf();
     return figure;
@@ -228,14 +213,8 @@ BenchFigure lineDoubleClick(OpenProject &project, int repetitions, SectionResult
     if (keep->grid.isEmpty())
         fail(QStringLiteral("the line gave no section"));
 
-    BenchFigure figure;
-    figure.name = QStringLiteral("line double-click (%1 stations)").arg(keep->names.size());
-    figure.value = ms(pair.seconds);
-    figure.floor = ms(pair.floorSeconds);
-    figure.target = 3.0;
-    figure.unit = QStringLiteral("ms");
-    figure.comment = QStringLiteral("floor: read and decode the line's DATA_SOFF arrays");
-    return figure;
+    return BenchFigure::timed(QStringLiteral("line double-click (%1 stations)").arg(keep->names.size()), pair,
+                              3.0, QStringLiteral("floor: read and decode the line's DATA_SOFF arrays"));
 }
 
 // The values of a full section image, pixel centres row by row.
@@ -326,17 +305,13 @@ BenchFigure sectionRaster(const QList<DataType_ResultData> &grid, int repetition
         BenchTimer::measure(repetitions, [&] { sink += renderRaster(data); },
                             [&] { sink += bare.render(yi, columnStation); });
 
-    BenchFigure figure;
-    figure.name = QStringLiteral("section raster (%1 stations, %2 x %3)")
-                      .arg(stations.size())
-                      .arg(RasterWidth)
-                      .arg(RasterHeight);
-    figure.value = ms(pair.seconds);
-    figure.floor = ms(pair.floorSeconds);
-    figure.target = 3.0;
-    figure.unit = QStringLiteral("ms");
-    figure.comment = QStringLiteral("floor: two bare gsl_spline_eval per pixel (checksum %1)").arg(sink != 0.0);
-    return figure;
+    return BenchFigure::timed(
+        QStringLiteral("section raster (%1 stations, %2 x %3)")
+            .arg(stations.size())
+            .arg(RasterWidth)
+            .arg(RasterHeight),
+        pair, 3.0,
+        QStringLiteral("floor: two bare gsl_spline_eval per pixel (checksum %1)").arg(sink != 0.0));
 }
 
 // Sections of the first `count` stations of a line.
@@ -371,14 +346,9 @@ BenchFigure growth(const QString &what, int small, int large, int repetitions,
     BenchTimer::Pair pair = BenchTimer::measure(repetitions, repeat(runLarge), repeat(runSmall));
     pair.seconds /= loops;
     pair.floorSeconds /= loops;
-    BenchFigure figure;
-    figure.name = QStringLiteral("growth of %1 (%2 -> %3 stations)").arg(what).arg(small).arg(large);
-    figure.value = ms(pair.seconds);
-    figure.floor = ms(pair.floorSeconds);
-    figure.target = 2.2;
-    figure.unit = QStringLiteral("ms");
-    figure.comment = QStringLiteral("floor: the same with %1 stations").arg(small);
-    return figure;
+    return BenchFigure::timed(
+        QStringLiteral("growth of %1 (%2 -> %3 stations)").arg(what).arg(small).arg(large), pair, 2.2,
+        QStringLiteral("floor: the same with %1 stations").arg(small));
 }
 
 QList<BenchFigure> growthFigures(OpenProject &project, int half, int contourHalf, int repetitions)

@@ -102,14 +102,7 @@ Form_1DGraph::Form_1DGraph(QWidget *parent)
     m_controlForm = new Form_Control(this);
     m_profilePlot = new QwtPlot;
 
-    m_layout->addWidget(m_chartView, 0, 0);
-    m_layout->addWidget(m_invChartView, 1, 0);
-    m_layout->addWidget(m_controlForm, 2, 0);
-    m_layout->setColumnStretch(0, 1);
-    m_layout->setColumnStretch(1, 2);
-    m_layout->setRowStretch(0, 10);
-    m_layout->setRowStretch(1, 3);
-    m_layout->setRowStretch(2, 1);
+    stackDecayInversionAndControls();
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
 
@@ -492,6 +485,20 @@ bool Form_1DGraph::saveDataToDB(int iLine, int iPoint, KIVO_Collection<Data_Line
     return written;
 }
 
+void Form_1DGraph::stackDecayInversionAndControls()
+{
+    // Decay above inversion above the controls in the left column; the
+    // right column, twice as wide, is left to the profile and section.
+    m_layout->addWidget(m_chartView, 0, 0);
+    m_layout->addWidget(m_invChartView, 1, 0);
+    m_layout->addWidget(m_controlForm, 2, 0);
+    m_layout->setColumnStretch(0, 1);
+    m_layout->setColumnStretch(1, 2);
+    m_layout->setRowStretch(0, 10);
+    m_layout->setRowStretch(1, 3);
+    m_layout->setRowStretch(2, 1);
+}
+
 void Form_1DGraph::DisplaySetting(bool allShow)
 {
     m_layout->removeWidget(m_chartView);
@@ -500,14 +507,7 @@ void Form_1DGraph::DisplaySetting(bool allShow)
     if (allShow) {
         m_layout->removeWidget(m_controlForm);
         m_layout->removeWidget(m_plotMatrix);
-        m_layout->addWidget(m_chartView, 0, 0);
-        m_layout->addWidget(m_invChartView, 1, 0);
-        m_layout->addWidget(m_controlForm, 2, 0);
-        m_layout->setColumnStretch(0, 1);
-        m_layout->setColumnStretch(1, 2);
-        m_layout->setRowStretch(0, 10);
-        m_layout->setRowStretch(1, 3);
-        m_layout->setRowStretch(2, 1);
+        stackDecayInversionAndControls();
         m_layout->addWidget(m_plotMatrix, 0, 1, 14, 1);
         m_plotMatrix->setVisible(true);
         m_controlForm->setVisible(true);

@@ -103,6 +103,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void stackDecayInversionAndControls();
     void refreshLabelWidths();
     void drawInversion(const QVector<double> &resistivities, const QVector<double> &depths, bool wholeNumbers);
     void clearProfileCurves();
