@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int StehfestTerms = 12;
-constexpr int GaussPoints = 20;
+constexpr int StehfestTerms = 16;
+constexpr int GaussPoints = 40;
 constexpr int TailTerms = 40;
 constexpr int MaxIntervals = 20000;
 
