@@ -79,6 +79,8 @@ double SurveyPlan::bodyWeight(int station) const
     const double distance = std::fabs(position - bodyCentre) / bodyHalfWidth;
     if (distance >= 1.0)
         return 0.0;
+    if (bodySharpEdges)
+        return 1.0;
     return 0.5 * (1.0 + std::cos(M_PI * distance));
 }
 
