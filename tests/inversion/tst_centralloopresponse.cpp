@@ -175,7 +175,7 @@ void tst_CentralLoopResponse::layeredAgainstLaplaceSolution()
     EarthModel model;
     model.resistivities = QVector<double>(rho.begin(), rho.end());
     model.thicknesses = QVector<double>(thickness.begin(), thickness.end());
-    const LayeredEarthResponse reference(model, std::sqrt(100.0 * 100.0 / M_PI), system.currentA);
+    const LayeredEarthResponse reference(model, std::sqrt(100.0 * 100.0 / M_PI), system.currentA, 16);
     double worst = 0;
     for (std::size_t i = 0; i < gates.size(); ++i) {
         const double expected = system.rxAreaM2 * reference.dBzdt(gates[i].startS);
