@@ -247,7 +247,6 @@ void TestStationSounding::tooFewGatesGiveNoModel()
     settings.startTimeUs = 7000.0; // leaves the 7356 and 8577 us gates (and 10 ms when reached)
     settings.endTimeUs = 9000.0;
     PhysicalInversionRunner runner(survey.kivo(), settings);
-    settings.lateral = false;
     const LineInversionResult result = runner.invertLine(survey.line(0));
     QVERIFY(result.models.isEmpty());
     QCOMPARE(result.skipped.size(), 2);
