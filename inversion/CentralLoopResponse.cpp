@@ -317,8 +317,15 @@ Eigen::VectorXd CentralLoopResponse::Impl::gateMeans(const LayeredEarth &earth, 
         top = bottom;
     }
 
-    Eigen::MatrixXd dG;
-    Eigen::VectorXd mean = gateMatrix * kernel(earth, sigmaRef, dSigmaRef, jacobian ? &dG : nullptr);
+    // A uniform earth is its own reference: the difference is zero, not the
+    // filters' rounding of zero (its derivatives are not zero).
+    bool uniform = !jacobian;
+    for (int j = 1; j < n && uniform; ++j)
+        uniform = earth.resistivityOhmM[j] == earth.resistivityOhmM[0];
+    Eigen::MatrixXd dG = Eigen::MatrixXd::Zero(Eigen::Index(omega.size()), n);
+    Eigen::VectorXd mean = uniform ? Eigen::VectorXd::Zero(gateMatrix.rows())
+                                   : Eigen::VectorXd(gateMatrix * kernel(earth, sigmaRef, dSigmaRef,
+                                                                        jacobian ? &dG : nullptr));
     Eigen::VectorXd dMeanRef = Eigen::VectorXd::Zero(mean.size()); // d/d sigmaRef of the closed form
     for (Eigen::Index g = 0; g < mean.size(); ++g) {
         for (const auto &node : nodes[g]) {
