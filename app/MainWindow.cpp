@@ -3,6 +3,8 @@
 #include "ui_MainWindow.h"
 
 #include "DataModel_Index.h"
+#include "Data_Line.h"
+#include "Data_Point.h"
 #include "Dialog_Contours.h"
 #include "Dialog_GridSetting.h"
 #include "Dialog_InvParameters.h"
@@ -11,6 +13,8 @@
 #include "Form_2DGraph.h"
 #include "Form_Graph.h"
 #include "Form_ProjectIndex.h"
+#include "Form_Recordings.h"
+#include "KIVO_Collection.h"
 #include "LibKIVO.h"
 #include "ParameterSettings.h"
 #include "ProjectFileCheck.h"
@@ -21,6 +25,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
 #include <QLayout>
@@ -49,6 +54,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     m_invParam = ParameterSettings::load(*m_paramSettings);
     createViews();
     connectViews();
+    createRecordingsDock();
 
     ui->actionClose->setEnabled(false);
     createProjectIndexForm();
@@ -154,6 +160,41 @@ void MainWindow::createProjectIndexForm()
             SLOT(onInveseParamChanged(InvParam)));
     m_projectIndexForm->setVisible(true);
     ui->verticalLayout->addWidget(m_projectIndexForm);
+}
+
+// ---- recordings of the shown station ---------------------------------------
+
+// A dock beside the point view, shown with it: the station's recordings, the
+// switch of their USE and the reprocessing of the station.
+void MainWindow::createRecordingsDock()
+{
+    m_recordingsDock = new QDockWidget(tr("记录"), this);
+    m_recordingsDock->setObjectName(QStringLiteral("dockWidget_Recordings"));
+    m_recordingsPanel = new Form_Recordings(m_recordingsDock);
+    m_recordingsDock->setWidget(m_recordingsPanel);
+    addDockWidget(Qt::BottomDockWidgetArea, m_recordingsDock);
+    m_recordingsDock->hide();
+
+    m_recordingsPanel->setUnsavedEditsProbe([this] { return m_graph1DForm->unsavedChannelEdits(); });
+    connect(m_dataModelIndex, &DataModel_Index::DeliverLinePoints, m_recordingsPanel,
+            &Form_Recordings::showLinePoint);
+    connect(m_recordingsPanel, &Form_Recordings::standardErrorsChanged, m_graph1DForm,
+            &Form_1DGraph::setChannelErrors);
+    connect(m_recordingsPanel, &Form_Recordings::stationChannelsChanged, this,
+            &MainWindow::onStationChannelsReplaced);
+}
+
+// The shown station's channels were recomputed (or restored): draw it again
+// from the stored values, as a double-click on it would.
+void MainWindow::onStationChannelsReplaced(Data_Point *point)
+{
+    if (!m_curLineCollection || m_curLine < 0 || m_curLine >= m_curLineCollection->count())
+        return;
+    Data_Line *line = m_curLineCollection->at(m_curLine).item;
+    KIVO_Collection<Data_Point> *points = line ? line->refDataPoint() : nullptr;
+    if (!points || m_curPoint < 0 || m_curPoint >= points->count() || points->at(m_curPoint).item != point)
+        return;
+    m_dataModelIndex->onIndexDoubleClicked(m_curLine, m_curPoint, -1, m_invParam);
 }
 
 // ---- project actions -------------------------------------------------------
@@ -319,6 +360,8 @@ void MainWindow::on_actionClose_triggered()
     ui->actionOpen->setEnabled(true);
     ui->actionClose->setEnabled(false);
     hideCentralForms();
+    m_recordingsPanel->clear();
+    m_recordingsDock->hide();
     setWindowTitle(tr("OROVA数据处理系统"));
 }
 
@@ -388,6 +431,7 @@ void MainWindow::onFormVisible(bool visible)
     // again until the event loop runs.
     layout->addWidget(show);
     show->show();
+    m_recordingsDock->setVisible(visible);
 }
 
 void MainWindow::on_actionInv_Setting_triggered()

@@ -19,6 +19,9 @@ class Form_1DGraph;
 class Form_2DGraph;
 class Form_Graph;
 class Form_ProjectIndex;
+class Form_Recordings;
+class Data_Point;
+class QDockWidget;
 class LibKIVO;
 class QIODevice;
 class QSettings;
@@ -59,6 +62,9 @@ public:
     const QVector<double> &pointNameList() const { return m_pointNameList; }
     int currentLine() const { return m_curLine; }
     int currentPoint() const { return m_curPoint; }
+    Form_1DGraph *pointView() const { return m_graph1DForm; }
+    Form_Recordings *recordingsPanel() const { return m_recordingsPanel; }
+    QDockWidget *recordingsDock() const { return m_recordingsDock; }
 
 signals:
     void InvParamDialogUIChanged(InvParam Param);
@@ -89,6 +95,7 @@ private slots:
     void on_actionDisplaySetting_triggered();
     void on_actionGridParamSetting_triggered();
     void on_actionDisplayContours_triggered();
+    void onStationChannelsReplaced(Data_Point *point);
 
 public slots:
     void onDataModelIndexParamChanged(InvParam param);
@@ -97,6 +104,7 @@ private:
     void createViews();
     void connectViews();
     void createProjectIndexForm();
+    void createRecordingsDock();
     void hideCentralForms();
     bool copyBackup(const QString &source, const QString &backup) const;
     bool attachSession(const QString &projectFile);
@@ -122,6 +130,8 @@ private:
     Dialog_TimeWindow *m_timeWindowDialog = nullptr;
     Dialog_GridSetting *m_gridSettingDialog = nullptr;
     Dialog_Contours *m_contoursDialog = nullptr;
+    QDockWidget *m_recordingsDock = nullptr;
+    Form_Recordings *m_recordingsPanel = nullptr;
     InvParam m_invParam;
     QList<DataType_ResultData> m_lineInvDataList;
     QList<DataType_ResultData> m_lineInv2dDataList;

@@ -27,12 +27,13 @@ int StationReprocessor::loadProjectCalibration(LibKIVO *session)
 {
     m_calTimes.clear();
     m_calValues.clear();
+    m_calibrateNo.clear();
     if (!session || !m_calc)
         return Data_Calc::CalibrationMissing;
     KIVO_Collection<Data_Project> projects(session);
     auto project = projects.at(0);
-    const QString calibrateNo = project.isEnd() ? QString() : project.item->calibrateNo();
-    return m_calc->loadCalibration(m_calTimes, m_calValues, calibrateNo);
+    m_calibrateNo = project.isEnd() ? QString() : project.item->calibrateNo();
+    return m_calc->loadCalibration(m_calTimes, m_calValues, m_calibrateNo);
 }
 
 PointProcessor::Outcome StationReprocessor::reprocess(Data_Point *point, const QMap<int, int> &sampleUse) const

@@ -27,6 +27,10 @@ public:
     // Loads the curve of the project's calibration file from the working
     // directory, as the first open does; returns Data_Calc's status.
     int loadProjectCalibration(LibKIVO *session);
+    // The project's calibration number read by loadProjectCalibration.
+    const QString &calibrateNo() const { return m_calibrateNo; }
+    const QVector<double> &calibrationTimes() const { return m_calTimes; }
+    const QVector<double> &calibrationValues() const { return m_calValues; }
 
     // sampleUse: sample ID -> USE; samples not named keep theirs. Returns
     // the processing outcome; anything but Processed leaves the station as
@@ -43,4 +47,5 @@ private:
     Data_CalcTimeWindow *m_timeWindow;
     QVector<double> m_calTimes;
     QVector<double> m_calValues;
+    QString m_calibrateNo;
 };

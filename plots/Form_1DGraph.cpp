@@ -176,6 +176,7 @@ void Form_1DGraph::onRawDecayDataChanged(QString name, QVector<double> *RecvData
     m_decayLine = nullptr;
     m_decayPoints = nullptr;
     m_invPoints = nullptr;
+    m_errorBars.clear(); // deleted with the chart's series
     m_chart->removeAllSeries();
     m_invChart->removeAllSeries();
     m_chart->setTitle(name);
@@ -206,6 +207,7 @@ void Form_1DGraph::onRawDecayDataChanged(QString name, QVector<double> *RecvData
         m_decayPoints->append(times.at(i), std::fabs(values.at(i)));
         m_editedValues.append(std::fabs(values.at(i)));
     }
+    m_drawnValues = m_editedValues;
     m_chart->setEditSeries(m_decayPoints);
     m_chart->addSeries(m_decayPoints);
     m_decayPoints->attachAxis(m_decayAxisX);
@@ -533,4 +535,69 @@ void Form_1DGraph::onChartAxisScaleChanged(double xmax, double xmin, double ymax
     m_axisYMin = ymin;
     m_decayAxisX->setRange(xmin, xmax);
     m_decayAxisY->setRange(ymin, ymax);
+}
+
+int Form_1DGraph::unsavedChannelEdits() const
+{
+    if (!m_decayPoints)
+        return 0;
+    const QVector<QPointF> points = m_decayPoints->pointsVector();
+    int edited = 0;
+    for (int i = 0; i < points.size() && i < m_drawnValues.size(); ++i) {
+        if (points.at(i).y() != m_drawnValues.at(i))
+            ++edited;
+    }
+    return edited;
+}
+
+void Form_1DGraph::setChannelErrors(const QVector<double> &timesUs, const QVector<double> &errors)
+{
+    for (QLineSeries *bar : qAsConst(m_errorBars)) {
+        m_chart->removeSeries(bar);
+        delete bar;
+    }
+    m_errorBars.clear();
+    if (!m_decayLine)
+        return;
+
+    // A bar with caps as one polyline: top cap, stem, bottom cap. On the
+    // logarithmic axis a lower end at or below zero is drawn to the axis
+    // minimum.
+    const double capFactor = 1.04;
+    const QPen pen(QColor(0, 0, 140), 1.0);
+    const QVector<QPointF> line = m_decayLine->pointsVector();
+    for (const QPointF &p : line) {
+        const double t = p.x();
+        const double v = std::fabs(p.y());
+        int k = 0;
+        while (k < timesUs.size() && std::fabs(timesUs.at(k) - t) > 1e-9 * std::max(1.0, std::fabs(t)))
+            ++k;
+        if (k >= timesUs.size() || k >= errors.size())
+            continue;
+        const double se = errors.at(k);
+        if (!(se > 0.0) || !std::isfinite(se) || !(v > 0.0))
+            continue;
+        const double high = v + se;
+        const double low = v - se > 0.0 ? v - se : std::min(m_axisYMin, v);
+        auto *bar = new QLineSeries(m_chart);
+        bar->setPen(pen);
+        bar->append(t / capFactor, high);
+        bar->append(t * capFactor, high);
+        bar->append(t, high);
+        bar->append(t, low);
+        bar->append(t / capFactor, low);
+        bar->append(t * capFactor, low);
+        m_chart->addSeries(bar);
+        bar->attachAxis(m_decayAxisX);
+        bar->attachAxis(m_decayAxisY);
+        m_errorBars.append(bar);
+    }
+    // The draggable points go back on top: a bar drawn over a point would
+    // take the mouse press meant for it.
+    if (!m_errorBars.isEmpty() && m_decayPoints && m_decayPoints->chart() == m_chart) {
+        m_chart->removeSeries(m_decayPoints);
+        m_chart->addSeries(m_decayPoints);
+        m_decayPoints->attachAxis(m_decayAxisX);
+        m_decayPoints->attachAxis(m_decayAxisY);
+    }
 }

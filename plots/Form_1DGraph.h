@@ -75,6 +75,10 @@ public:
     const QVector<QVector<double> > &sectionMatrix() const { return m_sectionMatrix; }
     const QVector<double> &editedValues() const { return m_editedValues; }
     const InvParam &invParam() const { return m_invParam; }
+    // The standard-error bars drawn on the decay chart, one per channel.
+    const QList<QtCharts::QLineSeries *> &errorBars() const { return m_errorBars; }
+    // Channel values dragged since the point was drawn (not saved yet).
+    int unsavedChannelEdits() const;
 
 signals:
     void PointUseChanged(bool pointuse, double staName);
@@ -98,6 +102,9 @@ public slots:
     bool saveDataToDB(int iLine, int iPoint, KIVO_Collection<Data_Line> *collection_Data_Line, int TEMMODE);
     void DisplaySetting(bool allShow);
     void onChartAxisScaleChanged(double xmax, double xmin, double ymax, double ymin);
+    // Draws each channel's standard error as a bar about its first-extracted
+    // value (the stack), matched by channel time; empty arrays remove them.
+    void setChannelErrors(const QVector<double> &timesUs, const QVector<double> &errors);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -144,6 +151,8 @@ private:
     QVector<double> m_channelTimes;
     QVector<double> m_stationNames;
     QVector<double> m_editedValues;
+    QVector<double> m_drawnValues;
+    QList<QtCharts::QLineSeries *> m_errorBars;
     QVector<double> m_offTimes;
 
     double m_axisXMax = 100000;

@@ -56,3 +56,12 @@ void QtUserInteraction::critical(QWidget *parent, const QString &title, const QS
 {
     showBox(parent, QMessageBox::Critical, title, text);
 }
+
+QMessageBox::StandardButton QtUserInteraction::question(QWidget *parent, const QString &title, const QString &text,
+                                                        QMessageBox::StandardButtons buttons,
+                                                        QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(QMessageBox::Question, title, text, buttons, parent);
+    box.setDefaultButton(defaultButton);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}

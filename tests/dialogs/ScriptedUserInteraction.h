@@ -21,7 +21,7 @@ public:
         bool hasParent = false;
     };
     struct Message {
-        QString kind; // "information", "warning" or "critical"
+        QString kind; // "information", "warning", "critical" or "question"
         QString title;
         QString text;
         bool hasParent = false;
@@ -35,6 +35,8 @@ public:
     QList<Request> openRequests;
     QList<Request> saveRequests;
     QList<Message> messages;
+    // Answers to questions, in order; an empty queue answers the default button.
+    QQueue<QMessageBox::StandardButton> questionAnswers;
 
     QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
                             const QString &filter) override
@@ -59,5 +61,11 @@ public:
     void critical(QWidget *parent, const QString &title, const QString &text) override
     {
         messages.append({QStringLiteral("critical"), title, text, parent != nullptr});
+    }
+    QMessageBox::StandardButton question(QWidget *parent, const QString &title, const QString &text,
+                                         QMessageBox::StandardButtons, QMessageBox::StandardButton defaultButton) override
+    {
+        messages.append({QStringLiteral("question"), title, text, parent != nullptr});
+        return questionAnswers.isEmpty() ? defaultButton : questionAnswers.dequeue();
     }
 };
