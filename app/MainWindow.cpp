@@ -172,7 +172,14 @@ void MainWindow::createRecordingsDock()
     m_recordingsDock->setObjectName(QStringLiteral("dockWidget_Recordings"));
     m_recordingsPanel = new Form_Recordings(m_recordingsDock);
     m_recordingsDock->setWidget(m_recordingsPanel);
-    addDockWidget(Qt::BottomDockWidgetArea, m_recordingsDock);
+    // On the right, the list above the chart: below the point view it would
+    // not leave the point view its height on a 800-pixel screen.
+    addDockWidget(Qt::RightDockWidgetArea, m_recordingsDock);
+    m_recordingsPanel->setOrientation(Qt::Vertical);
+    connect(m_recordingsDock, &QDockWidget::dockLocationChanged, m_recordingsPanel, [this](Qt::DockWidgetArea area) {
+        const bool side = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
+        m_recordingsPanel->setOrientation(side ? Qt::Vertical : Qt::Horizontal);
+    });
     m_recordingsDock->hide();
 
     m_recordingsPanel->setUnsavedEditsProbe([this] { return m_graph1DForm->unsavedChannelEdits(); });
@@ -425,13 +432,18 @@ void MainWindow::onFormVisible(bool visible)
     QWidget *show = visible ? pointForm : sectionForm;
     QWidget *hide = visible ? sectionForm : pointForm;
     QLayout *layout = m_graphForm->layout();
+    // The recordings go with the point view, before the other view claims
+    // the room.
+    if (!visible)
+        m_recordingsDock->hide();
     hide->hide();
     layout->removeWidget(hide);
     // Into the layout first: adding reparents the form, which would hide it
     // again until the event loop runs.
     layout->addWidget(show);
     show->show();
-    m_recordingsDock->setVisible(visible);
+    if (visible)
+        m_recordingsDock->show();
 }
 
 void MainWindow::on_actionInv_Setting_triggered()

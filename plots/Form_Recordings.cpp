@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTableWidget>
+#include <QTimer>
 #include <QUndoStack>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
@@ -71,14 +72,20 @@ QVector<QPointF> logDecimated(const QVector<double> &times, const QVector<double
     return points;
 }
 
-QString startTimeText(qlonglong startTime)
+// Milliseconds since the epoch: the time of day in the list, the date with
+// it in the tooltip; anything else is shown as stored.
+bool isEpochMilliseconds(qlonglong startTime)
 {
-    // Milliseconds since the epoch; anything else is shown as stored.
     const qlonglong from = QDateTime(QDate(1990, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
     const qlonglong to = QDateTime(QDate(2100, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
-    if (startTime < from || startTime > to)
+    return startTime >= from && startTime <= to;
+}
+
+QString startTimeText(qlonglong startTime, const QString &format)
+{
+    if (!isEpochMilliseconds(startTime))
         return QString::number(startTime);
-    return QDateTime::fromMSecsSinceEpoch(startTime, Qt::LocalTime).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+    return QDateTime::fromMSecsSinceEpoch(startTime, Qt::LocalTime).toString(format);
 }
 
 QString numberText(double value, int decimals)
@@ -104,7 +111,6 @@ Form_Recordings::Form_Recordings(QWidget *parent)
     m_axisX = new QLogValueAxis;
     m_axisY = new QLogValueAxis;
     m_axisX->setTitleText(tr("时间 (μs)"));
-    m_axisY->setTitleText(tr("幅值"));
     m_axisX->setLabelFormat(QStringLiteral("%g"));
     m_axisY->setLabelFormat(QStringLiteral("%.0E"));
     for (QLogValueAxis *axis : {m_axisX, m_axisY}) {
@@ -119,8 +125,10 @@ Form_Recordings::Form_Recordings(QWidget *parent)
     m_chartView->setMinimumSize(280, 150);
     ui->tableRecordings->setMinimumHeight(90);
     ui->chartLayout->addWidget(m_chartView);
-    ui->splitter->setStretchFactor(0, 1);
-    ui->splitter->setStretchFactor(1, 1);
+    // The chart needs the room: QtCharts elides the axis labels of a chart
+    // squeezed below its preferred size.
+    ui->splitter->setStretchFactor(0, 2);
+    ui->splitter->setStretchFactor(1, 3);
 
     QHeaderView *header = ui->tableRecordings->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -136,6 +144,11 @@ Form_Recordings::Form_Recordings(QWidget *parent)
 Form_Recordings::~Form_Recordings()
 {
     delete ui;
+}
+
+void Form_Recordings::setOrientation(Qt::Orientation orientation)
+{
+    ui->splitter->setOrientation(orientation);
 }
 
 void Form_Recordings::setUndoStack(QUndoStack *stack)
@@ -402,7 +415,8 @@ void Form_Recordings::fillTable()
         use->setText(pending ? tr("待处理") : QString());
         use->setToolTip(pending ? tr("使用状态已更改，尚未写入工程：点击“重新处理测点”后生效") : QString());
 
-        cell(row, StartColumn)->setText(startTimeText(r.startTime));
+        cell(row, StartColumn)->setText(startTimeText(r.startTime, QStringLiteral("hh:mm:ss.zzz")));
+        cell(row, StartColumn)->setToolTip(startTimeText(r.startTime, QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")));
         cell(row, CurrentColumn)->setText(numberText(r.currentA, 3));
         cell(row, OffTimeColumn)->setText(r.offTimeUs > 0.0 ? numberText(r.offTimeUs, 1) : tr("未检测到"));
         cell(row, CountColumn)->setText(QString::number(r.valueCount));
@@ -429,7 +443,7 @@ void Form_Recordings::fillTable()
             QTableWidgetItem *item = cell(row, column);
             item->setBackground(pending ? QBrush(kPendingBackground) : QBrush());
             item->setForeground(r.used ? QBrush() : QBrush(Qt::darkGray));
-            if (column != UseColumn && column != CheckColumn)
+            if (column != UseColumn && column != CheckColumn && column != StartColumn)
                 item->setToolTip(a.outlier ? check->toolTip() : QString());
         }
     }
@@ -464,10 +478,15 @@ void Form_Recordings::drawChart()
         return series;
     };
 
-    // Unused recordings first, so the used ones and the stack lie on top.
+    // Unused recordings first, then the bold stack, then the used ones as
+    // thin lines over it: recordings that agree run inside the stack.
     bool namedUsed = false, namedUnused = false;
     QVector<QLineSeries *> series(m_recordings->count(), nullptr);
+    QVector<double> stackTimes, stackValues;
+    m_recordings->stack(stackTimes, stackValues);
     for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1 && !stackValues.isEmpty())
+            m_stackSeries = addSeries(logDecimated(stackTimes, stackValues), QPen(Qt::black, 3.0), tr("叠加"));
         for (int i = 0; i < m_recordings->count(); ++i) {
             const StationRecordings::Recording &r = m_recordings->recording(i);
             if (r.used != (pass == 1))
@@ -487,10 +506,6 @@ void Form_Recordings::drawChart()
     }
     m_recordingSeries = series;
 
-    QVector<double> stackTimes, stackValues;
-    m_recordings->stack(stackTimes, stackValues);
-    if (!stackValues.isEmpty())
-        m_stackSeries = addSeries(logDecimated(stackTimes, stackValues), QPen(Qt::black, 2.4), tr("叠加"));
 
     // Whole decades around the curves; the noise of the late samples may
     // reach far down, the view keeps seven decades below the largest value.
@@ -498,14 +513,14 @@ void Form_Recordings::drawChart()
     // channel and are mostly the receiver's recovery.
     if (tMax > 0.0 && vMax > 0.0) {
         vMin = std::max(vMin, vMax * 1e-7);
-        tMin = std::max(tMin, Data_CalcTimeWindow::MinChannelTime / 10.0);
-        m_axisX->setRange(std::pow(10.0, std::floor(std::log10(tMin))), std::pow(10.0, std::ceil(std::log10(tMax))));
+        const double firstDecade = std::pow(10.0, std::floor(std::log10(Data_CalcTimeWindow::MinChannelTime)));
+        m_axisX->setRange(std::max(firstDecade, std::pow(10.0, std::floor(std::log10(tMin)))),
+                          std::pow(10.0, std::ceil(std::log10(tMax))));
         m_axisY->setRange(std::pow(10.0, std::floor(std::log10(vMin))), std::pow(10.0, std::ceil(std::log10(vMax))));
     } else {
         m_axisX->setRange(1.0, 1.0e5);
         m_axisY->setRange(1.0e-6, 1.0);
     }
-    m_chart->setTitle(m_point ? tr("各记录的预处理衰减曲线（截断、平滑、缩放）") : QString());
     onSelectionChanged();
     refreshLabelWidths();
 }
@@ -526,6 +541,8 @@ void Form_Recordings::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     refreshLabelWidths();
+    // Once more when the dock has laid the chart out.
+    QTimer::singleShot(0, this, &Form_Recordings::refreshLabelWidths);
 }
 
 void Form_Recordings::onItemChanged(QTableWidgetItem *item)

@@ -48,10 +48,14 @@ class Form_Recordings : public QWidget
     Q_OBJECT
 
 public:
-    enum Column { UseColumn, StartColumn, CurrentColumn, OffTimeColumn, CountColumn, CheckColumn };
+    enum Column { UseColumn, CheckColumn, StartColumn, CurrentColumn, OffTimeColumn, CountColumn };
 
     explicit Form_Recordings(QWidget *parent = nullptr);
     ~Form_Recordings() override;
+
+    // List and chart side by side (Horizontal) or the list above the chart
+    // (Vertical, for a side dock).
+    void setOrientation(Qt::Orientation orientation);
 
     void setUndoStack(QUndoStack *stack);
     QUndoStack *undoStack() const { return m_undoStack; }
