@@ -20,8 +20,12 @@ class Form_2DGraph;
 class Form_Graph;
 class Form_ProjectIndex;
 class LibKIVO;
+class QAction;
+class QCloseEvent;
 class QIODevice;
+class QMenu;
 class QSettings;
+class QUndoStack;
 template <class T>
 class KIVO_Collection;
 
@@ -59,6 +63,9 @@ public:
     const QVector<double> &pointNameList() const { return m_pointNameList; }
     int currentLine() const { return m_curLine; }
     int currentPoint() const { return m_curPoint; }
+    // The edit history of the shown station: every undoable edit of the
+    // point view (and of the panels it holds) goes on this one stack.
+    QUndoStack *undoStack() const { return m_undoStack; }
 
 signals:
     void InvParamDialogUIChanged(InvParam Param);
@@ -93,7 +100,18 @@ private slots:
 public slots:
     void onDataModelIndexParamChanged(InvParam param);
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
+    void createEditing();
+    void fillFigureMenu();
+    // Before the shown station is replaced or the project goes: unsaved
+    // edits are saved, discarded or kept (Cancel) as the user answers. True
+    // when the caller may go on; the edit history is then empty.
+    bool releaseShownStation();
+    bool saveShownStation();
+    void closeProject();
     void createViews();
     void connectViews();
     void createProjectIndexForm();
@@ -128,4 +146,8 @@ private:
     QVector<QVector<double> > m_recvDataMatrix;
     QVector<double> m_recvTimeArray;
     QVector<double> m_pointNameList;
+
+    QUndoStack *m_undoStack = nullptr;
+    QMenu *m_figureMenu = nullptr;
+    bool m_saveFailed = false;
 };
