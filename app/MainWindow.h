@@ -23,8 +23,12 @@ class Form_Recordings;
 class Data_Point;
 class QDockWidget;
 class LibKIVO;
+class QAction;
+class QCloseEvent;
 class QIODevice;
+class QMenu;
 class QSettings;
+class QUndoStack;
 template <class T>
 class KIVO_Collection;
 
@@ -62,6 +66,9 @@ public:
     const QVector<double> &pointNameList() const { return m_pointNameList; }
     int currentLine() const { return m_curLine; }
     int currentPoint() const { return m_curPoint; }
+    // The edit history of the shown station: every undoable edit of the
+    // point view (and of the panels it holds) goes on this one stack.
+    QUndoStack *undoStack() const { return m_undoStack; }
     Form_1DGraph *pointView() const { return m_graph1DForm; }
     Form_Recordings *recordingsPanel() const { return m_recordingsPanel; }
     QDockWidget *recordingsDock() const { return m_recordingsDock; }
@@ -100,7 +107,18 @@ private slots:
 public slots:
     void onDataModelIndexParamChanged(InvParam param);
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
+    void createEditing();
+    void fillFigureMenu();
+    // Before the shown station is replaced or the project goes: unsaved
+    // edits are saved, discarded or kept (Cancel) as the user answers. True
+    // when the caller may go on; the edit history is then empty.
+    bool releaseShownStation();
+    bool saveShownStation();
+    void closeProject();
     void createViews();
     void connectViews();
     void createProjectIndexForm();
@@ -138,4 +156,8 @@ private:
     QVector<QVector<double> > m_recvDataMatrix;
     QVector<double> m_recvTimeArray;
     QVector<double> m_pointNameList;
+
+    QUndoStack *m_undoStack = nullptr;
+    QMenu *m_figureMenu = nullptr;
+    bool m_saveFailed = false;
 };

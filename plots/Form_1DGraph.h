@@ -19,6 +19,7 @@ class Form_Control;
 class Graph_IsoLine;
 class PlotMatrix;
 class QGridLayout;
+class QUndoStack;
 class QwtPlot;
 class QwtPlotCurve;
 class QwtPlotGrid;
@@ -80,6 +81,17 @@ public:
     // Channel values dragged since the point was drawn (not saved yet).
     int unsavedChannelEdits() const;
 
+    // The stack that takes the view's edits (channel drags, line moves, the
+    // station's USE and renames) as undoable commands; set by the main
+    // window. Panels of the view that edit take the same stack here.
+    void setUndoStack(QUndoStack *stack);
+    QUndoStack *undoStack() const { return m_undoStack; }
+    // Puts the decay points of an earlier or later edit back, then
+    // re-inverts and redraws as a finished drag does.
+    void restoreDecayPoints(const QVector<QPointF> &points);
+    // The plots that can be saved as figures (decay, inversion, profile, section).
+    QList<QWidget *> figures() const;
+
 signals:
     void PointUseChanged(bool pointuse, double staName);
     void TellChangedNameID(int iLine, int iPoint, double staName);
@@ -106,12 +118,16 @@ public slots:
     // value (the stack), matched by channel time; empty arrays remove them.
     void setChannelErrors(const QVector<double> &timesUs, const QVector<double> &errors);
 
+private slots:
+    void onDecayDragged(const QVector<QPointF> &before, const QVector<QPointF> &after, int drag, bool lineMove);
+
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     void stackDecayInversionAndControls();
     void refreshLabelWidths();
+    void fitDepthLabels();
     void drawInversion(const QVector<double> &resistivities, const QVector<double> &depths, bool wholeNumbers);
     void clearProfileCurves();
     QwtPlotCurve *newChannelCurve(int channel) const;
@@ -159,4 +175,6 @@ private:
     double m_axisXMin = 50;
     double m_axisYMax = 0.01;
     double m_axisYMin = 1e-7;
+
+    QUndoStack *m_undoStack = nullptr;
 };

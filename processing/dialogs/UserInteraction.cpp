@@ -19,6 +19,12 @@ UserInteraction::~UserInteraction()
         g_current = nullptr;
 }
 
+QMessageBox::StandardButton UserInteraction::question(QWidget *, const QString &, const QString &,
+                                                     QMessageBox::StandardButtons, QMessageBox::StandardButton)
+{
+    return QMessageBox::Cancel;
+}
+
 UserInteraction *UserInteraction::instance()
 {
     static QtUserInteraction qtInteraction;
@@ -58,8 +64,8 @@ void QtUserInteraction::critical(QWidget *parent, const QString &title, const QS
 }
 
 QMessageBox::StandardButton QtUserInteraction::question(QWidget *parent, const QString &title, const QString &text,
-                                                        QMessageBox::StandardButtons buttons,
-                                                        QMessageBox::StandardButton defaultButton)
+                                                       QMessageBox::StandardButtons buttons,
+                                                       QMessageBox::StandardButton defaultButton)
 {
     QMessageBox box(QMessageBox::Question, title, text, buttons, parent);
     box.setDefaultButton(defaultButton);

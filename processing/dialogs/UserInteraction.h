@@ -25,10 +25,12 @@ public:
     virtual void information(QWidget *parent, const QString &title, const QString &text) = 0;
     virtual void warning(QWidget *parent, const QString &title, const QString &text) = 0;
     virtual void critical(QWidget *parent, const QString &title, const QString &text) = 0;
-    // Modal question with the given standard buttons; returns the one chosen.
+
+    // A question with the given buttons; returns the button chosen. An
+    // implementation that cannot ask answers Cancel, which changes nothing.
     virtual QMessageBox::StandardButton question(QWidget *parent, const QString &title, const QString &text,
                                                  QMessageBox::StandardButtons buttons,
-                                                 QMessageBox::StandardButton defaultButton) = 0;
+                                                 QMessageBox::StandardButton defaultButton);
 
     // The active instance; the Qt implementation unless one was set.
     static UserInteraction *instance();

@@ -275,13 +275,6 @@ public:
     }
     void warning(QWidget *, const QString &, const QString &text) override { messages << text; }
     void critical(QWidget *, const QString &, const QString &text) override { messages << text; }
-    QMessageBox::StandardButton question(QWidget *, const QString &, const QString &text,
-                                         QMessageBox::StandardButtons,
-                                         QMessageBox::StandardButton defaultButton) override
-    {
-        messages << text;
-        return defaultButton;
-    }
 
     QStringList messages;
     QStringList titles;

@@ -8,7 +8,8 @@
 #include <QStringList>
 
 // Test double for the user-interaction seam: file choosers answer from a
-// queue (an empty queue answers "cancelled"), message boxes are recorded.
+// queue (an empty queue answers "cancelled"), message boxes are recorded,
+// questions answer from a queue too (empty: Cancel).
 // Installs itself on construction and restores the Qt implementation on
 // destruction.
 class ScriptedUserInteraction : public UserInteraction
@@ -21,7 +22,7 @@ public:
         bool hasParent = false;
     };
     struct Message {
-        QString kind; // "information", "warning", "critical" or "question"
+        QString kind; // "information", "warning" or "critical"
         QString title;
         QString text;
         bool hasParent = false;
@@ -35,7 +36,7 @@ public:
     QList<Request> openRequests;
     QList<Request> saveRequests;
     QList<Message> messages;
-    // Answers to questions, in order; an empty queue answers the default button.
+    // Answers to questions, in turn; an empty queue answers Cancel.
     QQueue<QMessageBox::StandardButton> questionAnswers;
 
     QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
@@ -63,9 +64,9 @@ public:
         messages.append({QStringLiteral("critical"), title, text, parent != nullptr});
     }
     QMessageBox::StandardButton question(QWidget *parent, const QString &title, const QString &text,
-                                         QMessageBox::StandardButtons, QMessageBox::StandardButton defaultButton) override
+                                         QMessageBox::StandardButtons, QMessageBox::StandardButton) override
     {
         messages.append({QStringLiteral("question"), title, text, parent != nullptr});
-        return questionAnswers.isEmpty() ? defaultButton : questionAnswers.dequeue();
+        return questionAnswers.isEmpty() ? QMessageBox::Cancel : questionAnswers.dequeue();
     }
 };

@@ -129,13 +129,12 @@ void TestRecordings::switchOffReprocessAndUndo()
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QVERIFY(fx.open());
 
-    // Until the undo stack of the main window exists, the panel gets one here.
-    QUndoStack stack;
+    // The panel's edits go on the window's edit history.
     Form_Recordings *panel = window->recordingsPanel();
     QVERIFY(panel);
-    if (!panel->undoStack())
-        panel->setUndoStack(&stack);
-    QUndoStack *undo = panel->undoStack();
+    QUndoStack *undo = window->undoStack();
+    QVERIFY(undo);
+    QCOMPARE(panel->undoStack(), undo);
 
     // Double-click the fourth station of the line.
     DataModel_Index *model = window->dataModelIndex();
@@ -176,6 +175,8 @@ void TestRecordings::switchOffReprocessAndUndo()
     QVERIFY(!panel->isUsed(offRow));
     QCOMPARE(panel->pendingCount(), 1);
     QCOMPARE(undo->count(), 1);
+    QVERIFY(window->isWindowModified());
+    QCOMPARE(undo->undoText(), QStringLiteral("停用测点 %1 的记录 2").arg(point->name(), 0, 'f', 1));
     QCOMPARE(readStations(fx.projectPath()), original);
     QCOMPARE(storedSampleUse(fx.projectPath(), pointId), QVector<int>(plan.recordings, 1));
     QPen offPen = panel->recordingSeries().at(offRow)->pen();
@@ -246,6 +247,7 @@ void TestRecordings::switchOffReprocessAndUndo()
     QVERIFY(panel->isUsed(offRow));
     QCOMPARE(table->item(offRow, Form_Recordings::UseColumn)->checkState(), Qt::Checked);
     QCOMPARE(readStations(fx.projectPath()), edited);
+    QVERIFY(!window->isWindowModified());
 }
 
 QTEST_MAIN(TestRecordings)

@@ -30,14 +30,6 @@ void BatchInteraction::critical(QWidget *, const QString &, const QString &text)
     report(text);
 }
 
-QMessageBox::StandardButton BatchInteraction::question(QWidget *, const QString &, const QString &text,
-                                                       QMessageBox::StandardButtons,
-                                                       QMessageBox::StandardButton defaultButton)
-{
-    report(text);
-    return defaultButton;
-}
-
 void BatchInteraction::report(const QString &text) const
 {
     QString line = text.simplified();

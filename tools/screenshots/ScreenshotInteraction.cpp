@@ -32,11 +32,3 @@ void ScreenshotInteraction::critical(QWidget *, const QString &title, const QStr
 {
     qWarning() << "critical:" << title << text;
 }
-
-QMessageBox::StandardButton ScreenshotInteraction::question(QWidget *, const QString &title, const QString &text,
-                                                            QMessageBox::StandardButtons,
-                                                            QMessageBox::StandardButton defaultButton)
-{
-    qDebug() << "question:" << title << text;
-    return defaultButton;
-}
