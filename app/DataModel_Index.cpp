@@ -20,6 +20,7 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QSqlDatabase>
 #include <QtMath>
 
 #include <limits>
@@ -205,7 +206,22 @@ void DataModel_Index::openProject(LibKIVO *session, ProcessingFeedback *feedback
 
     processor.setRowReader(nullptr);
     readAhead.stopReading();
-    m_session->commit();
+    // Nothing has reached the file yet; whoever opens may still refuse it
+    // (its backup copy failed or was cancelled), and the stations stay due.
+    if (feedback && !feedback->mayCommit()) {
+        m_session->Database()->rollback();
+        m_committed = false;
+    } else {
+        QSqlDatabase *db = m_session->Database();
+        const ProcessingFeedback::Commit commit = [db] {
+            if (db->commit())
+                return true;
+            db->rollback();
+            qDebug() << "DataModel_Index::openProject: commit failed";
+            return false;
+        };
+        m_committed = feedback ? feedback->runCommit(commit) : commit();
+    }
     emit modelChange();
 }
 

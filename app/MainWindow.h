@@ -98,9 +98,6 @@ private:
     void connectViews();
     void createProjectIndexForm();
     void hideCentralForms();
-    bool copyBackup(const QString &source, const QString &backup) const;
-    bool attachSession(const QString &projectFile);
-    void loadProject();
 
     Ui::MainWindow *ui;
     LibKIVO *m_session = nullptr;

@@ -1,10 +1,11 @@
 # Third-party libraries, all from the distribution's packages.
 find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Sql Charts Test)
 find_package(GSL REQUIRED)
-find_package(GDAL REQUIRED)
 find_package(ALGLIB REQUIRED)
 # Sparse and dense linear algebra of the physical inversion (header-only).
 find_package(Eigen3 3.3 REQUIRED NO_MODULE)
+# Exact nearest-neighbour search of the contour gridding (header-only).
+find_package(nanoflann REQUIRED)
 
 # ALGLIB ships plain variables; wrap them in a target. Headers are included as
 # <libalglib/...> so the generic names inside that folder stay off the path.
