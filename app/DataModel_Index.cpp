@@ -32,11 +32,20 @@ DataModel_Index::DataModel_Index(QObject *parent)
     m_calc = new Data_Calc(nullptr);
     m_calcTimeWindow = new Data_CalcTimeWindow(nullptr);
 
-    m_invParamDialog = new Dialog_InvParameters(nullptr);
-    connect(this, SIGNAL(InvPARAMDialogChanged(InvParam)), m_invParamDialog,
-            SLOT(onParamSettingChanged(InvParam)));
-    connect(m_invParamDialog, SIGNAL(ParametersChanged(InvParam)), this,
-            SLOT(onInvParametersChanged(InvParam)));
+}
+
+// Made on first use: opening and processing a project needs no widget, so
+// the batch tool runs without a GUI application.
+Dialog_InvParameters *DataModel_Index::invParamDialog()
+{
+    if (!m_invParamDialog) {
+        m_invParamDialog = new Dialog_InvParameters(nullptr);
+        connect(this, SIGNAL(InvPARAMDialogChanged(InvParam)), m_invParamDialog,
+                SLOT(onParamSettingChanged(InvParam)));
+        connect(m_invParamDialog, SIGNAL(ParametersChanged(InvParam)), this,
+                SLOT(onInvParametersChanged(InvParam)));
+    }
+    return m_invParamDialog;
 }
 
 DataModel_Index::~DataModel_Index()
@@ -366,8 +375,9 @@ void DataModel_Index::processPoint(Data_Line *line, int iPoint, InvParam param)
 
 void DataModel_Index::processLine(Data_Line *line)
 {
+    Dialog_InvParameters *dialog = invParamDialog();
     emit InvPARAMDialogChanged(m_invParam);
-    m_invParamDialog->exec();
+    dialog->exec();
     emit curParamChanged(m_invParam);
 
     SectionResult section = LineProcessor(m_calc).processLine(line, m_invParam, m_temMode,

@@ -60,7 +60,7 @@ public:
     KIVO_Collection<Data_Line> *lineCollection() const { return m_lineCollection; }
     KIVO_Collection<Data_Project> *projectCollection() const { return m_projectCollection; }
     KIVO_Collection<Data_WorkSet> *workSetCollection() const { return m_workSetCollection; }
-    Dialog_InvParameters *invParamDialog() const { return m_invParamDialog; }
+    Dialog_InvParameters *invParamDialog();
     const InvParam &invParam() const { return m_invParam; }
     GridPattern gridPattern() const { return m_gridPattern; }
     double gridLength() const { return m_pgLength; }
