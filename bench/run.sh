@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 source scripts/ensure-packages.sh
 orova_ensure_packages
 
-BUILD_DIR=${BUILD_DIR:-build-bench}
+BUILD_DIR=$(realpath -m "${BUILD_DIR:-build-bench}")
 SURVEY_DIR=${SURVEY_DIR:-$BUILD_DIR/bench-surveys}
 REPETITIONS=${BENCH_REPETITIONS:-5}
 
