@@ -177,6 +177,15 @@ bool MainWindow::writeBackup(QIODevice *source, const QString &backup)
 
 void MainWindow::on_actionOpen_triggered()
 {
+    // The event loop turns during an open: a second Open is ignored.
+    static bool opening = false;
+    if (opening)
+        return;
+    opening = true;
+    struct Reset {
+        ~Reset() { opening = false; }
+    } reset;
+
     const QString lastPath = m_historySettings->value(QStringLiteral("historypath")).toString();
     const QString startDir =
         (!lastPath.isEmpty() && QFile::exists(lastPath)) ? QFileInfo(lastPath).path() : QDir::currentPath();
@@ -204,6 +213,9 @@ void MainWindow::on_actionOpen_triggered()
     progress.setAutoClose(false);
 
     ProjectOpener opener(true);
+    // The dialog stays up (and the window blocked) until the open returns,
+    // also while a cancel waits for the backup or the commit to finish.
+    disconnect(&progress, &QProgressDialog::canceled, &progress, &QProgressDialog::cancel);
     connect(&progress, &QProgressDialog::canceled, &opener, &ProjectOpener::cancel);
     connect(&opener, &ProjectOpener::progressChanged, &progress,
             [&progress](ProjectOpener::Phase phase, qint64 done, qint64 total) {

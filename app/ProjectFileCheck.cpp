@@ -9,10 +9,8 @@
 #include <QSqlQuery>
 #include <QUuid>
 #include <QSqlDriver>
-#include <QUrl>
 #include <QVariant>
 
-#include "ChunkedReadVfs.h"
 
 #include <sqlite3.h>
 
@@ -179,17 +177,11 @@ ProjectFileCheck::Result ProjectFileCheck::inspect(const QString &fileName, int 
     const QString connection = QStringLiteral("ProjectFileCheck-") + QUuid::createUuid().toString();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        // The structure check reads every page of the file: through the
-        // chunked reader, 1 MiB per system call instead of one page.
-        QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(0, busyTimeoutMs));
-        if (const char *vfs = ChunkedReadVfs::name()) {
-            db.setDatabaseName(QStringLiteral("file:")
-                               + QString::fromLatin1(QUrl::toPercentEncoding(info.absoluteFilePath(), "/"))
-                               + QStringLiteral("?vfs=") + QLatin1String(vfs));
-            options += QStringLiteral(";QSQLITE_OPEN_URI");
-        } else {
-            db.setDatabaseName(fileName);
-        }
+        // Plain page reads: the structure check jumps between the tables'
+        // trees and the overflow chains, which a chunked reader would read
+        // many times over.
+        db.setDatabaseName(fileName);
+        const QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(0, busyTimeoutMs));
         db.setConnectOptions(options);
         if (!db.open()) {
             verdict = result(Unreadable, db.lastError().text());
