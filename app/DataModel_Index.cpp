@@ -20,6 +20,7 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QSqlDatabase>
 #include <QtMath>
 
 #include <limits>
@@ -31,11 +32,20 @@ DataModel_Index::DataModel_Index(QObject *parent)
     m_calc = new Data_Calc(nullptr);
     m_calcTimeWindow = new Data_CalcTimeWindow(nullptr);
 
-    m_invParamDialog = new Dialog_InvParameters(nullptr);
-    connect(this, SIGNAL(InvPARAMDialogChanged(InvParam)), m_invParamDialog,
-            SLOT(onParamSettingChanged(InvParam)));
-    connect(m_invParamDialog, SIGNAL(ParametersChanged(InvParam)), this,
-            SLOT(onInvParametersChanged(InvParam)));
+}
+
+// Made on first use: opening and processing a project needs no widget, so
+// the batch tool runs without a GUI application.
+Dialog_InvParameters *DataModel_Index::invParamDialog()
+{
+    if (!m_invParamDialog) {
+        m_invParamDialog = new Dialog_InvParameters(nullptr);
+        connect(this, SIGNAL(InvPARAMDialogChanged(InvParam)), m_invParamDialog,
+                SLOT(onParamSettingChanged(InvParam)));
+        connect(m_invParamDialog, SIGNAL(ParametersChanged(InvParam)), this,
+                SLOT(onInvParametersChanged(InvParam)));
+    }
+    return m_invParamDialog;
 }
 
 DataModel_Index::~DataModel_Index()
@@ -205,7 +215,22 @@ void DataModel_Index::openProject(LibKIVO *session, ProcessingFeedback *feedback
 
     processor.setRowReader(nullptr);
     readAhead.stopReading();
-    m_session->commit();
+    // Nothing has reached the file yet; whoever opens may still refuse it
+    // (its backup copy failed or was cancelled), and the stations stay due.
+    if (feedback && !feedback->mayCommit()) {
+        m_session->Database()->rollback();
+        m_committed = false;
+    } else {
+        QSqlDatabase *db = m_session->Database();
+        const ProcessingFeedback::Commit commit = [db] {
+            if (db->commit())
+                return true;
+            db->rollback();
+            qDebug() << "DataModel_Index::openProject: commit failed";
+            return false;
+        };
+        m_committed = feedback ? feedback->runCommit(commit) : commit();
+    }
     emit modelChange();
 }
 
@@ -350,8 +375,9 @@ void DataModel_Index::processPoint(Data_Line *line, int iPoint, InvParam param)
 
 void DataModel_Index::processLine(Data_Line *line)
 {
+    Dialog_InvParameters *dialog = invParamDialog();
     emit InvPARAMDialogChanged(m_invParam);
-    m_invParamDialog->exec();
+    dialog->exec();
     emit curParamChanged(m_invParam);
 
     SectionResult section = LineProcessor(m_calc).processLine(line, m_invParam, m_temMode,

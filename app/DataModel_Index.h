@@ -54,10 +54,13 @@ public:
     void onIndexDoubleClicked(int iLine, int iPoint, int iSample, InvParam param);
 
     TEMSampleMODES temMode() const { return m_temMode; }
+    // Whether the last openProject() made its processing durable: false when
+    // the feedback's commit gate refused it or the commit failed.
+    bool lastOpenCommitted() const { return m_committed; }
     KIVO_Collection<Data_Line> *lineCollection() const { return m_lineCollection; }
     KIVO_Collection<Data_Project> *projectCollection() const { return m_projectCollection; }
     KIVO_Collection<Data_WorkSet> *workSetCollection() const { return m_workSetCollection; }
-    Dialog_InvParameters *invParamDialog() const { return m_invParamDialog; }
+    Dialog_InvParameters *invParamDialog();
     const InvParam &invParam() const { return m_invParam; }
     GridPattern gridPattern() const { return m_gridPattern; }
     double gridLength() const { return m_pgLength; }
@@ -108,6 +111,7 @@ private:
     Data_CalcTimeWindow *m_calcTimeWindow = nullptr;
     // Used until a line or the time-window dialog selects another table.
     TEMSampleMODES m_temMode = SAMPLE_OV18;
+    bool m_committed = false;
 
     int m_curLineIndex = -1;
     int m_curPointIndex = -1;

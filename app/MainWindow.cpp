@@ -22,6 +22,7 @@
 #include "ProjectFileCheck.h"
 #include "QContourPlot.h"
 #include "ProcessingFeedback.h"
+#include "ProjectOpener.h"
 #include "ResultExporter.h"
 #include "UserInteraction.h"
 
@@ -86,8 +87,7 @@ MainWindow::~MainWindow()
 
 QString MainWindow::backupFileName(const QString &projectFile)
 {
-    const QFileInfo info(projectFile);
-    return info.path() + QLatin1Char('/') + info.baseName() + QStringLiteral("_raw") + QStringLiteral(".OROVA");
+    return ProjectOpener::backupFileName(projectFile);
 }
 
 void MainWindow::createViews()
@@ -226,14 +226,6 @@ void MainWindow::onStationChannelsReplaced(Data_Point *point)
 
 // ---- project actions -------------------------------------------------------
 
-bool MainWindow::copyBackup(const QString &source, const QString &backup) const
-{
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    return writeBackup(&in, backup);
-}
-
 // Writes through a temporary file in the backup's directory that is renamed
 // only once complete, so an interrupted copy never leaves a partial backup
 // that a later open would take for the real one.
@@ -255,30 +247,17 @@ bool MainWindow::writeBackup(QIODevice *source, const QString &backup)
     return out.commit();
 }
 
-// Opens the session on the project file and makes sure it really is a
-// database: the SQLite driver opens any file and fails only at the first
-// statement.
-bool MainWindow::attachSession(const QString &projectFile)
-{
-    m_session = new LibKIVO(this);
-    bool usable = m_session->SetSQLiteName(projectFile);
-    if (usable) {
-        QSqlDatabase *db = m_session->Database();
-        usable = db != nullptr;
-        if (usable) {
-            QSqlQuery probe(*db);
-            usable = probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && probe.next();
-        }
-    }
-    if (!usable) {
-        delete m_session;
-        m_session = nullptr;
-    }
-    return usable;
-}
-
 void MainWindow::on_actionOpen_triggered()
 {
+    // The event loop turns during an open: a second Open is ignored.
+    static bool opening = false;
+    if (opening)
+        return;
+    opening = true;
+    struct Reset {
+        ~Reset() { opening = false; }
+    } reset;
+
     // Another project replaces this one: its unsaved edits are settled first.
     if (m_session && !releaseShownStation())
         return;
@@ -295,36 +274,88 @@ void MainWindow::on_actionOpen_triggered()
     // Files from the field may be empty, damaged, foreign or locked. Those
     // are refused before anything is written to them or next to them: a
     // backup of a broken file would be kept for good and never replaced by
-    // the backup of a good copy.
-    const ProjectFileCheck::Result check = ProjectFileCheck::inspect(fileName);
-    if (!check.usable()) {
+    // the backup of a good copy. The check, the backup and the commit run on
+    // other threads while the progress dialog names the phase and the
+    // window keeps repainting; processing a first open can take long, its
+    // cancel keeps the stations done, the others wait for the next open.
+    QProgressDialog progress(this);
+    progress.setObjectName(QStringLiteral("progressDialog_Stations"));
+    progress.setWindowTitle(tr("打开工程"));
+    progress.setCancelButtonText(tr("取消"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    // It stays until the open returns, also at the last station.
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+
+    ProjectOpener opener(true);
+    // The dialog stays up (and the window blocked) until the open returns,
+    // also while a cancel waits for the backup or the commit to finish.
+    disconnect(&progress, &QProgressDialog::canceled, &progress, &QProgressDialog::cancel);
+    connect(&progress, &QProgressDialog::canceled, &opener, &ProjectOpener::cancel);
+    connect(&opener, &ProjectOpener::progressChanged, &progress,
+            [&progress](ProjectOpener::Phase phase, qint64 done, qint64 total) {
+                // Bytes are shown in MiB so that the range fits an int.
+                const int scale = phase == ProjectOpener::BackingUp ? 20 : 0;
+                const int max = int(total >> scale);
+                if (progress.maximum() != max)
+                    progress.setRange(0, max);
+                if (max > 0)
+                    progress.setValue(int(qMin(done, total) >> scale));
+                switch (phase) {
+                case ProjectOpener::Checking:
+                    progress.setLabelText(tr("检查文件…"));
+                    break;
+                case ProjectOpener::BackingUp:
+                    progress.setLabelText(tr("备份…"));
+                    break;
+                case ProjectOpener::Processing:
+                    if (total <= 0)
+                        break; // nothing to process
+                    progress.setLabelText(tr("处理测点 %1/%2").arg(done).arg(total));
+                    // One station at a time: the window repaints in between.
+                    QCoreApplication::processEvents();
+                    break;
+                case ProjectOpener::Saving:
+                    progress.setLabelText(tr("保存…"));
+                    break;
+                }
+            });
+
+    progress.setRange(0, 0);
+    progress.setLabelText(tr("检查文件…"));
+    progress.show();
+    QCoreApplication::processEvents();
+
+    // The edits of the project open so far were settled above.
+    if (m_session)
+        closeProject();
+    LibKIVO *session = nullptr;
+    const ProjectOpener::Outcome outcome = opener.open(fileName, m_dataModelIndex, &session, this);
+    progress.hide();
+    switch (outcome) {
+    case ProjectOpener::Opened:
+        break;
+    case ProjectOpener::Canceled:
+        return;
+    case ProjectOpener::Refused: {
+        const ProjectFileCheck::Result &check = opener.checkResult();
         qDebug() << "ProjectFileCheck" << fileName << ProjectFileCheck::verdictName(check.verdict) << check.detail;
         UserInteraction::instance()->critical(this, tr("打开工程"), ProjectFileCheck::message(check, fileName));
         return;
     }
-
-    // The instrument's data are kept once, before the file is first changed.
-    const QString backup = backupFileName(fileName);
-    if (!QFile::exists(backup)) {
-        const bool copied = copyBackup(fileName, backup);
-        qDebug() << backup;
-        qDebug() << "copyResult: " << (copied ? "true" : "false");
-        if (!copied) {
-            UserInteraction::instance()->critical(
-                this, tr("打开工程"), tr("无法打开工程文件：%1\n无法写入备份文件：%2").arg(fileName, backup));
-            return;
-        }
-    }
-
-    if (m_session)
-        closeProject();
-    if (!attachSession(fileName)) {
+    case ProjectOpener::BackupFailed:
+        qDebug() << opener.backupName() << "copyResult: false" << opener.backupError();
+        UserInteraction::instance()->critical(this, tr("打开工程"),
+                                              tr("无法打开工程文件：%1\n无法写入备份文件：%2").arg(fileName, opener.backupName()));
+        return;
+    case ProjectOpener::NotOpenable:
         UserInteraction::instance()->critical(
             this, tr("打开工程"), tr("无法打开工程文件：%1\n该文件不是可读的OROVA工程数据库。").arg(fileName));
         return;
     }
+    m_session = session;
 
-    loadProject();
     ui->actionOpen->setEnabled(false);
     ui->actionClose->setEnabled(true);
     m_projectIndexForm->setEnabled(true);
@@ -332,41 +363,6 @@ void MainWindow::on_actionOpen_triggered()
 
     m_historySettings->setValue(QStringLiteral("historypath"), QFileInfo(fileName).filePath());
     m_historySettings->sync();
-}
-
-// Loads the attached project. The first open processes every new station,
-// which can take long: a window-modal progress dialog counts the stations and
-// keeps the window repainting; its cancel button stops after the current
-// station, the ones done are kept and the others wait for the next open.
-void MainWindow::loadProject()
-{
-    ProcessingFeedback feedback;
-    QPointer<QProgressDialog> progress;
-    connect(&feedback, &ProcessingFeedback::progressChanged, this, [&](int done, int total) {
-        if (total <= 0)
-            return;
-        if (!progress) {
-            progress = new QProgressDialog(this);
-            progress->setObjectName(QStringLiteral("progressDialog_Stations"));
-            progress->setWindowTitle(tr("打开工程"));
-            progress->setCancelButtonText(tr("取消"));
-            progress->setWindowModality(Qt::WindowModal);
-            progress->setMinimumDuration(0);
-            // It stays until the load returns, also at the last station.
-            progress->setAutoReset(false);
-            progress->setAutoClose(false);
-            connect(progress, &QProgressDialog::canceled, &feedback, &ProcessingFeedback::cancel);
-            progress->setRange(0, total);
-            progress->show();
-        }
-        progress->setMaximum(total);
-        progress->setValue(done);
-        progress->setLabelText(tr("正在处理测点… (%1/%2)").arg(done).arg(total));
-        QCoreApplication::processEvents();
-    });
-
-    m_dataModelIndex->openProject(m_session, &feedback);
-    delete progress;
 }
 
 void MainWindow::hideCentralForms()

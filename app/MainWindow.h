@@ -124,9 +124,6 @@ private:
     void createProjectIndexForm();
     void createRecordingsDock();
     void hideCentralForms();
-    bool copyBackup(const QString &source, const QString &backup) const;
-    bool attachSession(const QString &projectFile);
-    void loadProject();
 
     Ui::MainWindow *ui;
     LibKIVO *m_session = nullptr;

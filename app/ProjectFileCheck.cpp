@@ -8,7 +8,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+#include <QSqlDriver>
 #include <QVariant>
+
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -135,7 +139,15 @@ QStringList ProjectFileCheck::surveyTables()
             QStringLiteral("Data_Point"), QStringLiteral("Data_Sample")};
 }
 
-ProjectFileCheck::Result ProjectFileCheck::inspect(const QString &fileName, int busyTimeoutMs)
+// SQLite calls this every few thousand steps of a statement; nonzero
+// interrupts it.
+static int interruptWhenCanceled(void *flag)
+{
+    return static_cast<const std::atomic<bool> *>(flag)->load(std::memory_order_relaxed) ? 1 : 0;
+}
+
+ProjectFileCheck::Result ProjectFileCheck::inspect(const QString &fileName, int busyTimeoutMs,
+                                                   const std::atomic<bool> *cancel)
 {
     const QFileInfo info(fileName);
     if (!info.exists())
@@ -165,12 +177,26 @@ ProjectFileCheck::Result ProjectFileCheck::inspect(const QString &fileName, int 
     const QString connection = QStringLiteral("ProjectFileCheck-") + QUuid::createUuid().toString();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        // Plain page reads: the structure check jumps between the tables'
+        // trees and the overflow chains, which a chunked reader would read
+        // many times over.
         db.setDatabaseName(fileName);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(0, busyTimeoutMs)));
-        if (!db.open())
+        const QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(0, busyTimeoutMs));
+        db.setConnectOptions(options);
+        if (!db.open()) {
             verdict = result(Unreadable, db.lastError().text());
-        else
+        } else {
+            const QVariant handle = db.driver()->handle();
+            sqlite3 *raw = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+                               ? *static_cast<sqlite3 *const *>(handle.data())
+                               : nullptr;
+            if (raw && cancel)
+                sqlite3_progress_handler(raw, 1000, interruptWhenCanceled,
+                                         const_cast<std::atomic<bool> *>(cancel));
             verdict = inspectDatabase(db);
+            if (raw && cancel)
+                sqlite3_progress_handler(raw, 0, nullptr, nullptr);
+        }
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 // Decides whether a file can be opened as a project before anything is
 // written to it or next to it. Project files come from the field: truncated
 // by a full card, half-copied, edited by other tools. Only a readable,
@@ -42,8 +44,12 @@ public:
         bool usable() const { return verdict == Usable; }
     };
 
-    // busyTimeoutMs: how long to wait for another program's lock.
-    static Result inspect(const QString &fileName, int busyTimeoutMs = 3000);
+    // busyTimeoutMs: how long to wait for another program's lock. A cancel
+    // flag set from another thread interrupts the inspection within
+    // milliseconds; its verdict then means nothing. Nothing is written
+    // either way.
+    static Result inspect(const QString &fileName, int busyTimeoutMs = 3000,
+                          const std::atomic<bool> *cancel = nullptr);
     // The text shown to the user when a file is refused.
     static QString message(const Result &result, const QString &fileName);
     // The tables every project file holds.

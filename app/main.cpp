@@ -2,6 +2,38 @@
 #include "MainWindow.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QTimer>
+
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+// Start-up measurement (orova-bench): with OROVA_FIRST_PAINT_EXIT set, the
+// program prints the monotonic clock at the first paint of its window and
+// exits.
+class FirstPaintExit : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !m_seen) {
+            m_seen = true;
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            std::printf("first-paint-ns %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+            std::fflush(stdout);
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_seen = false;
+};
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -9,6 +41,9 @@ int main(int argc, char *argv[])
     int result;
     {
         MainWindow window;
+        FirstPaintExit probe;
+        if (qEnvironmentVariableIsSet("OROVA_FIRST_PAINT_EXIT"))
+            app.installEventFilter(&probe);
         window.show();
         result = app.exec();
     }

@@ -19,11 +19,21 @@
 #include "KIVO_Collection.h"
 #include "LibKIVO.h"
 #include "LineProcessor.h"
+#include "MainWindow.h"
+#include "ProjectOpener.h"
 #include "TEMSampleMODES.h"
+#include "UserInteraction.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProgressDialog>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTimer>
 #include <QMetaClassInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -32,8 +42,12 @@
 #include <gsl/gsl_errno.h>
 #include <gsl/gsl_spline.h>
 
+#include <nanoflann.hpp>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
@@ -456,6 +470,370 @@ BenchFigure peakMemory(const QString &smallSurvey, const QString &largeSurvey)
     return figure;
 }
 
+
+// ---- Open as the user waits ------------------------------------------------
+
+// Copies a file inside the kernel, as cp does, and flushes the copy.
+void copyAndFlush(const QString &from, const QString &to)
+{
+    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY);
+    const int out = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0)
+        fail(QStringLiteral("cannot copy %1").arg(from));
+    for (;;) {
+        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
+        if (n < 0)
+            fail(QStringLiteral("copy_file_range on %1 failed").arg(from));
+        if (n == 0)
+            break;
+    }
+    ::fsync(out);
+    ::close(out);
+    ::close(in);
+}
+
+// The workstation's Open (check, backup, tree, first-time processing,
+// commit) of several unprocessed files in one process, against reading
+// every recording array of each and copying it with its flush.
+BenchFigure openAsUserWaits(const QString &survey, const QString &work, int files, int repetitions,
+                            QString *processedCopy)
+{
+    QStringList copies, floorSources, floorCopies;
+    std::vector<std::unique_ptr<BareSqlite>> bare;
+    for (int i = 0; i < files; ++i) {
+        copies << work + QStringLiteral("/open%1.OROVA").arg(i);
+        floorSources << work + QStringLiteral("/floor%1.OROVA").arg(i);
+        floorCopies << work + QStringLiteral("/floor%1-copy.OROVA").arg(i);
+        copyFresh(survey, floorSources.last());
+        bare.push_back(std::make_unique<BareSqlite>(floorSources.last()));
+    }
+    struct Opened {
+        std::unique_ptr<DataModel_Index> model;
+        std::unique_ptr<LibKIVO> session;
+    };
+    std::vector<Opened> opened;
+    auto release = [&opened] {
+        for (Opened &o : opened) {
+            o.model->closeProject();
+            o.model.reset();
+            o.session.reset();
+        }
+        opened.clear();
+    };
+    int refused = 0;
+    const BenchTimer::Pair pair = BenchTimer::measure(
+        repetitions,
+        [&] {
+            for (const QString &copy : qAsConst(copies)) {
+                Opened o;
+                o.model = std::make_unique<DataModel_Index>();
+                ProjectOpener opener(false);
+                LibKIVO *session = nullptr;
+                if (opener.open(copy, o.model.get(), &session) != ProjectOpener::Opened)
+                    ++refused;
+                o.session.reset(session);
+                opened.push_back(std::move(o));
+            }
+        },
+        [&] {
+            for (int i = 0; i < files; ++i) {
+                bare[size_t(i)]->readRecordingBlobs();
+                copyAndFlush(floorSources[i], floorCopies[i]);
+            }
+        },
+        [&] {
+            release();
+            for (int i = 0; i < files; ++i) {
+                QFile::remove(ProjectOpener::backupFileName(copies[i]));
+                QFile::remove(floorCopies[i]);
+                copyFresh(survey, copies[i]);
+            }
+        });
+    release();
+    if (refused > 0)
+        fail(QStringLiteral("the Open refused %1 files").arg(refused));
+    *processedCopy = copies.first();
+    for (int i = 0; i < files; ++i) {
+        QFile::remove(floorSources[i]);
+        QFile::remove(floorCopies[i]);
+    }
+    return BenchFigure::timed(QStringLiteral("Open as the user waits (%1 files)").arg(files), pair, 1.5,
+                              QStringLiteral("floor: read every recording array and copy_file_range + fsync "
+                                             "each file"));
+}
+
+// ---- the workstation's Open of the 2000-station survey ---------------------
+
+// Hands the Open action its file and records what the window does meanwhile.
+class OpenWatch : public QObject, public UserInteraction
+{
+public:
+    explicit OpenWatch(const QString &file) : m_file(file) { qApp->installEventFilter(this); }
+    ~OpenWatch() override { qApp->removeEventFilter(this); }
+
+    QString getOpenFileName(QWidget *, const QString &, const QString &, const QString &) override
+    {
+        m_clock.start();
+        return m_file;
+    }
+    QString getSaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    void information(QWidget *, const QString &, const QString &) override {}
+    void warning(QWidget *, const QString &, const QString &t) override { messages << t; }
+    void critical(QWidget *, const QString &, const QString &t) override { messages << t; }
+
+    QElapsedTimer m_clock;
+    double dialogShownMs = -1.0;
+    double longestGapMs = 0.0;
+    double lastPaintMs = -1.0;
+    QSet<QString> labels;
+    QStringList messages;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!m_clock.isValid())
+            return false;
+        if (event->type() == QEvent::Paint) {
+            const double now = m_clock.nsecsElapsed() / 1e6;
+            if (lastPaintMs >= 0.0)
+                longestGapMs = std::max(longestGapMs, now - lastPaintMs);
+            lastPaintMs = now;
+            if (auto *dialog = qobject_cast<QProgressDialog *>(watched)) {
+                if (dialogShownMs < 0.0)
+                    dialogShownMs = now;
+                QString label = dialog->labelText();
+                label.remove(QRegularExpression(QStringLiteral("[0-9/]+")));
+                labels.insert(label.trimmed());
+            }
+        }
+        return false;
+    }
+
+private:
+    QString m_file;
+};
+
+// Opens an unprocessed copy in the main window, offscreen, with a timer that
+// asks the window to repaint every 10 ms: the longest gap between paints is
+// the longest time the window stood frozen.
+QList<BenchFigure> workstationOpen(const QString &copy)
+{
+    QTemporaryDir dir;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    QList<BenchFigure> figures;
+    {
+        MainWindow window;
+        window.resize(1200, 800);
+        window.show();
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        OpenWatch watch(copy);
+        UserInteraction::setInstance(&watch);
+        QTimer repaint;
+        repaint.setInterval(10);
+        QObject::connect(&repaint, &QTimer::timeout, &window, [&window] { window.update(); });
+        repaint.start();
+        QAction *open = window.findChild<QAction *>(QStringLiteral("actionOpen"));
+        open->trigger();
+        const double totalMs = watch.m_clock.nsecsElapsed() / 1e6;
+        // The last paint before the return counts as well.
+        watch.longestGapMs = std::max(watch.longestGapMs, totalMs - watch.lastPaintMs);
+        repaint.stop();
+        UserInteraction::setInstance(nullptr);
+        if (!watch.messages.isEmpty() || !window.session())
+            fail(QStringLiteral("the workstation did not open %1: %2").arg(copy, watch.messages.join(' ')));
+        QStringList labels = watch.labels.values();
+        labels.sort();
+        const QString phases = labels.join(QStringLiteral(", "));
+
+        BenchFigure shown;
+        shown.name = QStringLiteral("workstation Open (2000 stations): progress dialog shown");
+        shown.value = watch.dialogShownMs < 0.0 ? qInf() : watch.dialogShownMs;
+        shown.floor = 200.0;
+        shown.target = 1.0;
+        shown.unit = QStringLiteral("ms");
+        shown.comment = QStringLiteral("floor: 0.2 s after the Open confirmation; phases shown: %1").arg(phases);
+        figures << shown;
+        BenchFigure gap;
+        gap.name = QStringLiteral("workstation Open (2000 stations): longest repaint gap");
+        gap.value = watch.longestGapMs;
+        gap.floor = 100.0;
+        gap.target = 1.0;
+        gap.unit = QStringLiteral("ms");
+        gap.comment = QStringLiteral("floor: 100 ms; whole Open %1 s").arg(totalMs / 1000.0, 0, 'f', 2);
+        figures << gap;
+        window.findChild<QAction *>(QStringLiteral("actionClose"))->trigger();
+    }
+    QDir::setCurrent(previous);
+    return figures;
+}
+
+// ---- contour gridding against a bare k-d tree ------------------------------
+
+// The points of a gridded section as the contour map grids them, relative to
+// the grid origin, and the grid's size.
+struct ContourPoints {
+    QVector<double> xs, ys, zs;
+    int columns = 0;
+    int rows = 0;
+
+    explicit ContourPoints(const QList<DataType_ResultData> &grid)
+    {
+        for (const DataType_ResultData &r : grid) {
+            const int n = std::min(r.depthList.size(), r.resistivityList.size());
+            for (int j = 0; j < n; ++j) {
+                if (std::isfinite(r.depthList[j]) && std::isfinite(r.resistivityList[j])) {
+                    xs << r.pointName;
+                    ys << r.depthList[j];
+                    zs << r.resistivityList[j];
+                }
+            }
+        }
+        const double x0 = std::floor(*std::min_element(xs.cbegin(), xs.cend()));
+        const double x1 = std::ceil(*std::max_element(xs.cbegin(), xs.cend()));
+        const double y0 = std::floor(*std::min_element(ys.cbegin(), ys.cend()));
+        const double y1 = std::ceil(*std::max_element(ys.cbegin(), ys.cend()));
+        columns = int((x1 - x0) / 5.0) + 1;
+        rows = int((y1 - y0) / 5.0) + 1;
+        for (int k = 0; k < xs.size(); ++k) {
+            xs[k] -= x0;
+            ys[k] -= y0;
+        }
+    }
+};
+
+struct BareCloud {
+    const ContourPoints *p;
+    size_t kdtree_get_point_count() const { return size_t(p->xs.size()); }
+    double kdtree_get_pt(size_t i, size_t dim) const { return dim == 0 ? p->xs[int(i)] : p->ys[int(i)]; }
+    template <class Box>
+    bool kdtree_get_bbox(Box &) const
+    {
+        return false;
+    }
+};
+
+// The same inverse-distance grid from a k-d tree, on one thread.
+double bareIdw(const ContourPoints &points)
+{
+    using Tree =
+        nanoflann::KDTreeSingleIndexAdaptor<nanoflann::L2_Simple_Adaptor<double, BareCloud>, BareCloud, 2, unsigned>;
+    const BareCloud cloud{&points};
+    const Tree tree(2, cloud, nanoflann::KDTreeSingleIndexAdaptorParams(10));
+    const size_t k = std::min<size_t>(64, size_t(points.xs.size()));
+    std::vector<unsigned> index(k);
+    std::vector<double> d2(k);
+    std::vector<double> grid(size_t(points.columns) * size_t(points.rows), 3.0);
+    for (int j = 0; j < points.rows; ++j) {
+        for (int i = 0; i < points.columns; ++i) {
+            const double q[2] = {5.0 * i, 5.0 * j};
+            const size_t m = tree.knnSearch(q, k, index.data(), d2.data());
+            double num = 0.0, den = 0.0;
+            for (size_t p = 0; p < m; ++p) {
+                num += points.zs[int(index[p])] / d2[p];
+                den += 1.0 / d2[p];
+            }
+            if (m >= 8 && den > 0.0)
+                grid[size_t(j) * size_t(points.columns) + size_t(i)] = num / den;
+        }
+    }
+    return grid[grid.size() / 2];
+}
+
+BenchFigure contourGridding(const QList<DataType_ResultData> &section, int repetitions)
+{
+    const ContourPoints points(section);
+    Dialog_Contours dialog;
+    double sink = 0.0;
+    const BenchTimer::Pair pair = BenchTimer::measure(
+        std::max(1, repetitions / 2),
+        [&] {
+            QList<DataType_ResultData> grid = section;
+            dialog.onGetContoursData(grid, lineParameters());
+        },
+        [&] { sink += bareIdw(points); });
+    return BenchFigure::timed(
+        QStringLiteral("contour gridding (%1 stations, %2 x %3 nodes)").arg(section.size()).arg(points.columns).arg(points.rows),
+        pair, 3.0,
+        QStringLiteral("floor: IDW of the 64 nearest (at least 8) by a nanoflann k-d tree on one thread (checksum %1)")
+            .arg(sink != 0.0));
+}
+
+// ---- start-up ---------------------------------------------------------------
+
+qint64 monotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// Seconds from the start of a program to its exit, or (firstPaint) to the
+// first paint it reports.
+double runProgram(const QString &program, const QStringList &arguments, bool firstPaint, const QString &directory)
+{
+    QProcess child;
+    child.setWorkingDirectory(directory);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("OROVA_FIRST_PAINT_EXIT"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    const qint64 start = monotonicNs();
+    child.start(program, arguments);
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        fail(QStringLiteral("%1 failed: %2").arg(program, QString::fromLocal8Bit(child.readAllStandardError())));
+    const qint64 end = monotonicNs();
+    if (!firstPaint)
+        return (end - start) / 1e9;
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("first-paint-ns "))
+            return (line.mid(15).toLongLong() - start) / 1e9;
+    }
+    fail(QStringLiteral("%1 reported no first paint").arg(program));
+}
+
+QList<BenchFigure> startUp(const QString &batch, const QString &minimalSql, const QString &workstation,
+                           const QString &minimalWidgets, const QString &processed, int repetitions)
+{
+    QTemporaryDir dir;
+    QList<BenchFigure> figures;
+    const BenchTimer::Pair process = BenchTimer::measure(
+        repetitions,
+        [&] { runProgram(batch, {QStringLiteral("process"), processed}, false, dir.path()); },
+        [&] { runProgram(minimalSql, {processed}, false, dir.path()); });
+    figures << BenchFigure::timed(QStringLiteral("start-up: orova-batch process of a processed project"), process, 3.0,
+                                  QStringLiteral("floor: a Qt Core + Sql program opening the same file"));
+
+    // Each timed run needs the child's own figure: fastest of the pairs.
+    double window = qInf(), minimal = qInf();
+    for (int r = 0; r < repetitions; ++r) {
+        window = std::min(window, runProgram(workstation, {}, true, dir.path()));
+        minimal = std::min(minimal, runProgram(minimalWidgets, {}, true, dir.path()));
+    }
+    BenchTimer::Pair paint;
+    paint.seconds = window;
+    paint.floorSeconds = minimal;
+    figures << BenchFigure::timed(QStringLiteral("start-up: the workstation's first window"), paint, 2.0,
+                                  QStringLiteral("floor: a Qt Widgets program's first window, exec to first paint"));
+    return figures;
+}
+
+// Later open with the start-up: orova-batch process of the processed
+// 2000-station survey (start-up, file check, tree), against the later-open
+// floor.
+QString laterOpenWithStartUp(const QString &batch, const QString &processed, double floorSeconds, int repetitions)
+{
+    QTemporaryDir dir;
+    const double seconds = BenchTimer::fastest(
+        repetitions, [&] { runProgram(batch, {QStringLiteral("process"), processed}, false, dir.path()); });
+    return QStringLiteral("later open with start-up and file check (orova-batch process, 2000 stations): %1 ms, "
+                          "later-open floor %2 ms, ratio %3 (stated, no target)")
+        .arg(seconds * 1000.0, 0, 'f', 2)
+        .arg(floorSeconds * 1000.0, 0, 'f', 2)
+        .arg(seconds / floorSeconds, 0, 'f', 2);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -488,6 +866,14 @@ int main(int argc, char *argv[])
          QStringLiteral("n")},
         {QStringLiteral("peak-memory"), QStringLiteral("Internal: process a copy and print the peak."),
          QStringLiteral("file")},
+        {QStringLiteral("open-files"), QStringLiteral("Copies of the processing survey opened in one run (default 3)."),
+         QStringLiteral("n")},
+        {QStringLiteral("batch"), QStringLiteral("orova-batch, for the start-up figures."), QStringLiteral("program")},
+        {QStringLiteral("workstation"), QStringLiteral("The workstation program, for its first window."),
+         QStringLiteral("program")},
+        {QStringLiteral("minimal-sql"), QStringLiteral("The Qt Core + Sql floor program."), QStringLiteral("program")},
+        {QStringLiteral("minimal-widgets"), QStringLiteral("The Qt Widgets floor program."), QStringLiteral("program")},
+        {QStringLiteral("gui-open"), QStringLiteral("Open the 2000-station survey in the main window first.")},
     });
     parser.process(app);
 
@@ -505,21 +891,38 @@ int main(int argc, char *argv[])
         fail(QStringLiteral("no temporary directory"));
     QList<BenchFigure> figures;
 
+    QString processedProject;
     if (parser.isSet(QStringLiteral("processing"))) {
         figures.append(firstProcessing(parser.value(QStringLiteral("processing")), work.path(), repetitions));
         print(figures.last().line());
+        const int files = parser.isSet(QStringLiteral("open-files"))
+                              ? std::max(1, parser.value(QStringLiteral("open-files")).toInt())
+                              : 3;
+        figures.append(openAsUserWaits(parser.value(QStringLiteral("processing")), work.path(), files, repetitions,
+                                       &processedProject));
+        print(figures.last().line());
     }
+    const QString batch = parser.value(QStringLiteral("batch"));
 
     if (parser.isSet(QStringLiteral("lines"))) {
         const QString processed = work.filePath(QStringLiteral("lines.OROVA"));
         copyFresh(parser.value(QStringLiteral("lines")), processed);
-        {
+        if (parser.isSet(QStringLiteral("gui-open"))) {
+            // The first open goes through the main window, as the user sees it.
+            for (const BenchFigure &f : workstationOpen(processed)) {
+                figures.append(f);
+                print(f.line());
+            }
+            QFile::remove(ProjectOpener::backupFileName(processed));
+        } else {
             OpenProject first;
             first.create(processed);
             first.open();
         }
         figures.append(laterOpen(processed, repetitions));
         print(figures.last().line());
+        if (!batch.isEmpty())
+            print(laterOpenWithStartUp(batch, processed, figures.last().floor / 1000.0, repetitions));
 
         OpenProject project;
         project.create(processed);
@@ -528,6 +931,8 @@ int main(int argc, char *argv[])
         figures.append(lineDoubleClick(project, repetitions, &section));
         print(figures.last().line());
         figures.append(sectionRaster(section.grid, repetitions));
+        print(figures.last().line());
+        figures.append(contourGridding(section.grid, repetitions));
         print(figures.last().line());
         const QList<BenchFigure> grown =
             growthFigures(project, half, contourHalf, repetitions);
@@ -541,6 +946,17 @@ int main(int argc, char *argv[])
         figures.append(peakMemory(parser.value(QStringLiteral("memory-small")),
                                   parser.value(QStringLiteral("memory-large"))));
         print(figures.last().line());
+    }
+
+    if (!batch.isEmpty() && !processedProject.isEmpty() && parser.isSet(QStringLiteral("minimal-sql"))
+        && parser.isSet(QStringLiteral("workstation")) && parser.isSet(QStringLiteral("minimal-widgets"))) {
+        const QList<BenchFigure> started =
+            startUp(batch, parser.value(QStringLiteral("minimal-sql")), parser.value(QStringLiteral("workstation")),
+                    parser.value(QStringLiteral("minimal-widgets")), processedProject, repetitions);
+        for (const BenchFigure &f : started) {
+            figures.append(f);
+            print(f.line());
+        }
     }
 
     const int missed = int(std::count_if(figures.cbegin(), figures.cend(), [](const BenchFigure &f) { return !f.met(); }));

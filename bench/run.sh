@@ -9,12 +9,13 @@ cd "$(dirname "$0")/.."
 source scripts/ensure-packages.sh
 orova_ensure_packages
 
-BUILD_DIR=${BUILD_DIR:-build-bench}
+BUILD_DIR=$(realpath -m "${BUILD_DIR:-build-bench}")
 SURVEY_DIR=${SURVEY_DIR:-$BUILD_DIR/bench-surveys}
 REPETITIONS=${BENCH_REPETITIONS:-5}
 
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DOROVA_BUILD_TESTS=OFF -DOROVA_BUILD_BENCH=ON >/dev/null
-cmake --build "$BUILD_DIR" --target orova-bench orova-gensurvey -j2 >/dev/null
+cmake --build "$BUILD_DIR" --target orova-bench orova-gensurvey orova-batch OrovaDataProcess \
+  orova-minimal-sql orova-minimal-widgets -j2 >/dev/null
 
 GEN="$BUILD_DIR/tools/orova-gensurvey"
 BENCH="$BUILD_DIR/bench/orova-bench"
@@ -46,6 +47,9 @@ QT_QPA_PLATFORM=offscreen "$BENCH" \
   --processing "$PROCESSING" \
   --lines "$LINES" --growth-half "$GROWTH_HALF" --contour-half "$CONTOUR_HALF" \
   --memory-small "$MEMORY_SMALL" --memory-large "$MEMORY_LARGE" \
+  --gui-open \
+  --batch "$BUILD_DIR/tools/batch/orova-batch" --workstation "$BUILD_DIR/app/OrovaDataProcess" \
+  --minimal-sql "$BUILD_DIR/bench/orova-minimal-sql" --minimal-widgets "$BUILD_DIR/bench/orova-minimal-widgets" \
   --repetitions "$REPETITIONS"
 
 # The physical inversion's solvers on synthetic soundings of the forward model

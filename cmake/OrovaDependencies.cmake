@@ -3,10 +3,11 @@ find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Sql Charts Test)
 # SVG export of the plots (QSvgGenerator).
 find_package(Qt5 5.15 REQUIRED COMPONENTS Svg)
 find_package(GSL REQUIRED)
-find_package(GDAL REQUIRED)
 find_package(ALGLIB REQUIRED)
 # Sparse and dense linear algebra of the physical inversion (header-only).
 find_package(Eigen3 3.3 REQUIRED NO_MODULE)
+# Exact nearest-neighbour search of the contour gridding (header-only).
+find_package(nanoflann REQUIRED)
 
 # ALGLIB ships plain variables; wrap them in a target. Headers are included as
 # <libalglib/...> so the generic names inside that folder stay off the path.

@@ -3,20 +3,15 @@
 #include "ui_Dialog_Contours.h"
 
 #include "FigureExport.h"
-#include "IdwSearchRadius.h"
+#include "IdwGrid.h"
 #include "QContourPlot.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
 
-#include <cpl_conv.h>
-#include <cpl_error.h>
-#include <gdal.h>
-#include <gdal_alg.h>
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 namespace {
 
@@ -98,43 +93,13 @@ void Dialog_Contours::computeGrid()
         xs[k] -= x0;
         ys[k] -= y0;
     }
-    // GDAL puts its nodes at pixel centres: an extent half a cell wider on
-    // each side puts node (i, j) exactly at (x0 + 5 i, y0 + 5 j).
-    const double half = cellSize / 2.0;
-    const double extentXMin = -half, extentXMax = cellSize * (nx - 1) + half;
-    const double extentYMin = -half, extentYMax = cellSize * (ny - 1) + half;
-
-    static std::once_flag registered;
-    std::call_once(registered, [] { GDALAllRegister(); });
-
     // Each node is weighed from its 64 nearest points (at least 8), the
-    // limits of the options. GDAL applies them only within a search
-    // radius; the radius below holds the 64 nearest points of every node,
-    // so the result does not depend on it, and the work grows with the
-    // nodes, not with nodes times points.
-    const double radius = IdwSearchRadius::covering(xs, ys, nx, ny, cellSize, maxPoints);
-    GDALGridInverseDistanceToAPowerNearestNeighborOptions options{};
-    options.nSizeOfStructure = sizeof(options);
-    options.dfPower = 2.0;
-    options.dfRadius = radius * (1.0 + 1e-9) + cellSize * 1e-9;
-    options.dfSmoothing = 0.0;
-    options.nMaxPoints = maxPoints;
-    options.nMinPoints = minPoints;
-    options.dfNoDataValue = 3.0;
-
-    m_grid.resize(nx * ny);
-    CPLPushErrorHandler(CPLQuietErrorHandler);
-    const CPLErr err = GDALGridCreate(GGA_InverseDistanceToAPowerNearestNeighbor, &options,
-                                      static_cast<GUInt32>(xs.size()), xs.constData(), ys.constData(),
-                                      zs.constData(), extentXMin, extentXMax, extentYMin, extentYMax,
-                                      static_cast<GUInt32>(nx), static_cast<GUInt32>(ny), GDT_Float64,
-                                      m_grid.data(), nullptr, nullptr);
-    CPLPopErrorHandler();
-    if (err != CE_None) {
-        qDebug() << "on_actionIDW_triggerd: gridding failed:" << CPLGetLastErrorMsg();
-        m_grid.clear();
-        return;
-    }
+    // limits of the gridding options.
+    IdwGrid::Limits limits;
+    limits.maxPoints = maxPoints;
+    limits.minPoints = minPoints;
+    limits.noData = 3.0;
+    m_grid = IdwGrid::compute(xs, ys, zs, nx, ny, cellSize, limits);
     qDebug() << "on_actionIDW_triggerd" << 3;
 
     m_gridX.resize(nx);
@@ -143,7 +108,7 @@ void Dialog_Contours::computeGrid()
     m_gridY.resize(ny);
     for (int j = 0; j < ny; ++j)
         m_gridY[j] = y0 + cellSize * j;
-    m_gridZ = m_grid; // GDAL already stores row j (from the bottom) at j * nx
+    m_gridZ = m_grid; // row j (from the bottom) at j * nx
     qDebug() << nx;
     qDebug() << "yMax: " << m_gridY.last();
 

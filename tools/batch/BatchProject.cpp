@@ -7,9 +7,9 @@
 #include "KIVO_Collection.h"
 #include "LibKIVO.h"
 #include "LineProcessor.h"
-#include "MainWindow.h"
 #include "PointProcessor.h"
 #include "ProjectFileCheck.h"
+#include "ProjectOpener.h"
 #include "ProcessingFeedback.h"
 
 #include <QElapsedTimer>
@@ -56,13 +56,10 @@ BatchProject::~BatchProject()
     m_session.reset();
 }
 
-bool BatchProject::isProject(const QString &fileName, QString *error)
+namespace {
+
+QString refusalReason(const ProjectFileCheck::Result &check)
 {
-    // The same inspection as the workstation's Open: read-only, nothing is
-    // written to the file or next to it.
-    const ProjectFileCheck::Result check = ProjectFileCheck::inspect(fileName);
-    if (check.usable())
-        return true;
     QString reason;
     switch (check.verdict) {
     case ProjectFileCheck::Missing: reason = QStringLiteral("no such file"); break;
@@ -78,37 +75,50 @@ bool BatchProject::isProject(const QString &fileName, QString *error)
     case ProjectFileCheck::Usable: break;
     }
     const QString detail = check.detail.simplified();
-    *error = detail.isEmpty() ? reason : reason + QStringLiteral(" (") + detail + QLatin1Char(')');
+    return detail.isEmpty() ? reason : reason + QStringLiteral(" (") + detail + QLatin1Char(')');
+}
+
+} // namespace
+
+bool BatchProject::isProject(const QString &fileName, QString *error)
+{
+    // The same inspection as the workstation's Open: read-only, nothing is
+    // written to the file or next to it.
+    const ProjectFileCheck::Result check = ProjectFileCheck::inspect(fileName);
+    if (check.usable())
+        return true;
+    *error = refusalReason(check);
     return false;
 }
 
 bool BatchProject::open(QString *error)
 {
-    if (!isProject(m_fileName, error))
-        return false;
-
     QElapsedTimer clock;
     clock.start();
 
-    const QString backup = MainWindow::backupFileName(m_fileName);
-    if (!QFile::exists(backup)) {
-        QFile source(m_fileName);
-        if (!source.open(QIODevice::ReadOnly) || !MainWindow::writeBackup(&source, backup)) {
-            *error = QStringLiteral("cannot write the backup copy %1").arg(backup);
-            return false;
-        }
-    }
-
-    m_session.reset(new LibKIVO);
-    if (!m_session->SetSQLiteName(m_fileName)) {
-        m_session.reset();
+    // The workstation's steps: check, backup overlapped with the tree and
+    // the processing, commit once the backup is on the disk.
+    m_coordinator.reset(new DataModel_Index);
+    ProjectOpener opener(false);
+    LibKIVO *session = nullptr;
+    switch (opener.open(m_fileName, m_coordinator.data(), &session)) {
+    case ProjectOpener::Opened:
+        break;
+    case ProjectOpener::Refused:
+        *error = refusalReason(opener.checkResult());
+        m_coordinator.reset();
+        return false;
+    case ProjectOpener::BackupFailed:
+    case ProjectOpener::Canceled:
+        *error = QStringLiteral("cannot write the backup copy %1").arg(opener.backupName());
+        m_coordinator.reset();
+        return false;
+    case ProjectOpener::NotOpenable:
         *error = QStringLiteral("cannot open the project database");
+        m_coordinator.reset();
         return false;
     }
-
-    m_coordinator.reset(new DataModel_Index);
-    ProcessingFeedback feedback;
-    m_coordinator->openProject(m_session.data(), &feedback);
+    m_session.reset(session);
     if (!m_coordinator->lineCollection()) {
         *error = QStringLiteral("the project has no project or work-set row");
         return false;
@@ -118,7 +128,7 @@ bool BatchProject::open(QString *error)
     m_summary.lines = m_coordinator->lineCollection()->count();
     m_summary.stations = countStations(m_coordinator.data(), &stillDue);
     m_summary.skipped = stillDue;
-    m_summary.processed = feedback.total() - stillDue;
+    m_summary.processed = opener.feedback().total() - stillDue;
     m_summary.seconds = clock.elapsed() / 1000.0;
     return true;
 }

@@ -20,6 +20,7 @@
 #include <QTextStream>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -410,13 +411,27 @@ int runInvert(const QCommandLineParser &parser, const QString &fileName, BatchIn
 
 } // namespace
 
+// The command is the first word that is not an option; anything but
+// process, or no command at all, gets the GUI application.
+static bool needsWidgets(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] != '-')
+            return qstrcmp(argv[i], "process") != 0;
+    }
+    return true;
+}
+
 int main(int argc, char *argv[])
 {
     // No display needed: the views draw into pictures.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(messageFilter);
-    QApplication app(argc, argv);
+    // Only pictures and line exports use widgets: process starts without the
+    // GUI (no platform plugin, no font database), which is most of a start.
+    const std::unique_ptr<QCoreApplication> app(needsWidgets(argc, argv) ? new QApplication(argc, argv)
+                                                                          : new QCoreApplication(argc, argv));
     QCoreApplication::setApplicationName(QStringLiteral("orova-batch"));
 
     QCommandLineParser parser;

@@ -1,0 +1,194 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ProjectOpener.h"
+
+#include "DataModel_Index.h"
+#include "LibKIVO.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <chrono>
+
+namespace {
+
+// How long the event loop may stand still while the open waits: well below
+// the 100 ms a user takes for a frozen window.
+constexpr std::chrono::milliseconds kPaintInterval(15);
+
+// Attaches a session to the file and makes sure it really is a database: the
+// SQLite driver opens any file and fails only at the first statement.
+LibKIVO *attach(const QString &fileName, QObject *parent)
+{
+    auto *session = new LibKIVO(parent);
+    bool usable = session->SetSQLiteName(fileName);
+    if (usable) {
+        QSqlDatabase *db = session->Database();
+        usable = db != nullptr;
+        if (usable) {
+            QSqlQuery probe(*db);
+            usable = probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && probe.next();
+        }
+    }
+    if (!usable) {
+        delete session;
+        return nullptr;
+    }
+    return session;
+}
+
+} // namespace
+
+ProjectOpener::ProjectOpener(bool keepPainting, QObject *parent)
+    : QObject(parent)
+    , m_keepPainting(keepPainting)
+{
+    connect(&m_feedback, &ProcessingFeedback::progressChanged, this, [this](int done, int total) {
+        if (m_phase == Processing)
+            emit progressChanged(Processing, done, total);
+    });
+}
+
+ProjectOpener::~ProjectOpener()
+{
+    // A backup still running is stopped and its temporary file removed.
+    if (m_backup.valid()) {
+        m_backupProgress.cancel = true;
+        m_backup.wait();
+    }
+}
+
+QString ProjectOpener::backupFileName(const QString &projectFile)
+{
+    const QFileInfo info(projectFile);
+    return info.path() + QLatin1Char('/') + info.baseName() + QStringLiteral("_raw") + QStringLiteral(".OROVA");
+}
+
+void ProjectOpener::enter(Phase phase, qint64 done, qint64 total)
+{
+    m_phase = phase;
+    emit progressChanged(phase, done, total);
+}
+
+template <class T>
+T ProjectOpener::await(std::future<T> &future, const std::function<void()> &tick)
+{
+    if (m_keepPainting) {
+        while (future.wait_for(kPaintInterval) != std::future_status::ready) {
+            if (tick)
+                tick();
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        }
+    }
+    return future.get();
+}
+
+void ProjectOpener::cancel()
+{
+    switch (m_phase) {
+    case Checking:
+        m_cancelCheck = true;
+        break;
+    case BackingUp:
+        // The commit has not begun: the stations processed meanwhile are
+        // rolled back with the backup's temporary file.
+        m_backupCanceled = true;
+        m_backupProgress.cancel = true;
+        m_feedback.cancel();
+        break;
+    case Processing:
+        m_feedback.cancel();
+        break;
+    case Saving:
+        break; // the commit is under way and ends the open
+    }
+}
+
+// The commit gate: the backup complete and durable, or no commit at all.
+bool ProjectOpener::awaitBackup()
+{
+    if (m_backupAwaited || !m_backup.valid())
+        return m_backupOutcome == BackupCopy::Written;
+    if (m_backup.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        enter(BackingUp, m_backupProgress.done, m_backupProgress.total);
+    m_backupOutcome = await(m_backup, [this] {
+        emit progressChanged(BackingUp, m_backupProgress.done, m_backupProgress.total);
+    });
+    m_backupAwaited = true;
+    // Cancelled while the copy was awaited: the open is undone, and a copy
+    // that was finished in the meantime goes with it.
+    if (m_backupCanceled) {
+        if (m_backupOutcome == BackupCopy::Written)
+            QFile::remove(m_backupName);
+        m_backupOutcome = BackupCopy::Canceled;
+    }
+    return m_backupOutcome == BackupCopy::Written;
+}
+
+bool ProjectOpener::runCommit(const ProcessingFeedback::Commit &commit)
+{
+    enter(Saving);
+    if (!m_keepPainting)
+        return commit();
+    // SQLite serialises the use of a connection; the GUI thread does not
+    // touch the session until the commit has returned.
+    std::future<bool> done = std::async(std::launch::async, commit);
+    return await(done);
+}
+
+ProjectOpener::Outcome ProjectOpener::open(const QString &fileName, DataModel_Index *model, LibKIVO **session,
+                                           QObject *sessionParent)
+{
+    *session = nullptr;
+
+    enter(Checking);
+    std::future<ProjectFileCheck::Result> check = std::async(std::launch::async, [this, fileName] {
+        return ProjectFileCheck::inspect(fileName, 3000, &m_cancelCheck);
+    });
+    m_check = await(check);
+    if (m_cancelCheck)
+        return Canceled;
+    if (!m_check.usable())
+        return Refused;
+
+    // The instrument's data are kept once, before the file is first changed.
+    m_backupName = backupFileName(fileName);
+    if (!QFile::exists(m_backupName)) {
+        enter(BackingUp, 0, QFileInfo(fileName).size());
+        m_backup = std::async(std::launch::async, [this, fileName] {
+            return BackupCopy::copy(fileName, m_backupName, &m_backupProgress, &m_backupError);
+        });
+        // The user sees the copy start before the processing takes over.
+        if (m_keepPainting)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+
+    LibKIVO *attached = attach(fileName, sessionParent);
+    if (!attached) {
+        // A file the check passed: its backup is as good as any and is kept.
+        awaitBackup();
+        return NotOpenable;
+    }
+
+    m_feedback.setCommitGate([this] { return awaitBackup(); });
+    m_feedback.setCommitRunner([this](const ProcessingFeedback::Commit &commit) { return runCommit(commit); });
+    if (m_phase == BackingUp)
+        m_phase = Processing; // the copy goes on behind the processing
+    else
+        enter(Processing);
+    model->openProject(attached, &m_feedback);
+
+    // A project without its project rows returns before the commit gate.
+    const bool backedUp = awaitBackup();
+    if (!backedUp) {
+        qDebug() << "ProjectOpener" << fileName << "backup" << m_backupName << m_backupError;
+        model->closeProject();
+        delete attached;
+        return m_backupOutcome == BackupCopy::Canceled || m_backupCanceled ? Canceled : BackupFailed;
+    }
+    *session = attached;
+    return Opened;
+}

@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "BackupCopy.h"
+#include "ProcessingFeedback.h"
+#include "ProjectFileCheck.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <future>
+
+class DataModel_Index;
+class LibKIVO;
+
+// The steps of opening a project file, as the workstation and the batch tool
+// take them:
+//   1. the file check (ProjectFileCheck) on a thread of its own: a file that
+//      is not a good project is refused before anything is written to it or
+//      next to it, and gets no backup;
+//   2. the one-time backup copy (BackupCopy) on a thread of its own, started
+//      right after the check and overlapped with
+//   3. the tree and the first-time processing, which keep every change in the
+//      session's open transaction and write nothing to the file, until
+//   4. the commit, which waits for the backup: it goes ahead only once the
+//      backup is complete and on the disk, and is rolled back otherwise.
+// With keepPainting the caller's event loop turns while it waits for the
+// check, the backup and the commit (so its window repaints); the commit then
+// runs on a worker thread. Cancel: during the check or while the backup is
+// still awaited, the file is left untouched and no backup remains; during the
+// processing, the stations done are kept (and the backup completed first).
+class ProjectOpener : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum Phase { Checking, BackingUp, Processing, Saving };
+    Q_ENUM(Phase)
+    enum Outcome {
+        Opened,
+        Refused,      // the check refused the file: see check()
+        BackupFailed, // the backup could not be written: see backupError()
+        NotOpenable,  // the session could not attach to the file
+        Canceled      // cancelled during the check or the backup: nothing changed
+    };
+
+    explicit ProjectOpener(bool keepPainting, QObject *parent = nullptr);
+    ~ProjectOpener() override;
+
+    // Name of the one-time backup copy of a project file: same directory,
+    // the base name up to its first dot, "_raw.OROVA".
+    static QString backupFileName(const QString &projectFile);
+
+    // Opens fileName into model. On Opened, *session is the attached session
+    // (owned by the caller, parented to sessionParent); otherwise null and
+    // the model holds nothing.
+    Outcome open(const QString &fileName, DataModel_Index *model, LibKIVO **session,
+                 QObject *sessionParent = nullptr);
+
+    const ProjectFileCheck::Result &checkResult() const { return m_check; }
+    QString backupName() const { return m_backupName; }
+    QString backupError() const { return m_backupError; }
+    // Stations to process and done, as the last open reported them.
+    const ProcessingFeedback &feedback() const { return m_feedback; }
+    Phase phase() const { return m_phase; }
+
+public slots:
+    void cancel();
+
+signals:
+    // The phase the open is in and how far it is: bytes for the backup,
+    // stations for the processing; total 0 when it cannot be told.
+    void progressChanged(ProjectOpener::Phase phase, qint64 done, qint64 total);
+
+private:
+    void enter(Phase phase, qint64 done = 0, qint64 total = 0);
+    // Waits for a result of another thread; with keepPainting the event loop
+    // turns meanwhile and tick() reports progress.
+    template <class T>
+    T await(std::future<T> &future, const std::function<void()> &tick = {});
+    bool awaitBackup();
+    bool runCommit(const ProcessingFeedback::Commit &commit);
+
+    bool m_keepPainting;
+    Phase m_phase = Checking;
+    std::atomic<bool> m_cancelCheck{false};
+    bool m_backupCanceled = false;
+    BackupCopy::Progress m_backupProgress;
+    std::future<BackupCopy::Outcome> m_backup;
+    bool m_backupAwaited = false;
+    BackupCopy::Outcome m_backupOutcome = BackupCopy::Written;
+    ProjectFileCheck::Result m_check;
+    QString m_backupName;
+    QString m_backupError;
+    ProcessingFeedback m_feedback;
+};
