@@ -54,7 +54,8 @@ constexpr int kMinNodes = 3;
 constexpr int kMaxNodes = 40;
 constexpr double kMaxAttenuation = 18.0;
 
-// Gauss-Legendre nodes and weights on [-1, 1] (Golub-Welsch by Newton on P_n).
+// Gauss-Legendre nodes and weights on [-1, 1]: Newton's method on the
+// Legendre polynomial P_n from Chebyshev-like starting points.
 void gaussLegendre(int n, std::vector<double> &x, std::vector<double> &w)
 {
     x.assign(n, 0.0);

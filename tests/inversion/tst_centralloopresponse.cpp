@@ -93,6 +93,8 @@ private slots:
     void voltageScalesWithLoopAndReceiver();
     void jacobianAgainstFiniteDifferences_data();
     void jacobianAgainstFiniteDifferences();
+    void extremeModelsStayFinite_data();
+    void extremeModelsStayFinite();
     void invalidInputGivesNaN();
 };
 
@@ -281,6 +283,30 @@ void tst_CentralLoopResponse::jacobianAgainstFiniteDifferences()
                                      .arg(i).arg(j).arg(jacobian(i, j)).arg(fd).arg(v[i])));
         }
     }
+}
+
+// The inversion's bounds, 0.1 and 100 000 ohm-m, in any order: finite,
+// positive voltages and a finite Jacobian from 5 us to 50 ms.
+void tst_CentralLoopResponse::extremeModelsStayFinite_data()
+{
+    QTest::addColumn<std::vector<double> >("rho");
+    QTest::addColumn<std::vector<double> >("thickness");
+    QTest::newRow("0.1 half-space") << std::vector<double>{0.1} << std::vector<double>{};
+    QTest::newRow("1e5 half-space") << std::vector<double>{1e5} << std::vector<double>{};
+    QTest::newRow("1e5 over 0.1") << std::vector<double>{1e5, 0.1} << std::vector<double>{2.0};
+    QTest::newRow("0.1 over 1e5, thin") << std::vector<double>{0.1, 1e5, 0.1} << std::vector<double>{0.5, 1000.0};
+}
+
+void tst_CentralLoopResponse::extremeModelsStayFinite()
+{
+    QFETCH(std::vector<double>, rho);
+    QFETCH(std::vector<double>, thickness);
+    const CentralLoopResponse response(squareLoop(100.0), windows(5e-6, 50e-3));
+    Eigen::MatrixXd jacobian;
+    const std::vector<double> v = response.voltages(earthOf(rho, thickness), jacobian);
+    for (double x : v)
+        QVERIFY2(std::isfinite(x) && x > 0, qPrintable(QString::number(x)));
+    QVERIFY(jacobian.allFinite());
 }
 
 void tst_CentralLoopResponse::invalidInputGivesNaN()

@@ -77,10 +77,10 @@ double SurveyPlan::bodyWeight(int station) const
         return 0.0;
     const double position = stations > 1 ? double(station) / (stations - 1) : 0.5;
     const double distance = std::fabs(position - bodyCentre) / bodyHalfWidth;
-    if (bodySharpEdges)
-        return distance <= 1.0 + 1e-9 ? 1.0 : 0.0;
     if (distance >= 1.0)
         return 0.0;
+    if (bodySharpEdges)
+        return 1.0;
     return 0.5 * (1.0 + std::cos(M_PI * distance));
 }
 

@@ -71,7 +71,7 @@ struct SurveyPlan
     double bodyResistivity = 10.0;
     double bodyCentre = 0.5;     // along the line, 0 = first station, 1 = last
     double bodyHalfWidth = 0.25; // same unit; a cosine taper to the edges
-    bool bodySharpEdges = false; // full contrast within the half width, none outside
+    bool bodySharpEdges = false; // the full body out to its half width, no taper
     double bodyTop = 40.0;       // layered earth only: depth of the body's top
     double bodyThickness = 40.0; // layered earth only
 
