@@ -5,6 +5,7 @@
 //   --growth SMALL,LARGE    laterally constrained lines of SMALL and LARGE
 //                           stations, each in its own process: time and peak memory
 //   --line N                time of an N-station line
+//   --max-iterations N      iterations of the lines at most (default: the solver's)
 //   --line-child N          internal: invert an N-station line, print the figures
 // One line per figure, as orova-bench prints them.
 #include "ApparentResistivity.h"
@@ -153,7 +154,7 @@ void ratio(int repetitions)
 }
 
 // Child: invert one line and print its figures.
-int lineChild(int stations, int threads)
+int lineChild(int stations, int threads, int maxIterations)
 {
     const Survey survey;
     std::vector<SoundingProblem> problems;
@@ -164,7 +165,10 @@ int lineChild(int stations, int threads)
     InversionControl control;
     control.threads = threads;
     const auto t0 = std::chrono::steady_clock::now();
-    const LateralInversion::Result result = LateralInversion().run(problems, spacing, control);
+    LateralInversion::Settings settings;
+    if (maxIterations > 0)
+        settings.inversion.maxIterations = maxIterations;
+    const LateralInversion::Result result = LateralInversion(settings).run(problems, spacing, control);
     const double elapsed = seconds(t0);
     std::printf("seconds %.6f peak-kb %ld iterations %d chi %.4f converged %d\n", elapsed, peakResidentKb(),
                 result.iterations, result.chi, result.converged ? 1 : 0);
@@ -178,10 +182,11 @@ struct LineRun {
     double chi = 0;
 };
 
-LineRun runChild(const char *self, int stations, int threads)
+LineRun runChild(const char *self, int stations, int threads, int maxIterations)
 {
     const std::string command =
-        std::string("'") + self + "' --line-child " + std::to_string(stations) + " --threads " + std::to_string(threads);
+        std::string("'") + self + "' --line-child " + std::to_string(stations) + " --threads " + std::to_string(threads) +
+        " --max-iterations " + std::to_string(maxIterations);
     FILE *pipe = popen(command.c_str(), "r");
     LineRun run;
     if (!pipe) {
@@ -204,7 +209,7 @@ LineRun runChild(const char *self, int stations, int threads)
 
 int main(int argc, char *argv[])
 {
-    int repetitions = 3, threads = 2, lineChildStations = 0, line = 0, small = 0, large = 0;
+    int repetitions = 3, threads = 2, lineChildStations = 0, line = 0, small = 0, large = 0, maxIterations = 0;
     bool doRatio = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -221,6 +226,8 @@ int main(int argc, char *argv[])
             repetitions = std::max(1, std::atoi(next().c_str()));
         else if (a == "--threads")
             threads = std::max(1, std::atoi(next().c_str()));
+        else if (a == "--max-iterations")
+            maxIterations = std::max(0, std::atoi(next().c_str()));
         else if (a == "--line-child")
             lineChildStations = std::atoi(next().c_str());
         else if (a == "--line")
@@ -237,19 +244,19 @@ int main(int argc, char *argv[])
         }
     }
     if (lineChildStations > 0)
-        return lineChild(lineChildStations, threads);
+        return lineChild(lineChildStations, threads, maxIterations);
 
     std::printf("orova-bench-inversion on %u cores, %d threads\n", std::thread::hardware_concurrency(), threads);
     if (doRatio)
         ratio(repetitions);
     if (line > 0) {
-        const LineRun r = runChild(argv[0], line, threads);
+        const LineRun r = runChild(argv[0], line, threads, maxIterations);
         std::printf("laterally constrained line of %d stations: %.1f s, %d iterations, chi %.3f, peak %.1f MB\n", line,
                     r.seconds, r.iterations, r.chi, r.peakMb);
     }
     if (small > 0 && large > 0) {
-        const LineRun a = runChild(argv[0], small, threads);
-        const LineRun b = runChild(argv[0], large, threads);
+        const LineRun a = runChild(argv[0], small, threads, maxIterations);
+        const LineRun b = runChild(argv[0], large, threads, maxIterations);
         const double target = 2.2 * double(large) / double(small) / 2.0; // 2.2x for twice the stations
         std::ostringstream tc, mc;
         tc << small << " stations " << a.seconds << " s in " << a.iterations << " iterations, " << large

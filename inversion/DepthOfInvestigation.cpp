@@ -25,12 +25,28 @@ Eigen::VectorXd DepthOfInvestigation::layerSensitivity(const Eigen::MatrixXd &ja
     return s;
 }
 
-Eigen::VectorXd DepthOfInvestigation::cumulativeFromBottom(const Eigen::VectorXd &layerSensitivity)
+Eigen::VectorXd DepthOfInvestigation::perMetre(const Eigen::VectorXd &layerSensitivity,
+                                               const std::vector<double> &thicknessM)
 {
-    Eigen::VectorXd c(layerSensitivity.size());
+    if (layerSensitivity.size() == 0 || thicknessM.size() + 1 != std::size_t(layerSensitivity.size()))
+        return {};
+    Eigen::VectorXd d = Eigen::VectorXd::Zero(layerSensitivity.size());
+    for (std::size_t j = 0; j < thicknessM.size(); ++j) {
+        const double t = thicknessM[j];
+        if (std::isfinite(t) && t > 0) {
+            const double v = layerSensitivity[Eigen::Index(j)] / t;
+            d[Eigen::Index(j)] = std::isfinite(v) ? v : 0.0;
+        }
+    }
+    return d;
+}
+
+Eigen::VectorXd DepthOfInvestigation::cumulativeFromBottom(const Eigen::VectorXd &values)
+{
+    Eigen::VectorXd c(values.size());
     double sum = 0;
-    for (Eigen::Index j = layerSensitivity.size() - 1; j >= 0; --j) {
-        sum += layerSensitivity[j];
+    for (Eigen::Index j = values.size() - 1; j >= 0; --j) {
+        sum += values[j];
         c[j] = sum;
     }
     return c;
@@ -39,29 +55,24 @@ Eigen::VectorXd DepthOfInvestigation::cumulativeFromBottom(const Eigen::VectorXd
 double DepthOfInvestigation::depthM(const Eigen::MatrixXd &jacobianLnRho, const Eigen::VectorXd &stdError,
                                     const std::vector<double> &thicknessM, double threshold)
 {
-    const Eigen::Index n = jacobianLnRho.cols();
-    if (n == 0 || thicknessM.size() + 1 != std::size_t(n) || jacobianLnRho.rows() != stdError.size())
+    const Eigen::VectorXd density = perMetre(layerSensitivity(jacobianLnRho, stdError), thicknessM);
+    if (density.size() == 0 || !std::isfinite(threshold))
         return 0;
+    const Eigen::Index n = density.size();
     std::vector<double> top(std::size_t(n), 0.0); // depth of each layer's top
     for (Eigen::Index j = 1; j < n; ++j) {
         const double t = thicknessM[std::size_t(j - 1)];
         top[std::size_t(j)] = top[std::size_t(j - 1)] + (std::isfinite(t) && t > 0 ? t : 0.0);
     }
-    const Eigen::VectorXd s = layerSensitivity(jacobianLnRho, stdError);
-    // The half-space: if it alone reaches the threshold, the model is
-    // trusted down to its top (nothing is known of depths inside it).
-    double below = s[n - 1];
-    if (below >= threshold)
-        return top[std::size_t(n - 1)];
-    // Walk up through the finite layers; in the layer where the cumulative
-    // sensitivity crosses the threshold, interpolate linearly in depth (its
-    // sensitivity spread evenly over its thickness).
+    // Up from the deepest finite layer; in the layer where the cumulative
+    // sensitivity crosses the threshold, interpolate linearly in depth.
+    double below = 0;
     for (Eigen::Index j = n - 2; j >= 0; --j) {
-        const double above = below + s[j];
-        if (above >= threshold && s[j] > 0) {
-            const double fraction = (threshold - below) / s[j]; // of the layer, measured from its bottom
+        const double above = below + density[j];
+        if (above >= threshold && density[j] > 0) {
+            const double fraction = (threshold - below) / density[j]; // of the layer, from its bottom
             const double bottom = top[std::size_t(j + 1)];
-            const double depth = bottom - fraction * (bottom - top[std::size_t(j)]);
+            const double depth = bottom - std::clamp(fraction, 0.0, 1.0) * (bottom - top[std::size_t(j)]);
             return std::isfinite(depth) ? std::max(depth, 0.0) : 0.0;
         }
         below = above;

@@ -11,15 +11,17 @@
 
 namespace {
 
-// Three data, four layers (tops 0, 10, 30, 60 m; the last a half-space).
+// Three data, four layers (tops 0, 10, 30, 70 m; the last a half-space).
 // With stdError (0.1, 0.5, 0.2) the sensitivities sum_i |J_ij| / stdError_i
-// are S = (3, 0.6, 0.5, 0.2): row 0 gives (2, 0.6, 0.3, 0.2), row 1 gives
-// (1, 0, 0.2, 0), row 2 nothing. Cumulative from the bottom: 0.2, 0.7, 1.3, 4.3.
+// are S = (10, 8, 8, 100): row 0 gives (6, 8, 3, 100), row 1 gives
+// (4, 0, 5, 0), row 2 nothing. Per metre of thickness (10, 20, 40; the
+// half-space adds nothing): (1, 0.4, 0.2, 0). Cumulative from the bottom:
+// (1.6, 0.6, 0.2, 0).
 Eigen::MatrixXd jacobian()
 {
     Eigen::MatrixXd J(3, 4);
-    J << -0.2, 0.06, -0.03, 0.02,
-          0.5, 0.0, 0.1, 0.0,
+    J << -0.6, 0.8, -0.3, 10.0,
+          2.0, 0.0, 2.5, 0.0,
           0.0, 0.0, 0.0, 0.0;
     return J;
 }
@@ -31,7 +33,7 @@ Eigen::VectorXd errors(double scale)
     return scale * e;
 }
 
-const std::vector<double> kThickness{10, 20, 30};
+const std::vector<double> kThickness{10, 20, 40};
 
 } // namespace
 
@@ -52,20 +54,21 @@ void TestDepthOfInvestigation::handWorkedDepths_data()
     QTest::addColumn<double>("errorScale");
     QTest::addColumn<double>("threshold");
     QTest::addColumn<double>("expectedM");
-    // 0.8 is crossed in layer 1 (10-30 m): 0.1 of its 0.6 above its bottom,
-    // a sixth of the way up from 30 m.
-    QTest::newRow("standard threshold") << 1.0 << DepthOfInvestigation::StandardThreshold << 30.0 - 20.0 / 6.0;
-    // 1.2: five sixths of the way up.
-    QTest::newRow("conservative threshold") << 1.0 << DepthOfInvestigation::ConservativeThreshold << 30.0 - 20.0 * 5.0 / 6.0;
-    // Exactly the sum down from layer 2's top.
-    QTest::newRow("threshold at a layer top") << 1.0 << 0.7 << 30.0;
-    // The half-space alone reaches it: its top.
-    QTest::newRow("half-space alone") << 1.0 << 0.15 << 60.0;
+    // 0.8 is crossed in layer 0 (0-10 m), 0.2 of its 1.0 above its bottom.
+    QTest::newRow("standard threshold") << 1.0 << DepthOfInvestigation::StandardThreshold << 8.0;
+    // 1.2: 0.6 of the way up layer 0.
+    QTest::newRow("conservative threshold") << 1.0 << DepthOfInvestigation::ConservativeThreshold << 4.0;
+    // 0.4: half way up layer 1 (10-30 m).
+    QTest::newRow("in the middle layer") << 1.0 << 0.4 << 20.0;
+    // 0.1: half way up layer 2 (30-70 m), the deepest finite one.
+    QTest::newRow("in the deepest finite layer") << 1.0 << 0.1 << 50.0;
+    // Exactly the sum down from layer 1's top.
+    QTest::newRow("threshold at a layer top") << 1.0 << 0.6 << 10.0;
     // The whole model does not reach it.
-    QTest::newRow("never reached") << 1.0 << 10.0 << 0.0;
-    // Errors twice as large halve every sensitivity (cumulative 0.1, 0.35,
-    // 0.65, 2.15): 0.8 is crossed a tenth of the way up layer 0, at 9 m.
-    QTest::newRow("noisier data, shallower") << 2.0 << DepthOfInvestigation::StandardThreshold << 9.0;
+    QTest::newRow("never reached") << 1.0 << 5.0 << 0.0;
+    // Errors twice as large halve every sensitivity (cumulative 0.8, 0.3,
+    // 0.1): 0.4 is crossed a fifth of the way up layer 0, at 8 m instead of 20.
+    QTest::newRow("noisier data, shallower") << 2.0 << 0.4 << 8.0;
 }
 
 void TestDepthOfInvestigation::handWorkedDepths()
@@ -80,12 +83,16 @@ void TestDepthOfInvestigation::handWorkedDepths()
 void TestDepthOfInvestigation::sensitivitiesByHand()
 {
     const Eigen::VectorXd s = DepthOfInvestigation::layerSensitivity(jacobian(), errors(1.0));
-    const Eigen::VectorXd c = DepthOfInvestigation::cumulativeFromBottom(s);
-    const double expectedS[] = {3.0, 0.6, 0.5, 0.2};
-    const double expectedC[] = {4.3, 1.3, 0.7, 0.2};
+    const Eigen::VectorXd d = DepthOfInvestigation::perMetre(s, kThickness);
+    const Eigen::VectorXd c = DepthOfInvestigation::cumulativeFromBottom(d);
+    const double expectedS[] = {10.0, 8.0, 8.0, 100.0};
+    const double expectedD[] = {1.0, 0.4, 0.2, 0.0};
+    const double expectedC[] = {1.6, 0.6, 0.2, 0.0};
     QCOMPARE(s.size(), Eigen::Index(4));
+    QCOMPARE(d.size(), Eigen::Index(4));
     for (int j = 0; j < 4; ++j) {
         ORV_COMPARE_NEAR_ABS(s[j], expectedS[j], 1e-12);
+        ORV_COMPARE_NEAR_ABS(d[j], expectedD[j], 1e-12);
         ORV_COMPARE_NEAR_ABS(c[j], expectedC[j], 1e-12);
     }
 }
@@ -100,13 +107,14 @@ void TestDepthOfInvestigation::unusableEntriesAreLeftOut()
     J.row(3) << 9, 9, 9, 9;
     J.row(4) << 9, 9, 9, 9;
     J.row(5) << 9, 9, 9, 9;
-    J(2, 3) = nan;
+    J(2, 1) = nan;
     Eigen::VectorXd e(6);
     e << errors(1.0), 0.0, -1.0, nan;
-    ORV_COMPARE_NEAR_ABS(DepthOfInvestigation::depthM(J, e, kThickness), 30.0 - 20.0 / 6.0, 1e-9);
-    // A NaN or negative thickness counts as zero: layers 1 and 2 collapse
-    // onto depth 10 m.
-    ORV_COMPARE_NEAR_ABS(DepthOfInvestigation::depthM(jacobian(), errors(1.0), {10, nan, -5}), 10.0, 1e-9);
+    ORV_COMPARE_NEAR_ABS(DepthOfInvestigation::depthM(J, e, kThickness), 8.0, 1e-9);
+    // A NaN thickness leaves its layer out: layer 2 (10-50 m, 0.2 per metre)
+    // lies under layer 0 (1.0 per metre), so 0.8 is crossed 0.6 of the way
+    // up layer 0, at 4 m.
+    ORV_COMPARE_NEAR_ABS(DepthOfInvestigation::depthM(jacobian(), errors(1.0), {10, nan, 40}), 4.0, 1e-9);
 }
 
 void TestDepthOfInvestigation::mismatchedSizesGiveZero()
@@ -115,6 +123,7 @@ void TestDepthOfInvestigation::mismatchedSizesGiveZero()
     QCOMPARE(DepthOfInvestigation::depthM(jacobian(), Eigen::VectorXd::Ones(2), kThickness), 0.0);
     QCOMPARE(DepthOfInvestigation::depthM(Eigen::MatrixXd(), Eigen::VectorXd(), {}), 0.0);
     QCOMPARE(DepthOfInvestigation::layerSensitivity(jacobian(), Eigen::VectorXd::Ones(2)).size(), Eigen::Index(0));
+    QCOMPARE(DepthOfInvestigation::perMetre(Eigen::VectorXd::Ones(4), {1, 2}).size(), Eigen::Index(0));
 }
 
 QTEST_GUILESS_MAIN(TestDepthOfInvestigation)
