@@ -30,21 +30,6 @@ SurveyPlan recoveryPlan()
     return plan;
 }
 
-// Resistivity averaged (in log) over [fromM, toM] of the model.
-double meanLogResistivity(const StationModel &m, double fromM, double toM)
-{
-    double sum = 0.0, length = 0.0;
-    for (int k = 0; k < m.layerCount(); ++k) {
-        const double top = std::max(fromM, m.topsM.at(k));
-        const double bottom = std::min(toM, k + 1 < m.layerCount() ? m.bottomM(k) : INFINITY);
-        if (bottom > top) {
-            sum += std::log(m.resistivityOhmM.at(k)) * (bottom - top);
-            length += bottom - top;
-        }
-    }
-    return length > 0.0 ? std::exp(sum / length) : NAN;
-}
-
 // Largest relative deviation from rho of the layers overlapping [fromM, toM].
 double worstDeviation(const StationModel &m, double rho, double fromM, double toM)
 {
@@ -176,11 +161,8 @@ void TestPhysicalRecovery::bodyUnderLine()
     plan.bodyCentre = 0.5;
     plan.bodyHalfWidth = 2.5 / 14.0; // stations 5..9 of 0..14
     plan.bodySharpEdges = true;
-    QElapsedTimer clock;
-    clock.start();
     ProcessedSurvey survey(plan);
     QVERIFY(survey.isReady());
-    qInfo("survey %lld ms", clock.restart());
     for (int s = 0; s < plan.stations; ++s)
         QCOMPARE(plan.bodyWeight(s) > 0.0, s >= 5 && s <= 9);
 
@@ -188,7 +170,7 @@ void TestPhysicalRecovery::bodyUnderLine()
     settings.lateral = true;
     PhysicalInversionRunner runner(survey.kivo(), settings);
     const LineInversionResult result = runner.invertLine(survey.line(0));
-    qInfo("inversion %lld ms, %d iterations, chi %.3f", clock.restart(), result.iterations, result.lineChi);
+    qInfo("line: %d iterations, chi %.3f", result.iterations, result.lineChi);
     QCOMPARE(result.models.size(), plan.stations);
 
     for (int s = 5; s <= 9; ++s) {
