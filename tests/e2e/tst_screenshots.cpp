@@ -35,7 +35,7 @@ void TestScreenshots::windowPictures()
     QCOMPARE(m_pictures.pointView.size(), ScreenshotSession::windowSize());
     QCOMPARE(m_pictures.lineView.size(), ScreenshotSession::windowSize());
     QVERIFY(!m_pictures.contourMap.isNull());
-    QVERIFY(m_pictures.recordingsPanel.width() > 400 && m_pictures.recordingsPanel.height() > 150);
+    QVERIFY(m_pictures.recordingsPanel.width() > 250 && m_pictures.recordingsPanel.height() > 300);
     // The two views differ: the line view replaced the point view.
     QVERIFY(m_pictures.pointView != m_pictures.lineView);
 }

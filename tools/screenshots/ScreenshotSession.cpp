@@ -13,6 +13,8 @@
 #include "ScreenshotInteraction.h"
 #include "SurveyWriter.h"
 
+#include <QUndoStack>
+
 #include <qwt_plot_canvas.h>
 
 #include <QAction>
@@ -200,6 +202,8 @@ bool ScreenshotSession::render(Pictures *pictures)
     recordings->table()->selectRow(0);
     settle();
     pictures->recordingsPanel = window->recordingsDock()->grab().toImage();
+    // Taken back, so that leaving the station does not ask about it.
+    window->undoStack()->undo();
 
     // Its line: the coordinator asks for the parameters first.
     tree->setCurrentIndex(line);
