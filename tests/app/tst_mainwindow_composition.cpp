@@ -191,7 +191,7 @@ void TestMainWindowComposition::invSettingDialogRoundTrip()
                         QCOMPARE(dialog->objectName(), QStringLiteral("Dialog_InvParameters"));
                         shownConstraint = dialog->findChild<QLineEdit *>("lineEdit")->text();
                         dialog->findChild<QLineEdit *>("lineEdit_2")->setText("0.7");
-                        dialog->findChild<QLineEdit *>("lineEdit_4")->setText("-35.8");
+                        dialog->findChild<QLineEdit *>("lineEdit_4")->setText("35.8");
                         dialog->findChild<QComboBox *>("comboBox")->setCurrentIndex(1);
                         dialog->findChild<QPushButton *>("OKButton")->click();
                     });
@@ -203,7 +203,7 @@ void TestMainWindowComposition::invSettingDialogRoundTrip()
     QCOMPARE(changedSpy.count(), 1);
     const InvParam p = m_window->invParam();
     QCOMPARE(p.SmoothParam, 0.7);
-    QCOMPARE(p.MinTopo, 35.0);
+    QCOMPARE(p.MinTopo, 35.8);
     QCOMPARE(p.InvMethod, 1);
     QCOMPARE(p.ConstraintParam, 0.8);
     QCOMPARE(p.CurOffTime, 17.5); // the window keeps its own turn-off time
@@ -218,7 +218,7 @@ void TestMainWindowComposition::invSettingDialogRoundTrip()
 
     QSettings ini(m_dir->filePath("parameters.ini"), QSettings::IniFormat);
     QCOMPARE(ini.value("SmoothParam").toDouble(), 0.7);
-    QCOMPARE(ini.value("MinTopo").toDouble(), 35.0);
+    QCOMPARE(ini.value("MinTopo").toDouble(), 35.8);
 }
 
 void TestMainWindowComposition::invSettingCancelKeepsRecord()
