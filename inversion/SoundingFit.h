@@ -8,6 +8,9 @@
 // The result of inverting one sounding (alone or as part of a line). All
 // numbers are finite: a run that fails keeps the best model it saw (at worst
 // the start model clamped to the bounds) with its misfit and converged false.
+// Only when the forward call never succeeded (it threw or returned
+// non-finite values even for the start model and a uniform half-space) are
+// predicted and jacobian empty and chi -1; message then says so.
 struct SoundingFit
 {
     Eigen::VectorXd model;     // ln(rho / ohm-m) per layer, top down

@@ -243,7 +243,7 @@ LineInversionResult PhysicalInversionRunner::compute(const LineInversionJob &job
     // station in turn. The control's callbacks are called from the thread
     // of compute() only: the workers leave their counts in atomics.
     const SmoothInversion solver(solverSettings());
-    std::vector<SoundingFit> fits(std::size_t(n));
+    std::vector<SoundingFit> fits(static_cast<std::size_t>(n));
     std::vector<char> done(std::size_t(n), 0);
     std::atomic<int> next{0};
     std::atomic<int> finished{0};

@@ -4,9 +4,9 @@
 #include "ChannelFingerprint.h"
 #include "ChannelGateWindows.h"
 #include "Data_Point.h"
-#include "Data_Sample.h"
-#include "KIVO_Collection.h"
-#include "RecordingScatter.h"
+#include "Data_Calc.h"
+#include "Data_CalcTimeWindow.h"
+#include "StationRecordings.h"
 
 #include <cmath>
 
@@ -73,35 +73,38 @@ StationSounding StationSoundingBuilder::build(Data_Point *point, int mode, bool 
         s.problem = error;
         return s;
     }
-    // The waveforms read below stay with the sample objects until the
-    // project is closed unless they are dropped again.
-    struct Release
-    {
-        Data_Point *point;
-        ~Release()
-        {
-            KIVO_Collection<Data_Sample> *samples = point->refDataSample();
-            for (int i = 0; samples && i < samples->count(); ++i) {
-                auto it = samples->at(i);
-                if (!it.isEnd())
-                    it.item->releaseLazyColumns();
-            }
+    // Every recording prepared as the stack sees it: the scatter part of the
+    // errors, the mean current and the last sample time of the stack. The
+    // calibration subtracts one curve from every recording and does not
+    // change the scatter, so it is not needed here.
+    const Data_Calc calc;
+    const Data_CalcTimeWindow timeWindow;
+    StationRecordings recordings(&calc, &timeWindow);
+    recordings.read(point);
+    double currentSum = 0.0;
+    int used = 0;
+    for (const StationRecordings::Recording &r : recordings.recordings()) {
+        if (r.used) {
+            currentSum += r.currentA;
+            ++used;
         }
-    } release{point};
-    const double current = point->GetMeanCurrent();
+    }
+    const double current = used > 0 ? currentSum / used : 0.0;
     if (!(std::isfinite(current) && current > 0.0)) {
         s.problem = QStringLiteral("no transmitter current in the used recordings");
         return s;
     }
     s.loop.currentA = current;
-
-    const double offTime = point->GetMeanOffTime();
-    const RecordingScatter::Result scatter =
-        RecordingScatter::compute(point->GetRecvData(), offTime, mode, s.timesUs);
-    s.recordings = scatter.recordings;
+    s.recordings = used;
+    QVector<double> stackTimes, stackValues;
+    recordings.stack(stackTimes, stackValues);
+    const double lastSampleUs = stackTimes.isEmpty() ? 0.0 : stackTimes.last();
+    QVector<double> scatter = recordings.standardErrors(mode, s.timesUs);
+    if (scatter.size() != s.timesUs.size())
+        scatter.fill(0.0, s.timesUs.size()); // one recording: the floor alone
 
     const QVector<ChannelGateWindows::Window> windows =
-        ChannelGateWindows::windows(mode, s.timesUs, scatter.lastSampleUs);
+        ChannelGateWindows::windows(mode, s.timesUs, lastSampleUs);
     // A channel whose window cannot be placed (a time not in the table) is
     // left out with its value.
     QVector<double> keptTimes, keptValues;
@@ -111,7 +114,7 @@ StationSounding StationSoundingBuilder::build(Data_Point *point, int mode, bool 
             continue;
         keptTimes.append(s.timesUs.at(i));
         keptValues.append(s.observed.at(i));
-        s.stdError.append(combinedError(s.observed.at(i), scatter.stdErrors.at(i), m_settings.noiseFloor));
+        s.stdError.append(combinedError(s.observed.at(i), scatter.at(i), m_settings.noiseFloor));
         s.gates.push_back(Gate{w.startUs * 1e-6, w.endUs * 1e-6});
     }
     s.timesUs = keptTimes;
