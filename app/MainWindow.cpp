@@ -19,8 +19,12 @@
 #include "ParameterSettings.h"
 #include "PhysicalInversionController.h"
 #include "PhysicalInversionIni.h"
+#include "ModelSectionPlot.h"
+#include "QContourPlot.h"
 #include "StationModelOverlay.h"
+#include "ModelSectionGrid.h"
 #include "StationModelStore.h"
+#include "StationModelTables.h"
 #include "StoredLoopGeometry.h"
 #include "ProjectFileCheck.h"
 #include "ProcessingFeedback.h"
@@ -388,6 +392,7 @@ void MainWindow::on_actionExport_triggered()
     switch (outcome.status) {
     case ResultExporter::Written:
         UserInteraction::instance()->information(nullptr, QString(), outcome.message);
+        exportLineModels(fileName);
         break;
     case ResultExporter::CannotOpen:
     case ResultExporter::WriteFailed:
@@ -484,8 +489,18 @@ void MainWindow::on_actionGridParamSetting_triggered()
 
 void MainWindow::on_actionDisplayContours_triggered()
 {
+    // With the model section on screen the map shows the models, in its colours.
+    if (m_graph2DForm->isModelSectionShown() && !m_lineModels.isEmpty()) {
+        m_contoursDialog->showModelSection(m_graph2DForm->modelPlot()->section(), m_modelLineParam);
+        m_contoursDialog->show();
+        return;
+    }
     if (m_lineInvDataList.isEmpty())
         return;
+    if (m_contoursDialog->contourPlot()->showsModel()) {
+        QList<DataType_ResultData> grid = m_lineInv2dDataList;
+        m_contoursDialog->onGetContoursData(grid, m_invParam);
+    }
     m_contoursDialog->show();
 }
 
@@ -673,6 +688,43 @@ void MainWindow::showPointModel()
         }
     }
     m_graph1DForm->modelOverlay()->setModel(model);
+}
+
+// Beside the chosen file, under its name up to the first dot: the model and
+// fit tables of the line's models and the model section as an XYZ grid at the
+// section grid's spacing.
+void MainWindow::exportLineModels(const QString &exportedFile)
+{
+    if (m_lineModels.isEmpty())
+        return;
+    const QFileInfo info(exportedFile);
+    const QString prefix = info.path() + QLatin1Char('/') + info.baseName();
+    QStringList written;
+    QString error;
+    const QString modelFile = prefix + QStringLiteral(".model.csv");
+    const QString fitFile = prefix + QStringLiteral(".fit.csv");
+    const QString gridFile = prefix + QStringLiteral(".model.xyz");
+    bool ok = StationModelTables::writeModelFile(modelFile, m_lineModels, &error);
+    if (ok)
+        written << modelFile;
+    ok = ok && StationModelTables::writeFitFile(fitFile, m_lineModels, &error);
+    if (ok)
+        written << fitFile;
+    if (ok) {
+        QSaveFile out(gridFile);
+        ok = out.open(QIODevice::WriteOnly | QIODevice::Text)
+            && ModelSectionGrid::write(&out, m_graph2DForm->modelPlot()->section(), m_dataModelIndex->gridLength())
+            && out.commit();
+        if (ok)
+            written << gridFile;
+        else
+            error = tr("无法写入 %1").arg(gridFile);
+    }
+    if (!ok) {
+        UserInteraction::instance()->critical(this, ResultExporter::title(), tr("物理反演模型导出失败：%1").arg(error));
+        return;
+    }
+    statusBar()->showMessage(tr("已导出物理反演模型：%1").arg(written.join(QStringLiteral("，"))), 10000);
 }
 
 void MainWindow::onDecayEdited(const QVector<double> &timesUs, const QVector<double> &values)

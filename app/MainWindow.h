@@ -133,6 +133,7 @@ private:
     void onLineInversionFinished(int lineId, const LineInversionResult &result);
     void onStationModelStored(const StationModel &model);
     void onDecayEdited(const QVector<double> &timesUs, const QVector<double> &values);
+    void exportLineModels(const QString &exportedFile);
 
     Ui::MainWindow *ui;
     LibKIVO *m_session = nullptr;

@@ -7,9 +7,10 @@
 class QwtColorMap;
 class QwtScaleDiv;
 
-// The colours of physical resistivity (ohm-m) on a logarithmic scale, shared
-// by the model section and the contour map of a model so both read alike:
-// low resistivities (conductors) blue, high ones red to magenta. The range is
+// The colours of physical resistivity (ohm-m) on a logarithmic scale for the
+// Qwt plots (model section, contour map of a model), taken from the
+// model-section renderer so that the windows and the batch pictures read
+// alike: conductors blue, resistive ground red to purple. The range is
 // widened to whole steps of the 1-3-10 sequence, whose members are the ticks
 // of the colour bar (1, 3, 10, 30, 100, 300, 1000 ...).
 class ResistivityColorScale
