@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "OccamSolver.h"
 
-#include "BoundedTransform.h"
+#include "ResistivityBounds.h"
 #include "Misfit.h"
 
 #include <Eigen/Cholesky>
@@ -10,6 +10,8 @@
 #include <Eigen/SparseCore>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -61,8 +63,7 @@ struct Station
 // One station at one model.
 struct StationState
 {
-    Eigen::VectorXd x;         // free parameters
-    Eigen::VectorXd m;         // ln rho
+    Eigen::VectorXd m;         // ln rho, within the bounds
     Eigen::VectorXd predicted; // empty while never evaluated
     Eigen::MatrixXd J;         // d predicted / d m, when evaluated with the Jacobian
     double sumSq = 0;          // sum of squared weighted residuals
@@ -87,7 +88,7 @@ public:
     Run(const InversionSettings &settings, const std::vector<const SoundingProblem *> &problems,
         const std::vector<double> &lateral, const InversionControl &control)
         : m_settings(settings), m_lateral(lateral), m_control(control),
-          m_transform(settings.minResistivityOhmM, settings.maxResistivityOhmM)
+          m_bounds(settings.minResistivityOhmM, settings.maxResistivityOhmM)
     {
         m_stations.resize(problems.size());
         for (std::size_t s = 0; s < problems.size(); ++s) {
@@ -121,6 +122,10 @@ private:
     // The linearised system at the current iterate.
     void linearise(const LineState &line);
     bool solveFor(double lambda, Eigen::VectorXd &delta);
+    // Clamping with care: a parameter at a bound whose step points out of
+    // the range is held there and the step re-solved without it, so the
+    // other parameters do not move as if it had gone on.
+    bool holdAtBounds(const LineState &line, double lambda, Eigen::VectorXd &delta);
     double linearisedChi(const Eigen::VectorXd &delta) const;
     // The Occam choice of lambda for a goal misfit; fills delta. False when
     // no lambda gave a usable step.
@@ -135,7 +140,7 @@ private:
     std::vector<Station> m_stations;
     std::vector<double> m_lateral;
     const InversionControl &m_control;
-    BoundedTransform m_transform;
+    ResistivityBounds m_bounds;
     int m_layers = 0;
     int m_weightedTotal = 0;
     int m_iterations = 0;
@@ -152,6 +157,9 @@ private:
     Eigen::VectorXd m_gradData;           // G'r, stacked
     Eigen::VectorXd m_gradReg;            // regulariser gradient term, stacked
     double m_lambdaScale = 1.0;
+    // Parameters held at a bound in this iteration's step (stacked), see
+    // holdAtBounds().
+    std::vector<char> m_fixed;
 
     // Sparse system of a line: pattern built once, values rewritten per lambda.
     using SparseMatrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
@@ -164,7 +172,6 @@ private:
 void Run::evaluateStation(int s, StationState &state, bool withJacobian)
 {
     Station &station = m_stations[std::size_t(s)];
-    state.m = m_transform.toModel(state.x);
     state.ok = false;
     if (!station.usable)
         return;
@@ -238,7 +245,7 @@ bool Run::start(LineState &line)
 {
     line.st.resize(std::size_t(stationCount()));
     for (int s = 0; s < stationCount(); ++s)
-        line.st[std::size_t(s)].x = m_transform.toFree(m_stations[std::size_t(s)].problem->startModel);
+        line.st[std::size_t(s)].m = m_bounds.clamp(m_stations[std::size_t(s)].problem->startModel);
     evaluate(line, true);
     if (line.ok)
         return true;
@@ -246,8 +253,7 @@ bool Run::start(LineState &line)
         StationState &st = line.st[std::size_t(s)];
         if (st.ok || !m_stations[std::size_t(s)].usable)
             continue;
-        const Eigen::VectorXd m = m_transform.toModel(st.x);
-        st.x = m_transform.toFree(Eigen::VectorXd::Constant(m.size(), m.mean()));
+        st.m = Eigen::VectorXd::Constant(st.m.size(), st.m.mean());
         evaluateStation(s, st, true);
         if (!st.ok) {
             Station &station = m_stations[std::size_t(s)];
@@ -273,16 +279,15 @@ void Run::linearise(const LineState &line)
     m_L.assign(std::size_t(std::max(0, S - 1)), Eigen::VectorXd::Zero(n));
     m_gradData = Eigen::VectorXd::Zero(Eigen::Index(S) * n);
     m_gradReg = Eigen::VectorXd::Zero(Eigen::Index(S) * n);
-    std::vector<Eigen::VectorXd> D(static_cast<std::size_t>(S));
-    for (int s = 0; s < S; ++s)
-        D[std::size_t(s)] = m_transform.derivative(line.st[std::size_t(s)].x);
+    m_fixed.assign(std::size_t(S) * std::size_t(n), 0);
+    std::vector<double> verticalTrace(static_cast<std::size_t>(S), 0.0);
 
     parallelFor(S, m_control.threads, [&](int s) {
         const Station &station = m_stations[std::size_t(s)];
         const StationState &st = line.st[std::size_t(s)];
         Eigen::MatrixXd &G = m_G[std::size_t(s)];
         if (station.usable && st.J.rows() == station.observed.size()) {
-            G = station.weights.asDiagonal() * st.J * D[std::size_t(s)].asDiagonal();
+            G = station.weights.asDiagonal() * st.J;
             m_r[std::size_t(s)] = station.weights.cwiseProduct(station.observed - st.predicted);
         } else {
             G = Eigen::MatrixXd::Zero(station.observed.size(), n);
@@ -291,43 +296,47 @@ void Run::linearise(const LineState &line)
         m_A[std::size_t(s)] = G.transpose() * G;
         m_gradData.segment(Eigen::Index(s) * n, n) = G.transpose() * m_r[std::size_t(s)];
 
-        // Vertical first differences, linearised in x: each difference
-        // c = m[k+1] - m[k] becomes c + D[k+1] dx[k+1] - D[k] dx[k].
+        // Vertical first differences c = m[k+1] - m[k]; the step dm makes
+        // them c + dm[k+1] - dm[k] (exactly: the regulariser is quadratic).
         Eigen::MatrixXd &B = m_B[std::size_t(s)];
         B = Eigen::MatrixXd::Zero(n, n);
-        const Eigen::VectorXd &d = D[std::size_t(s)];
         const Eigen::VectorXd &m = st.m;
         for (int k = 0; k + 1 < n; ++k) {
             const double c = m[k + 1] - m[k];
-            B(k, k) += d[k] * d[k];
-            B(k + 1, k + 1) += d[k + 1] * d[k + 1];
-            B(k + 1, k) -= d[k] * d[k + 1];
-            B(k, k + 1) -= d[k] * d[k + 1];
-            m_gradReg[Eigen::Index(s) * n + k] -= d[k] * c;
-            m_gradReg[Eigen::Index(s) * n + k + 1] += d[k + 1] * c;
+            B(k, k) += 1;
+            B(k + 1, k + 1) += 1;
+            B(k + 1, k) -= 1;
+            B(k, k + 1) -= 1;
+            m_gradReg[Eigen::Index(s) * n + k] -= c;
+            m_gradReg[Eigen::Index(s) * n + k + 1] += c;
         }
+        verticalTrace[std::size_t(s)] = B.trace();
     });
     // Lateral ties (serial: they touch two stations).
     for (int s = 0; s + 1 < S; ++s) {
         const double w = m_lateral[std::size_t(s)];
-        const Eigen::VectorXd &d0 = D[std::size_t(s)];
-        const Eigen::VectorXd &d1 = D[std::size_t(s + 1)];
         const Eigen::VectorXd &m0 = line.st[std::size_t(s)].m;
         const Eigen::VectorXd &m1 = line.st[std::size_t(s + 1)].m;
         for (int k = 0; k < n; ++k) {
             const double c = m1[k] - m0[k];
-            m_B[std::size_t(s)](k, k) += w * d0[k] * d0[k];
-            m_B[std::size_t(s + 1)](k, k) += w * d1[k] * d1[k];
-            m_L[std::size_t(s)][k] = -w * d0[k] * d1[k];
-            m_gradReg[Eigen::Index(s) * n + k] -= w * d0[k] * c;
-            m_gradReg[Eigen::Index(s + 1) * n + k] += w * d1[k] * c;
+            m_B[std::size_t(s)](k, k) += w;
+            m_B[std::size_t(s + 1)](k, k) += w;
+            m_L[std::size_t(s)][k] = -w;
+            m_gradReg[Eigen::Index(s) * n + k] -= w * c;
+            m_gradReg[Eigen::Index(s + 1) * n + k] += w * c;
         }
     }
-    double traceA = 0, traceB = 0;
+    // The search range of lambda scales with the data term over the vertical
+    // term alone, so that a line of identical soundings searches the same
+    // weights as one of them (the ties cost nothing between equal models).
+    double traceA = 0, traceB = 0, traceAll = 0;
     for (int s = 0; s < S; ++s) {
         traceA += m_A[std::size_t(s)].trace();
-        traceB += m_B[std::size_t(s)].trace();
+        traceB += verticalTrace[std::size_t(s)];
+        traceAll += m_B[std::size_t(s)].trace();
     }
+    if (!(traceB > 0))
+        traceB = traceAll;
     m_lambdaScale = (traceA > 0 && traceB > 0 && std::isfinite(traceA / traceB)) ? traceA / traceB : 1.0;
 
     if (S > 1 && !m_analysed) {
@@ -362,7 +371,10 @@ bool Run::solveFor(double lambda, Eigen::VectorXd &delta)
 {
     const int S = stationCount();
     const int n = layers();
-    const Eigen::VectorXd rhs = m_gradData - lambda * m_gradReg;
+    Eigen::VectorXd rhs = m_gradData - lambda * m_gradReg;
+    for (Eigen::Index p = 0; p < rhs.size(); ++p)
+        if (m_fixed[std::size_t(p)])
+            rhs[p] = 0;
     // A tiny ridge keeps the factorisation definite when lambda is small
     // and some direction has no data; it changes the step negligibly.
     double diagMean = 0;
@@ -374,6 +386,13 @@ bool Run::solveFor(double lambda, Eigen::VectorXd &delta)
     if (S == 1) {
         Eigen::MatrixXd H = m_A[0] + lambda * m_B[0];
         H.diagonal().array() += ridge;
+        for (int p = 0; p < n; ++p) {
+            if (m_fixed[std::size_t(p)]) {
+                H.row(p).setZero();
+                H.col(p).setZero();
+                H(p, p) = 1;
+            }
+        }
         Eigen::LDLT<Eigen::MatrixXd> ldlt(H);
         if (ldlt.info() != Eigen::Success)
             return false;
@@ -387,11 +406,17 @@ bool Run::solveFor(double lambda, Eigen::VectorXd &delta)
             const Eigen::MatrixXd &B = m_B[std::size_t(s)];
             for (int k = 0; k < n; ++k) {
                 // Column s*n + k holds rows k..n-1 of the block, then the tie.
+                const bool fixedColumn = m_fixed[std::size_t(s * n + k)];
                 int at = m_blockStart[std::size_t(s * n + k)];
-                for (int r = k; r < n; ++r)
-                    values[at++] = A(r, k) + lambda * B(r, k) + (r == k ? ridge : 0.0);
+                for (int r = k; r < n; ++r) {
+                    if (fixedColumn || m_fixed[std::size_t(s * n + r)])
+                        values[at++] = r == k ? 1.0 : 0.0;
+                    else
+                        values[at++] = A(r, k) + lambda * B(r, k) + (r == k ? ridge : 0.0);
+                }
                 if (s + 1 < S)
-                    values[at] = lambda * m_L[std::size_t(s)][k];
+                    values[at] = fixedColumn || m_fixed[std::size_t((s + 1) * n + k)] ? 0.0
+                                                                                       : lambda * m_L[std::size_t(s)][k];
             }
         }
         m_sparse->factorize(m_H);
@@ -465,14 +490,42 @@ bool Run::searchLambda(double goal, double &lambda, Eigen::VectorXd &delta)
     return true;
 }
 
+bool Run::holdAtBounds(const LineState &line, double lambda, Eigen::VectorXd &delta)
+{
+    const int n = layers();
+    const double tolerance = 1e-9 * (m_bounds.upper() - m_bounds.lower());
+    for (int round = 0; round < 4; ++round) {
+        bool changed = false;
+        for (int s = 0; s < stationCount(); ++s) {
+            const Eigen::VectorXd &m = line.st[std::size_t(s)].m;
+            for (int k = 0; k < n; ++k) {
+                const std::size_t p = std::size_t(s) * std::size_t(n) + std::size_t(k);
+                const double step = delta[Eigen::Index(p)];
+                if (m_fixed[p])
+                    continue;
+                if ((m[k] <= m_bounds.lower() + tolerance && step < 0) ||
+                    (m[k] >= m_bounds.upper() - tolerance && step > 0)) {
+                    m_fixed[p] = 1;
+                    changed = true;
+                }
+            }
+        }
+        if (!changed)
+            return true;
+        if (!solveFor(lambda, delta))
+            return false;
+    }
+    return true;
+}
+
 LineState Run::stepped(const LineState &from, const Eigen::VectorXd &delta, double fraction) const
 {
     const int n = layers();
     LineState trial;
     trial.st.resize(from.st.size());
     for (int s = 0; s < stationCount(); ++s)
-        trial.st[std::size_t(s)].x =
-            BoundedTransform::clampFree(from.st[std::size_t(s)].x + fraction * delta.segment(Eigen::Index(s) * n, n));
+        trial.st[std::size_t(s)].m =
+            m_bounds.clamp(from.st[std::size_t(s)].m + fraction * delta.segment(Eigen::Index(s) * n, n));
     return trial;
 }
 
@@ -504,7 +557,7 @@ OccamSolver::Outcome Run::finish(const LineState &best, const std::string &messa
         SoundingFit &fit = out.stations[std::size_t(s)];
         fit.model = st.m.size() == n && st.m.allFinite()
                         ? st.m
-                        : m_transform.toModel(m_transform.toFree(station.problem->startModel));
+                        : m_bounds.clamp(station.problem->startModel);
         fit.iterations = m_iterations;
         fit.converged = m_converged;
         fit.canceled = m_canceled;
@@ -547,7 +600,7 @@ OccamSolver::Outcome Run::run()
         out.chi = -1;
         for (const Station &s : m_stations) {
             SoundingFit fit;
-            fit.model = m_transform.toModel(m_transform.toFree(s.problem->startModel));
+            fit.model = m_bounds.clamp(s.problem->startModel);
             fit.chi = -1;
             fit.message = out.message;
             out.stations.push_back(fit);
@@ -590,15 +643,39 @@ OccamSolver::Outcome Run::run()
             }
         }
 
+        if (!holdAtBounds(current, lambda, delta)) {
+            message = "the normal equations could not be solved";
+            break;
+        }
+
         // Line search: the full step with its Jacobian (the usual case), then
-        // halved steps on the forward alone.
+        // halved steps on the forward alone. While the misfit is being
+        // lowered, a step that gains less than a quarter of what its
+        // linearisation promised is compared with its half (a Gauss-Newton
+        // step that overshoots would otherwise zig-zag for many iterations).
         LineState next;
         bool accepted = false;
+        const bool lowering = fixed || !wasAtTarget;
+        auto merit = [&](const LineState &state) { return fixed ? state.objective(lambda) : state.sumSq; };
         for (int h = 0; h <= std::max(0, m_settings.maxStepHalvings) && !accepted; ++h) {
-            next = stepped(current, delta, std::ldexp(1.0, -h));
+            const double fraction = std::ldexp(1.0, -h);
+            next = stepped(current, delta, fraction);
             evaluate(next, h == 0);
             if (!acceptable(next, current, lambda))
                 continue;
+            if (lowering && h < m_settings.maxStepHalvings) {
+                const double chiLin = linearisedChi(fraction * delta);
+                double predicted = chiLin * chiLin * m_weightedTotal;
+                if (fixed)
+                    predicted += lambda * roughness(next);
+                const double promised = merit(current) - predicted;
+                if (promised > 0 && merit(current) - merit(next) < 0.25 * promised) {
+                    LineState half = stepped(current, delta, 0.5 * fraction);
+                    evaluate(half, false);
+                    if (acceptable(half, current, lambda) && merit(half) < merit(next))
+                        next = std::move(half);
+                }
+            }
             if (!next.hasJacobian)
                 evaluate(next, true);
             accepted = next.ok && next.hasJacobian;
@@ -614,6 +691,8 @@ OccamSolver::Outcome Run::run()
         const double roughGain = (current.roughness - next.roughness) / std::max(current.roughness, 1e-300);
         const double objectiveGain =
             (current.objective(lambda) - next.objective(lambda)) / std::max(current.objective(lambda), 1e-300);
+        if (std::getenv("OROVA_INV_DEBUG"))
+            std::fprintf(stderr, "it %d chi %g rough %g lambda %g objGain %g chiGain %g\n", iteration, next.chi, next.roughness, lambda, objectiveGain, chiGain);
         current = std::move(next);
         m_lambda = lambda;
         m_iterations = iteration;
