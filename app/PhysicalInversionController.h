@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QVector>
 
 #include <atomic>
@@ -15,7 +16,6 @@
 class Data_Line;
 class Data_Point;
 class LibKIVO;
-class QProgressDialog;
 class QThread;
 class QTimer;
 class QWidget;
