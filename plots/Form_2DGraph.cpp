@@ -129,6 +129,12 @@ void Form_2DGraph::showModelSection(bool model)
 void Form_2DGraph::setLineModels(const QVector<StationModel> &models, const QVector<QPointF> &terrain)
 {
     m_modelPlot->setModels(models, terrain);
+    // Station for station under the profile above.
+    const QwtInterval x = m_profilePlot->axisInterval(QwtPlot::xBottom);
+    if (!models.isEmpty() && x.isValid() && x.width() > 0.0) {
+        m_modelPlot->setAxisScale(QwtPlot::xBottom, x.minValue(), x.maxValue());
+        m_modelPlot->replot();
+    }
 }
 
 Form_2DGraph::~Form_2DGraph()

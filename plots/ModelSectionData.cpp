@@ -54,24 +54,34 @@ void ModelSectionData::setModels(const QVector<StationModel> &models, const QVec
 
     m_xMin = m_columns.first().left;
     m_xMax = m_columns.last().right;
+    // Shown down to half as deep again as the deepest DOI (the model below it
+    // is the regularisation's, not the data's); without DOIs down to a
+    // quarter below the deepest layer boundary.
+    double deepestDoi = 0.0, deepestTop = 0.0;
+    for (const Column &c : qAsConst(m_columns)) {
+        deepestDoi = std::max(deepestDoi, c.doiM);
+        deepestTop = std::max(deepestTop, c.topsM.last());
+    }
+    const double reach = deepestDoi > 0.0 ? 1.5 * deepestDoi : (deepestTop > 0.0 ? 1.25 * deepestTop : 10.0);
     m_top = -std::numeric_limits<double>::infinity();
     m_bottom = std::numeric_limits<double>::infinity();
-    double deepest = 0.0;
+    for (const Column &c : qAsConst(m_columns)) {
+        m_top = std::max(m_top, c.surfaceM);
+        m_bottom = std::min(m_bottom, c.surfaceM - reach);
+    }
+
+    // The colour range spans what the data resolve: the layers above each
+    // station's DOI (all of them for a model without one).
     m_rhoMin = std::numeric_limits<double>::infinity();
     m_rhoMax = 0.0;
     for (const Column &c : qAsConst(m_columns)) {
-        m_top = std::max(m_top, c.surfaceM);
-        // The half-space is drawn a quarter of the model's depth further.
-        const double reach = std::max(c.topsM.last() * 1.25, c.doiM * 1.1);
-        m_bottom = std::min(m_bottom, c.surfaceM - reach);
-        deepest = std::max(deepest, reach);
-        for (double r : c.resistivityOhmM) {
-            m_rhoMin = std::min(m_rhoMin, r);
-            m_rhoMax = std::max(m_rhoMax, r);
+        for (int k = 0; k < c.resistivityOhmM.size(); ++k) {
+            if (c.doiM > 0.0 && c.topsM[k] >= c.doiM)
+                break;
+            m_rhoMin = std::min(m_rhoMin, c.resistivityOhmM[k]);
+            m_rhoMax = std::max(m_rhoMax, c.resistivityOhmM[k]);
         }
     }
-    if (!(deepest > 0.0) || !(m_bottom < m_top))
-        m_bottom = m_top - 10.0;
 }
 
 int ModelSectionData::staleCount() const

@@ -10,8 +10,7 @@
 // as a column between the midpoints to its neighbours (the end stations reach
 // as far out as to the middle of their one neighbour), hung from the
 // station's surface elevation (the terrain line when the terrain correction is
-// on, else 0 m), down to a common bottom a little below the deepest model
-// boundary. Elevations in metres, positive up; positions as the stations are
+// on, else 0 m), down to half as deep again as the deepest DOI. Elevations in metres, positive up; positions as the stations are
 // named (mileage, m). A plain value record: the view draws it, the export
 // samples it, the tests read it back.
 class ModelSectionData
@@ -44,6 +43,7 @@ public:
     double xMax() const { return m_xMax; }
     double bottomM() const { return m_bottom; } // lowest elevation drawn
     double topM() const { return m_top; }       // highest surface
+    // Range of the resistivities above the DOIs (what the colours span).
     double minResistivity() const { return m_rhoMin; }
     double maxResistivity() const { return m_rhoMax; }
 

@@ -130,8 +130,11 @@ void QContourPlot::setModelSection(const ModelSectionData &section, double cellS
     QList<double> levels;
     QList<double> major;
     for (double t : scale.ticks()) {
-        levels.append(std::log10(t) - scale.minLog() + 1.0);
-        major.append(levels.last());
+        const double level = std::log10(t) - scale.minLog() + 1.0;
+        major.append(level);
+        // Not at the ends, where the clamped values would trace noise.
+        if (level > 1.0 + 1e-9 && level < 1.0 + range - 1e-9)
+            levels.append(level);
     }
     m_spectrogram->setContourLevels(levels);
     m_spectrogram->setData(data);

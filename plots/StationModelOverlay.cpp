@@ -127,8 +127,10 @@ void StationModelOverlay::redraw()
         y->setRange(lo, hi);
     }
     if (auto *x = qobject_cast<QValueAxis *>(m_invX)) {
+        // Whole labels at the axis' ticks: a multiple of its intervals' count times 10 m.
+        const double step = 10.0 * std::max(1, x->tickCount() - 1);
         if (m.doiM * 1.3 > x->max())
-            x->setMax(std::ceil(m.doiM * 1.3 / 50.0) * 50.0);
+            x->setMax(std::ceil(m.doiM * 1.3 / step) * step);
     }
 
     if (m.doiM > 0.0) {

@@ -26,6 +26,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -33,6 +34,7 @@
 
 #include <qwt_scale_map.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -161,7 +163,8 @@ void TestPhysicalInversion::runSectionCancelAndDrag()
         // Three depths above the DOI, away from layer boundaries by a pixel or more.
         for (double fraction : {0.1, 0.4, 0.7}) {
             const double depth = fraction * m.doiM;
-            const int px = int(std::lround(xMap.transform(m.stationName)));
+            // The end stations lie on the canvas' edges: a few pixels in, still their columns.
+            const int px = std::clamp(int(std::lround(xMap.transform(m.stationName))), 3, image.width() - 4);
             const int py = int(std::lround(yMap.transform(-depth)));
             const double above = yMap.invTransform(py - 2), below = yMap.invTransform(py + 2);
             if (m.resistivityAt(-above) != m.resistivityAt(-below) || !image.rect().contains(px, py))
@@ -200,7 +203,10 @@ void TestPhysicalInversion::runSectionCancelAndDrag()
                              60000);
     QElapsedTimer cancelClock;
     cancelClock.start();
-    progress->cancel();
+    // The user's click: the button emits the dialog's canceled().
+    QPushButton *cancel = progress->findChild<QPushButton *>();
+    QVERIFY(cancel);
+    cancel->click();
     QTRY_VERIFY_WITH_TIMEOUT(!progress || !progress->isVisible(), 1000);
     QTRY_VERIFY_WITH_TIMEOUT(!controller->isLineRunning(), 30000);
     qInfo() << "canceled run ended" << cancelClock.elapsed() << "ms after Cancel";
