@@ -107,7 +107,7 @@ private slots:
 
 void TestPhysicalInversion::runSectionCancelAndDrag()
 {
-    WorkstationFixture fx(layeredPlan(12));
+    WorkstationFixture fx(layeredPlan(8));
     QVERIFY(fx.isReady());
     MainWindow *window = fx.window();
     window->resize(1280, 800);
@@ -123,6 +123,16 @@ void TestPhysicalInversion::runSectionCancelAndDrag()
     Form_2DGraph *lineView = window->lineView();
     QVERIFY(lineView->isVisible());
     QVERIFY(storedModels(window, line).isEmpty());
+
+    // Fewer layers than the default keep the test quick.
+    QTimer::singleShot(0, []() {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            dialog->findChild<QSpinBox *>(QStringLiteral("spinBox_Layers"))->setValue(16);
+            dialog->accept();
+        }
+    });
+    fx.action("actionPhysicalInversion_Setting")->trigger();
+    QCOMPARE(window->physicalSettings().layers, 16);
 
     // --- the run: off the GUI thread, behind a window-modal progress dialog ---
     QAction *run = fx.action("actionPhysicalInversion_Run");
@@ -185,13 +195,13 @@ void TestPhysicalInversion::runSectionCancelAndDrag()
     QTimer::singleShot(0, []() {
         if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
             dialog->findChild<QRadioButton *>(QStringLiteral("radioButton_Single"))->setChecked(true);
-            dialog->findChild<QSpinBox *>(QStringLiteral("spinBox_Layers"))->setValue(20);
+            dialog->findChild<QSpinBox *>(QStringLiteral("spinBox_Layers"))->setValue(12);
             dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_NoiseFloor"))->setText(QStringLiteral("5"));
             dialog->accept();
         }
     });
     fx.action("actionPhysicalInversion_Setting")->trigger();
-    QCOMPARE(window->physicalSettings().layers, 20);
+    QCOMPARE(window->physicalSettings().layers, 12);
     QVERIFY(!window->physicalSettings().lateral);
 
     run->trigger();
@@ -221,8 +231,8 @@ void TestPhysicalInversion::runSectionCancelAndDrag()
             continue;
         // A new model throughout: its layers, its errors and its time.
         ++renewed;
-        QCOMPARE(now.layerCount(), 20);
-        QCOMPARE(now.topsM.size(), 20);
+        QCOMPARE(now.layerCount(), 12);
+        QCOMPARE(now.topsM.size(), 12);
         QCOMPARE(now.predicted.size(), now.observed.size());
         QVERIFY(now.computedAt > old.computedAt);
         QVERIFY(!now.lateral);
@@ -236,7 +246,7 @@ void TestPhysicalInversion::runSectionCancelAndDrag()
     // --- a drag on a station's decay re-inverts that station alone ---
     const QModelIndex lineIndex = index->index(0, 0);
     tree->expand(lineIndex);
-    const int pointRow = 4;
+    const int pointRow = 3;
     doubleClickRow(tree, index->index(pointRow, 0, lineIndex));
     Form_1DGraph *pointView = window->pointView();
     QVERIFY(pointView->isVisible());

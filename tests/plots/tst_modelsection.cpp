@@ -2,10 +2,12 @@
 // The model section: columns between the stations' midpoints hung from the
 // terrain, the 1-3-10 colour scale, and the colours the plot really draws.
 #include "ModelSectionData.h"
+#include "ModelSectionGrid.h"
 #include "ModelSectionItem.h"
 #include "ModelSectionPlot.h"
 #include "ResistivityColorScale.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QtTest/QtTest>
 
@@ -51,6 +53,7 @@ private slots:
     void terrainLiftsColumns();
     void invalidModelsLeftOut();
     void drawnPixelsMatchModels();
+    void gridNodesAtTheSpacing();
 };
 
 void TestModelSection::colorScaleTicks_data()
@@ -196,6 +199,38 @@ void TestModelSection::drawnPixelsMatchModels()
                      && std::abs(got.blue() - expected.blue()) <= 2,
                  qPrintable(where));
     }
+}
+
+// The XYZ export: nodes on whole multiples of the spacing, each with its
+// layer's resistivity, nothing above the terrain.
+void TestModelSection::gridNodesAtTheSpacing()
+{
+    ModelSectionData data;
+    data.setModels(threeStations(), {{0, 500}, {400, 540}});
+    const QVector<ModelSectionGrid::Node> nodes = ModelSectionGrid::sample(data, 10.0);
+    QVERIFY(!nodes.isEmpty());
+    bool sawTopLayerAt100 = false;
+    for (const ModelSectionGrid::Node &n : nodes) {
+        QCOMPARE(std::fmod(n.x, 10.0), 0.0);
+        QCOMPARE(std::fmod(n.elevationM, 10.0), 0.0);
+        QVERIFY(n.x >= 75.0 && n.x <= 300.0);
+        const int c = data.columnAt(n.x);
+        QVERIFY(c >= 0);
+        QVERIFY(n.elevationM <= data.columns()[c].surfaceM);
+        QCOMPARE(n.resistivityOhmM, data.resistivityAt(n.x, n.elevationM));
+        // Station 100 stands at 510 m: 500 m is 10 m deep, in its top layer of 50 ohm-m.
+        if (n.x == 100.0 && n.elevationM == 500.0)
+            sawTopLayerAt100 = n.resistivityOhmM == 50.0;
+    }
+    QVERIFY(sawTopLayerAt100);
+
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(ModelSectionGrid::write(&buffer, data, 10.0));
+    const QList<QByteArray> lines = buffer.data().split('\n');
+    QCOMPARE(lines.first(), QByteArray("x,elevation_m,resistivity_ohm_m"));
+    QCOMPARE(lines.size(), nodes.size() + 2); // header, nodes, empty after the last line end
+    QVERIFY(ModelSectionGrid::sample(data, 0.0).isEmpty());
 }
 
 QTEST_MAIN(TestModelSection)
