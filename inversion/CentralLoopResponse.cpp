@@ -52,6 +52,7 @@ constexpr int kGuardKnots = 3;
 constexpr double kLnTimePerNode = 0.05;
 constexpr int kMinNodes = 3;
 constexpr int kMaxNodes = 40;
+constexpr double kMaxAttenuation = 18.0;
 
 // Gauss-Legendre nodes and weights on [-1, 1] (Golub-Welsch by Newton on P_n).
 void gaussLegendre(int n, std::vector<double> &x, std::vector<double> &w)
@@ -246,12 +247,26 @@ Eigen::VectorXd CentralLoopResponse::Impl::kernel(const LayeredEarth &earth, dou
         std::vector<Complex> dHs(dG ? n : 0, Complex(0));
         for (int k = 0; k < nk; ++k) {
             const double l = lambda[k];
-            for (int j = 0; j < n; ++j)
+            // Layers whose top lies more than kMaxAttenuation e-foldings
+            // down cannot be seen (their reflection returns attenuated by
+            // exp(-2 * 18) ~ 2e-16): the layer above them ends the recursion
+            // as a half-space, and their derivatives are zero.
+            int nEff = n;
+            double attenuation = 0;
+            for (int j = 0; j < n; ++j) {
                 u[j] = std::sqrt(lambda2[k] + iwms[j]);
-            Complex U = u[n - 1];
+                if (j + 1 == n)
+                    break;
+                attenuation += u[j].real() * earth.thicknessM[j];
+                if (attenuation > kMaxAttenuation) {
+                    nEff = j + 1;
+                    break;
+                }
+            }
+            Complex U = u[nEff - 1];
             if (dG)
-                q[n - 1] = 1.0;
-            for (int i = n - 2; i >= 0; --i) {
+                q[nEff - 1] = 1.0;
+            for (int i = nEff - 2; i >= 0; --i) {
                 const double h = earth.thicknessM[i];
                 // tanh(u h) through exp(-2 u h): Re u > 0, so no overflow.
                 const Complex e = std::exp(-2.0 * u[i] * h);
@@ -277,9 +292,9 @@ Eigen::VectorXd CentralLoopResponse::Impl::kernel(const LayeredEarth &earth, dou
             if (dG) {
                 // dr/dU1 times the chain down to layer j, times du_j/d ln rho_j = -i w mu0 sigma_j / (2 u_j).
                 Complex chain = -2.0 * l / ((l + U) * (l + U)) * hankelWeight[k];
-                for (int j = 0; j < n; ++j) {
+                for (int j = 0; j < nEff; ++j) {
                     dHs[j] += chain * q[j] * (-0.5 * iwms[j] / u[j]);
-                    if (j + 1 < n)
+                    if (j + 1 < nEff)
                         chain *= p[j];
                 }
             }
@@ -317,8 +332,15 @@ Eigen::VectorXd CentralLoopResponse::Impl::gateMeans(const LayeredEarth &earth, 
         top = bottom;
     }
 
-    Eigen::MatrixXd dG;
-    Eigen::VectorXd mean = gateMatrix * kernel(earth, sigmaRef, dSigmaRef, jacobian ? &dG : nullptr);
+    // A uniform earth is its own reference: the difference is zero, not the
+    // filters' rounding of zero (its derivatives are not zero).
+    bool uniform = !jacobian;
+    for (int j = 1; j < n && uniform; ++j)
+        uniform = earth.resistivityOhmM[j] == earth.resistivityOhmM[0];
+    Eigen::MatrixXd dG = Eigen::MatrixXd::Zero(Eigen::Index(omega.size()), n);
+    Eigen::VectorXd mean = uniform ? Eigen::VectorXd::Zero(gateMatrix.rows())
+                                   : Eigen::VectorXd(gateMatrix * kernel(earth, sigmaRef, dSigmaRef,
+                                                                        jacobian ? &dG : nullptr));
     Eigen::VectorXd dMeanRef = Eigen::VectorXd::Zero(mean.size()); // d/d sigmaRef of the closed form
     for (Eigen::Index g = 0; g < mean.size(); ++g) {
         for (const auto &node : nodes[g]) {

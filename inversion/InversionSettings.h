@@ -19,14 +19,18 @@ struct InversionSettings
     // The misfit counts as no longer improving when an iteration lowers chi
     // by less than this fraction.
     double stallFraction = 0.01;
-    // Resistivity bounds; the solvers work in a bounded transform of ln rho,
-    // so no model ever leaves them.
+    // Resistivity bounds; every model the solvers evaluate or return lies
+    // within them (steps are clamped, layers at a bound held there).
     double minResistivityOhmM = 0.1;
     double maxResistivityOhmM = 100000.0;
-    // > 0: a fixed regularisation weight instead of the Occam search.
+    // > 0: a fixed regularisation weight lambda instead of the Occam search;
+    // the solvers then minimise sum((d - f)/stdError)^2 + lambda * roughness
+    // and converged means that this objective stopped decreasing.
     double fixedLambda = 0.0;
     // Range of the Occam search, relative to trace(J'WJ)/trace(R'R) of the
-    // current linearisation, searched on a log grid with pointsPerDecade.
+    // current linearisation (R the vertical differences), searched by
+    // bisection in log lambda to a resolution of 1/(2.5 pointsPerDecade)
+    // decades.
     double lambdaMinRelative = 1e-5;
     double lambdaMaxRelative = 1e4;
     int lambdaPointsPerDecade = 4;

@@ -10,8 +10,6 @@
 #include <Eigen/SparseCore>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -691,8 +689,6 @@ OccamSolver::Outcome Run::run()
         const double roughGain = (current.roughness - next.roughness) / std::max(current.roughness, 1e-300);
         const double objectiveGain =
             (current.objective(lambda) - next.objective(lambda)) / std::max(current.objective(lambda), 1e-300);
-        if (std::getenv("OROVA_INV_DEBUG"))
-            std::fprintf(stderr, "it %d chi %g rough %g lambda %g objGain %g chiGain %g\n", iteration, next.chi, next.roughness, lambda, objectiveGain, chiGain);
         current = std::move(next);
         m_lambda = lambda;
         m_iterations = iteration;

@@ -16,7 +16,7 @@
 // over ln rho, R the vertical first difference and w_s the lateral weights,
 // with lambda chosen at each iteration by the Occam search (Constable,
 // Parker & Constable 1987) on the linearised misfit, a step-halving line
-// search on the true forward, and the bounded transform of BoundedTransform.
+// search on the true forward, and steps clamped at ResistivityBounds.
 // One station uses a dense LDL'; several use Eigen's SimplicialLDLT on the
 // block-tridiagonal normal matrix, analysed once and factored per lambda.
 class OccamSolver

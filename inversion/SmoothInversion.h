@@ -12,9 +12,10 @@
 // 1-D search (Constable, Parker & Constable 1987, Geophysics 52(3) 289-300):
 // the smoothest model whose linearised chi reaches the iteration's goal, else
 // the smoothest of those within a few percent of the least chi. A line search
-// (step halving) on the true forward guards the nonlinear step. The bounds
-// minResistivityOhmM..maxResistivityOhmM hold through the transform
-// m = a + (b - a) / (1 + exp(-x)) of the free parameter x.
+// (step halving) on the true forward guards the nonlinear step. The model
+// stays within minResistivityOhmM..maxResistivityOhmM: a step is clamped at
+// the bounds, and a layer already at a bound whose step points outward is
+// held there while the step of the others is solved again without it.
 //
 // It stops at the target misfit (after at most smoothingIterations that only
 // smooth the model at that misfit), when the misfit stops improving, at

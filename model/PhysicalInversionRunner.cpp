@@ -3,8 +3,10 @@
 
 #include "Data_Line.h"
 #include "Data_Point.h"
-#include "DepthOfInvestigation.h"
+#include "NormalisedDepthOfInvestigation.h"
 #include "KIVO_Collection.h"
+#include "LayerGrid.h"
+#include "ApparentResistivity.h"
 #include "LateralInversion.h"
 #include "ProcessingFeedback.h"
 #include "SmoothInversion.h"
@@ -24,8 +26,6 @@
 #include <thread>
 
 namespace {
-
-constexpr double kMu0 = 4e-7 * M_PI; // vacuum permeability, H/m
 
 InversionSettings solverSettings()
 {
@@ -57,7 +57,7 @@ StationModel modelOf(const StationSounding &s, const SoundingFit &fit, const Lin
     Eigen::VectorXd relError(s.gateCount());
     for (int i = 0; i < s.gateCount(); ++i)
         relError[i] = s.stdError.at(i) / s.observed.at(i);
-    const double doi = DepthOfInvestigation::depthM(fit.jacobian, relError, job.thicknessM);
+    const double doi = NormalisedDepthOfInvestigation::depthM(fit.jacobian, relError, job.thicknessM);
     m.doiM = std::isfinite(doi) ? doi : 0.0;
     m.misfit = std::isfinite(fit.chi) ? fit.chi : 0.0;
     m.converged = fit.converged;
@@ -76,7 +76,10 @@ StationModel modelOf(const StationSounding &s, const SoundingFit &fit, const Lin
 
 double startResistivity(const StationSounding &s)
 {
-    const double rho = StationForward::lateTimeResistivity(s);
+    std::vector<double> volts;
+    for (double v : s.observed)
+        volts.push_back(s.toVolts(v));
+    const double rho = ApparentResistivity::halfSpaceEstimate(s.loop, s.gates, volts);
     return std::isfinite(rho) ? std::clamp(rho, 1.0, 10000.0) : 100.0;
 }
 
@@ -88,53 +91,23 @@ PhysicalInversionRunner::PhysicalInversionRunner(LibKIVO *kivo, const PhysicalIn
 {
 }
 
-std::vector<double> PhysicalInversionRunner::layerThicknesses(int layers, double maxDepthM)
-{
-    std::vector<double> t;
-    if (layers < 2 || !(maxDepthM > 0.0))
-        return t;
-    // Geometric growth from a first layer of maxDepth / (8 (n - 1)), at
-    // least 2 m when the depth allows: thin layers near the surface, where
-    // the early gates resolve them, thick ones deep down.
-    const int n = layers - 1;
-    const double first = std::min(std::max(2.0, maxDepthM / (8.0 * n)), maxDepthM / n);
-    // Solve first * (r^n - 1) / (r - 1) = maxDepth for r >= 1 by bisection.
-    double lo = 1.0, hi = 2.0;
-    const auto depth = [&](double r) { return r == 1.0 ? first * n : first * (std::pow(r, n) - 1) / (r - 1); };
-    while (depth(hi) < maxDepthM)
-        hi *= 2;
-    for (int i = 0; i < 100; ++i) {
-        const double mid = (lo + hi) / 2;
-        (depth(mid) < maxDepthM ? lo : hi) = mid;
-    }
-    const double r = (lo + hi) / 2;
-    double th = first;
-    for (int k = 0; k < n; ++k, th *= r)
-        t.push_back(th);
-    return t;
-}
-
-double PhysicalInversionRunner::defaultMaxDepthM(double latestTimeS, double resistivityOhmM)
-{
-    // Diffusion depth of the latest gate, d = sqrt(2 t rho / mu0) (Spies 1989,
-    // Geophysics 54(7)); the model reaches somewhat below what the data see.
-    const double d = std::sqrt(2.0 * latestTimeS * resistivityOhmM / kMu0);
-    return std::isfinite(d) && d > 0.0 ? std::clamp(d, 50.0, 5000.0) : 500.0;
-}
-
 void PhysicalInversionRunner::fillGrid(LineInversionJob *job) const
 {
     double maxDepth = job->settings.maxDepthM;
     if (!(maxDepth > 0.0)) {
         std::vector<double> depths;
         for (const StationSounding &s : qAsConst(job->soundings)) {
-            if (!s.gates.empty())
-                depths.push_back(defaultMaxDepthM(s.gates.back().endS, startResistivity(s)));
+            if (!s.gates.empty()) {
+                // The diffusion depth of the latest gate in the start model.
+                const double d = LayerGrid::diffusionDepthM(s.gates.back().endS, startResistivity(s));
+                if (std::isfinite(d) && d > 0.0)
+                    depths.push_back(std::clamp(d, 50.0, 5000.0));
+            }
         }
         std::sort(depths.begin(), depths.end());
         maxDepth = depths.empty() ? 500.0 : depths[depths.size() / 2];
     }
-    job->thicknessM = layerThicknesses(job->settings.layers, maxDepth);
+    job->thicknessM = LayerGrid::thicknesses(job->settings.layers, maxDepth);
 }
 
 LineInversionJob PhysicalInversionRunner::prepareStation(Data_Point *point, int mode) const

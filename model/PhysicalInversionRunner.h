@@ -43,12 +43,6 @@ public:
     // file refused them (nothing is stored then).
     bool store(LineInversionResult *result);
 
-    // Layer thicknesses (layers - 1 of them) growing logarithmically from a
-    // few metres to maxDepthM.
-    static std::vector<double> layerThicknesses(int layers, double maxDepthM);
-    // Default maximum depth for a latest gate time (s) and a resistivity.
-    static double defaultMaxDepthM(double latestTimeS, double resistivityOhmM);
-
 private:
     LineInversionResult runWithFeedback(const LineInversionJob &job, ProcessingFeedback *feedback);
     void fillGrid(LineInversionJob *job) const;

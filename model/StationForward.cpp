@@ -8,39 +8,6 @@
 #include <cmath>
 #include <memory>
 
-namespace {
-
-constexpr double kMu0 = 4e-7 * M_PI; // vacuum permeability, H/m (the classical SI value)
-
-} // namespace
-
-double StationForward::lateTimeResistivity(const StationSounding &s)
-{
-    // Late-time limit of the central-loop step response over a half-space,
-    // Ward & Hohmann (1988), eq. 4.98 for t -> infinity:
-    //   |dh_z/dt| = N I a^2 (sigma mu0)^(3/2) / (20 sqrt(pi) t^(5/2)),
-    // with the loop as the circle of equal area (radius a), V = A_rx mu0 |dh_z/dt|.
-    const double a2 = s.loop.loopSideM * s.loop.loopWidthM / M_PI;
-    const double nI = s.loop.turns * s.loop.currentA;
-    if (!(a2 > 0.0 && nI > 0.0 && s.loop.rxAreaM2 > 0.0))
-        return std::nan("");
-    std::vector<double> estimates;
-    const int n = s.gateCount();
-    for (int i = std::max(0, n - 3); i < n && i < int(s.gates.size()); ++i) {
-        const double t = std::sqrt(s.gates[i].startS * s.gates[i].endS);
-        const double v = s.toVolts(s.observed.at(i));
-        const double dhdt = v / (s.loop.rxAreaM2 * kMu0);
-        const double sm32 = dhdt * 20.0 * std::sqrt(M_PI) * std::pow(t, 2.5) / (nI * a2);
-        const double sigma = std::pow(sm32, 2.0 / 3.0) / kMu0;
-        if (std::isfinite(sigma) && sigma > 0.0)
-            estimates.push_back(1.0 / sigma);
-    }
-    if (estimates.empty())
-        return std::nan("");
-    std::sort(estimates.begin(), estimates.end());
-    return estimates[estimates.size() / 2];
-}
-
 SoundingProblem StationForward::problem(const StationSounding &s, const std::vector<double> &thicknessM,
                                         double startResistivityOhmM)
 {

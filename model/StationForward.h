@@ -17,7 +17,4 @@ public:
     static SoundingProblem problem(const StationSounding &sounding, const std::vector<double> &thicknessM,
                                    double startResistivityOhmM);
 
-    // Late-time apparent resistivity (ohm-m) of the station's latest gates:
-    // the start model's half-space. NaN when no gate gives one.
-    static double lateTimeResistivity(const StationSounding &sounding);
 };

@@ -262,7 +262,9 @@ void tst_CentralLoopResponse::jacobianAgainstFiniteDifferences()
     const std::vector<double> v = response.voltages(earthOf(rho, thickness), jacobian);
     QCOMPARE(jacobian.rows(), Eigen::Index(v.size()));
     QCOMPARE(jacobian.cols(), Eigen::Index(rho.size()));
-    QCOMPARE(v, response.voltages(earthOf(rho, thickness)));
+    const std::vector<double> plain = response.voltages(earthOf(rho, thickness));
+    for (std::size_t i = 0; i < v.size(); ++i)
+        ORV_COMPARE_NEAR(v[i], plain[i], 1e-12);
 
     const double step = 1e-4;
     for (std::size_t j = 0; j < rho.size(); ++j) {

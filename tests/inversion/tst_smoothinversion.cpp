@@ -3,6 +3,8 @@
 // known without the solver: a linear problem against its regularised normal
 // equations solved densely here, a nonlinear toy problem with exact data,
 // and unusable input that must never produce NaN.
+#include "CentralLoopResponse.h"
+#include "DepthOfInvestigation.h"
 #include "Misfit.h"
 #include "SmoothInversion.h"
 #include "TestSupport.h"
@@ -12,6 +14,7 @@
 #include <QtTest/QtTest>
 
 #include <cmath>
+#include <memory>
 #include <random>
 #include <stdexcept>
 
@@ -113,6 +116,73 @@ SoundingProblem toyProblem(const Eigen::VectorXd &trueLnRho, int data, double re
     return p;
 }
 
+// Thicknesses of n layers growing geometrically from firstM to a total of
+// bottomM (the top of the half-space).
+std::vector<double> geometricThicknesses(int n, double firstM, double bottomM)
+{
+    double lo = 1.0, hi = 2.0;
+    for (int i = 0; i < 100; ++i) {
+        const double q = 0.5 * (lo + hi);
+        const double total = firstM * (std::pow(q, n - 1) - 1) / (q - 1);
+        (total > bottomM ? hi : lo) = q;
+    }
+    std::vector<double> t;
+    for (int j = 0; j + 1 < n; ++j)
+        t.push_back(firstM * std::pow(lo, j));
+    return t;
+}
+
+// One central-loop sounding of the real forward model, inverted in ln V:
+// 100 m square loop, 10 A, 24 gates from 10 us to 10 ms, 1 % Gaussian noise
+// and a 3 % error floor, 25 layers down to 500 m.
+struct TemSounding {
+    std::shared_ptr<CentralLoopResponse> response;
+    std::vector<double> thicknessM;
+    SoundingProblem problem;
+};
+
+TemSounding temSounding(const LayeredEarth &truth, unsigned seed)
+{
+    LoopSystem loop;
+    loop.loopSideM = 100;
+    loop.loopWidthM = 100;
+    loop.turns = 1;
+    loop.rxAreaM2 = 100;
+    loop.currentA = 10;
+    const int gates = 24;
+    std::vector<Gate> windows;
+    for (int k = 0; k < gates; ++k)
+        windows.push_back(Gate{1e-5 * std::pow(1000.0, double(k) / gates), 1e-5 * std::pow(1000.0, (k + 1.0) / gates)});
+    TemSounding t;
+    t.response = std::make_shared<CentralLoopResponse>(loop, windows);
+    t.thicknessM = geometricThicknesses(25, 3.0, 500.0);
+    const std::vector<double> v = t.response->voltages(truth);
+    std::mt19937 rng(seed);
+    std::normal_distribution<double> gauss(0.0, 1.0);
+    t.problem.observed.resize(gates);
+    for (int i = 0; i < gates; ++i)
+        t.problem.observed[i] = std::log(v[std::size_t(i)] * (1 + 0.01 * gauss(rng)));
+    t.problem.stdError = Eigen::VectorXd::Constant(gates, 0.03);
+    t.problem.startModel = Eigen::VectorXd::Constant(25, std::log(50.0));
+    const std::shared_ptr<CentralLoopResponse> response = t.response;
+    const std::vector<double> thickness = t.thicknessM;
+    t.problem.forward = [response, thickness](const Eigen::VectorXd &m, Eigen::MatrixXd *J) {
+        LayeredEarth earth;
+        earth.thicknessM = thickness;
+        for (Eigen::Index j = 0; j < m.size(); ++j)
+            earth.resistivityOhmM.push_back(std::exp(m[j]));
+        const std::vector<double> v = J ? response->voltages(earth, *J) : response->voltages(earth);
+        Eigen::VectorXd d(Eigen::Index(v.size()));
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            d[Eigen::Index(i)] = std::log(v[i]);
+            if (J)
+                J->row(Eigen::Index(i)) /= v[i]; // d ln V / d ln rho
+        }
+        return d;
+    };
+    return t;
+}
+
 bool allFinite(const SoundingFit &fit)
 {
     return fit.model.allFinite() && fit.predicted.allFinite() && fit.jacobian.allFinite() && std::isfinite(fit.chi) &&
@@ -133,6 +203,7 @@ private slots:
     void nonlinearToyRecoversModel_data();
     void nonlinearToyRecoversModel();
     void boundsHold();
+    void recoversLayeredEarthFromRealForward();
     void badInputNeverGivesNaN_data();
     void badInputNeverGivesNaN();
     void cancelKeepsConsistentState();
@@ -247,6 +318,38 @@ void TestSmoothInversion::boundsHold()
         QVERIFY(fit.model[j] <= std::log(1e5) + 1e-12);
     }
     QVERIFY(fit.model[1] > std::log(1e4));
+}
+
+// 100 ohm-m (40 m) over 20 ohm-m (80 m) over 300 ohm-m, from the real
+// central-loop forward model with noise: the conductor is found where it is.
+void TestSmoothInversion::recoversLayeredEarthFromRealForward()
+{
+    LayeredEarth truth;
+    truth.resistivityOhmM = {100, 20, 300};
+    truth.thicknessM = {40, 80};
+    const TemSounding t = temSounding(truth, 3);
+    const SoundingFit fit = SmoothInversion().run(t.problem);
+    QVERIFY2(fit.converged, fit.message.c_str());
+    QVERIFY(fit.chi <= 1.02);
+    double top = 0;
+    double leastRho = std::numeric_limits<double>::infinity();
+    double leastCentre = 0;
+    for (int j = 0; j < fit.model.size(); ++j) {
+        const double bottom = j + 1 < fit.model.size() ? top + t.thicknessM[std::size_t(j)] : top + 1e9;
+        const double rho = std::exp(fit.model[j]);
+        if (top <= 15 && bottom > 15)
+            QVERIFY2(std::abs(rho / 100 - 1) <= 0.25, qPrintable(QString::number(rho)));
+        if (bottom <= 250 && rho < leastRho) {
+            leastRho = rho;
+            leastCentre = 0.5 * (top + bottom);
+        }
+        top = bottom;
+    }
+    QVERIFY2(leastCentre >= 40 && leastCentre <= 120, qPrintable(QString::number(leastCentre)));
+    QVERIFY2(leastRho >= 10 && leastRho <= 35, qPrintable(QString::number(leastRho)));
+    QVERIFY(DepthOfInvestigation::depthM(fit.jacobian, t.problem.stdError, t.thicknessM) >= 150);
+    // An analytic Jacobian per iteration: a handful of forward calls in all.
+    QVERIFY(fit.jacobianCalls + fit.forwardCalls <= 20);
 }
 
 void TestSmoothInversion::badInputNeverGivesNaN_data()
