@@ -9,6 +9,7 @@
 #include "CentralLoopResponse.h"
 #include "Form_2DGraph.h"
 #include "Graph_IsoLine.h"
+#include "LayerGrid.h"
 #include "LayeredEarth.h"
 #include "ModelSectionPlot.h"
 #include "PhysicalInversionController.h"
@@ -41,7 +42,7 @@ LineInversionJob syntheticLine(int stations)
     job.settings.lateral = true;
     job.lateral = true;
     job.lineId = 1;
-    job.thicknessM = PhysicalInversionRunner::layerThicknesses(job.settings.layers, 400.0);
+    job.thicknessM = LayerGrid::thicknesses(job.settings.layers, 400.0);
     LoopSystem loop;
     loop.loopSideM = 100.0;
     loop.loopWidthM = 100.0;
@@ -141,7 +142,7 @@ BenchFigure sectionSwitch(int stations, int repetitions)
     // per grid column, 60 depths each.
     QList<DataType_ResultData> grid;
     QVector<StationModel> models;
-    const std::vector<double> thickness = PhysicalInversionRunner::layerThicknesses(28, 400.0);
+    const std::vector<double> thickness = LayerGrid::thicknesses(28, 400.0);
     for (int s = 0; s < stations; ++s) {
         DataType_ResultData r;
         r.pointName = 10.0 * s;
