@@ -26,9 +26,16 @@ class Form_1DGraph;
 class Form_2DGraph;
 class Form_Graph;
 class Form_ProjectIndex;
+class Form_Recordings;
+class Data_Point;
+class QDockWidget;
 class LibKIVO;
+class QAction;
+class QCloseEvent;
 class QIODevice;
+class QMenu;
 class QSettings;
+class QUndoStack;
 template <class T>
 class KIVO_Collection;
 
@@ -66,6 +73,12 @@ public:
     const QVector<double> &pointNameList() const { return m_pointNameList; }
     int currentLine() const { return m_curLine; }
     int currentPoint() const { return m_curPoint; }
+    // The edit history of the shown station: every undoable edit of the
+    // point view (and of the panels it holds) goes on this one stack.
+    QUndoStack *undoStack() const { return m_undoStack; }
+    Form_1DGraph *pointView() const { return m_graph1DForm; }
+    Form_Recordings *recordingsPanel() const { return m_recordingsPanel; }
+    QDockWidget *recordingsDock() const { return m_recordingsDock; }
 
     // Physical inversion: its settings, the runs, and the models of the line
     // double-clicked last (line order), as the views show them.
@@ -107,6 +120,7 @@ private slots:
     void on_actionDisplaySetting_triggered();
     void on_actionGridParamSetting_triggered();
     void on_actionDisplayContours_triggered();
+    void onStationChannelsReplaced(Data_Point *point);
 
 public slots:
     void onDataModelIndexParamChanged(InvParam param);
@@ -116,10 +130,22 @@ public slots:
     // Inverts the line double-clicked last in the background.
     void runPhysicalInversion();
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
+    void createEditing();
+    void fillFigureMenu();
+    // Before the shown station is replaced or the project goes: unsaved
+    // edits are saved, discarded or kept (Cancel) as the user answers. True
+    // when the caller may go on; the edit history is then empty.
+    bool releaseShownStation();
+    bool saveShownStation();
+    void closeProject();
     void createViews();
     void connectViews();
     void createProjectIndexForm();
+    void createRecordingsDock();
     void hideCentralForms();
     bool copyBackup(const QString &source, const QString &backup) const;
     bool attachSession(const QString &projectFile);
@@ -155,6 +181,8 @@ private:
     Dialog_TimeWindow *m_timeWindowDialog = nullptr;
     Dialog_GridSetting *m_gridSettingDialog = nullptr;
     Dialog_Contours *m_contoursDialog = nullptr;
+    QDockWidget *m_recordingsDock = nullptr;
+    Form_Recordings *m_recordingsPanel = nullptr;
     InvParam m_invParam;
     QList<DataType_ResultData> m_lineInvDataList;
     QList<DataType_ResultData> m_lineInv2dDataList;
@@ -171,4 +199,7 @@ private:
     int m_modelPointIndex = -1;     // point double-clicked last, in that line
     InvParam m_modelLineParam;      // the transform parameters of that line's double-click
     QVector<StationModel> m_lineModels;
+    QUndoStack *m_undoStack = nullptr;
+    QMenu *m_figureMenu = nullptr;
+    bool m_saveFailed = false;
 };

@@ -1,5 +1,7 @@
 # Third-party libraries, all from the distribution's packages.
 find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Sql Charts Test)
+# SVG export of the plots (QSvgGenerator).
+find_package(Qt5 5.15 REQUIRED COMPONENTS Svg)
 find_package(GSL REQUIRED)
 find_package(GDAL REQUIRED)
 find_package(ALGLIB REQUIRED)

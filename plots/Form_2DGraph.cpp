@@ -2,6 +2,7 @@
 #include "Form_2DGraph.h"
 #include "ui_Form_2DGraph.h"
 
+#include "FigureExport.h"
 #include "Graph_IsoLine.h"
 #include "ModelSectionPlot.h"
 #include "PlotMatrix.h"
@@ -97,6 +98,8 @@ Form_2DGraph::Form_2DGraph(QWidget *parent)
     m_sectionSwitch->move(4, 2);
     m_sectionSwitch->raise();
     connect(m_modelButton, &QToolButton::toggled, this, &Form_2DGraph::showModelSection);
+    FigureExport::addSaveAction(m_profilePlot, tr("原始数据剖面图"));
+    FigureExport::addSaveAction(m_isoLine, tr("视电阻率剖面图"));
 }
 
 void Form_2DGraph::showModelSection(bool model)
@@ -135,6 +138,11 @@ void Form_2DGraph::setLineModels(const QVector<StationModel> &models, const QVec
         m_modelPlot->setAxisScale(QwtPlot::xBottom, x.minValue(), x.maxValue());
         m_modelPlot->replot();
     }
+}
+
+QList<QWidget *> Form_2DGraph::figures() const
+{
+    return {m_profilePlot, m_isoLine};
 }
 
 Form_2DGraph::~Form_2DGraph()

@@ -38,6 +38,8 @@ public:
     PlotMatrix *plotMatrix() const { return m_plotMatrix; }
     // Curves of the last drawing: one per channel, then the bottom-depth marks.
     const QList<QwtPlotCurve *> &profileCurves() const { return m_profileCurves; }
+    // The plots that can be saved as figures (profile, section).
+    QList<QWidget *> figures() const;
 
     // The lower plot shows the transform section or the model section of the
     // line; the switch at its top left corner chooses.

@@ -48,11 +48,8 @@ void StationModelOverlay::removeSeries()
         }
     };
     take(m_decayChart, m_predicted);
-    for (const QPointer<QLineSeries> &bar : qAsConst(m_errorBars))
-        take(m_decayChart, bar);
     take(m_invChart, m_step);
     take(m_invChart, m_doi);
-    m_errorBars.clear();
 }
 
 void StationModelOverlay::clear()
@@ -80,7 +77,7 @@ void StationModelOverlay::redraw()
         return;
     const StationModel &m = m_model;
 
-    // Decay chart: predicted gates and the error bar of each observed one.
+    // Decay chart: the predicted gates.
     m_predicted = addTo(m_decayChart, m_decayX, m_decayY);
     m_predicted->setObjectName(QStringLiteral("modelPredicted"));
     m_predicted->setPen(QPen(QColor(0, 150, 0), 2.0));
@@ -89,19 +86,8 @@ void StationModelOverlay::redraw()
         if (m.timesUs[i] > 0.0 && m.predicted[i] > 0.0)
             m_predicted->append(m.timesUs[i], m.predicted[i]);
     }
-    for (int i = 0; i < gates; ++i) {
-        const double v = std::fabs(m.observed[i]);
-        const double e = m.stdError[i];
-        if (!(m.timesUs[i] > 0.0) || !(v > 0.0) || !(e > 0.0) || !std::isfinite(e))
-            continue;
-        // A bar reaching below zero is cut at a tenth of the value on the log axis.
-        const double low = v - e > 0.0 ? v - e : v * 0.1;
-        QLineSeries *bar = addTo(m_decayChart, m_decayX, m_decayY);
-        bar->setPen(QPen(QColor(90, 90, 90), 1.2));
-        bar->append(m.timesUs[i], low);
-        bar->append(m.timesUs[i], v + e);
-        m_errorBars.append(bar);
-    }
+    // The standard-error bars are the point view's own (drawn from the
+    // recordings' scatter); the overlay adds only the prediction.
 
     // Inversion chart: the model as steps down to a little below the DOI.
     m_step = addTo(m_invChart, m_invX, m_invY);

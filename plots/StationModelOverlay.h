@@ -16,7 +16,7 @@ class QLineSeries;
 
 // The physical model of the station in the point view, drawn over its two
 // charts: on the decay chart the predicted response as a line through the
-// gates and each gate's standard error as a vertical bar; on the inversion
+// gates (the view draws the channels' standard-error bars itself); on the inversion
 // chart the layered model as a step curve (resistivity over depth) with the
 // DOI as a dashed vertical line, the misfit in the chart's title. The charts
 // and axes belong to the view, the series to the charts.
@@ -41,7 +41,6 @@ public:
     QtCharts::QLineSeries *predictedSeries() const;
     QtCharts::QLineSeries *stepSeries() const;
     QtCharts::QLineSeries *doiSeries() const;
-    int errorBarCount() const { return m_errorBars.size(); }
 
 private:
     void removeSeries();
@@ -58,6 +57,5 @@ private:
     QPointer<QtCharts::QLineSeries> m_predicted;
     QPointer<QtCharts::QLineSeries> m_step;
     QPointer<QtCharts::QLineSeries> m_doi;
-    QList<QPointer<QtCharts::QLineSeries>> m_errorBars;
     QString m_invTitle; // the inversion chart's title before the model's
 };

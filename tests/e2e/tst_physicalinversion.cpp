@@ -252,7 +252,7 @@ void TestPhysicalInversion::runSectionCancelAndDrag()
     QVERIFY(pointView->isVisible());
     QVERIFY(pointView->modelOverlay()->hasModel());
     QVERIFY(pointView->modelOverlay()->predictedSeries());
-    QVERIFY(pointView->modelOverlay()->errorBarCount() > 0);
+    QVERIFY(!pointView->errorBars().isEmpty());
     const int pointId = line->refDataPoint()->at(pointRow).item->id();
     const StationModel beforeDrag = pointView->modelOverlay()->model();
     QCOMPARE(beforeDrag.pointId, pointId);
