@@ -89,7 +89,6 @@ public:
     QAction *physicalRunAction() const { return m_actionPhysRun; }
     const QVector<StationModel> &lineModels() const { return m_lineModels; }
     Form_2DGraph *lineView() const { return m_graph2DForm; }
-    Form_1DGraph *pointView() const { return m_graph1DForm; }
 
 signals:
     void InvParamDialogUIChanged(InvParam Param);
