@@ -6,6 +6,7 @@
 #include "DataModel_Index.h"
 #include "Data_Line.h"
 #include "Data_Point.h"
+#include "Dialog_PhysicalInversion.h"
 #include "Dialog_Contours.h"
 #include "Dialog_GridSetting.h"
 #include "Dialog_InvParameters.h"
@@ -19,6 +20,14 @@
 #include "KIVO_Collection.h"
 #include "LibKIVO.h"
 #include "ParameterSettings.h"
+#include "PhysicalInversionController.h"
+#include "PhysicalInversionIni.h"
+#include "ModelSectionPlot.h"
+#include "StationModelOverlay.h"
+#include "ModelSectionGrid.h"
+#include "StationModelStore.h"
+#include "StationModelTables.h"
+#include "StoredLoopGeometry.h"
 #include "ProjectFileCheck.h"
 #include "QContourPlot.h"
 #include "ProcessingFeedback.h"
@@ -36,6 +45,9 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QStatusBar>
+#include <QToolBar>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QSaveFile>
@@ -63,8 +75,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     m_paramSettings = new QSettings(QStringLiteral("parameters.ini"), QSettings::IniFormat);
 
     m_invParam = ParameterSettings::load(*m_paramSettings);
+    m_physSettings = PhysicalInversionIni::load(*m_paramSettings);
     createViews();
     connectViews();
+    createPhysicalInversionActions();
     createEditing();
     createRecordingsDock();
 
@@ -356,6 +370,7 @@ void MainWindow::on_actionOpen_triggered()
     }
     m_session = session;
 
+    m_physController->setSession(m_session);
     ui->actionOpen->setEnabled(false);
     ui->actionClose->setEnabled(true);
     m_projectIndexForm->setEnabled(true);
@@ -385,6 +400,14 @@ void MainWindow::on_actionClose_triggered()
 void MainWindow::closeProject()
 {
     m_undoStack->clear();
+    // A background inversion of this project is dropped, never stored late.
+    m_physController->setSession(nullptr);
+    m_physController->waitForIdle();
+    m_modelLineIndex = -1;
+    m_modelPointIndex = -1;
+    m_lineModels.clear();
+    m_graph1DForm->modelOverlay()->clear();
+    m_graph2DForm->setLineModels(QVector<StationModel>(), QVector<QPointF>());
     m_dataModelIndex->closeProject();
     delete m_session;
     m_session = nullptr;
@@ -551,6 +574,7 @@ void MainWindow::on_actionExport_triggered()
     switch (outcome.status) {
     case ResultExporter::Written:
         UserInteraction::instance()->information(nullptr, QString(), outcome.message);
+        exportLineModels(fileName);
         break;
     case ResultExporter::CannotOpen:
     case ResultExporter::WriteFailed:
@@ -653,7 +677,264 @@ void MainWindow::on_actionGridParamSetting_triggered()
 
 void MainWindow::on_actionDisplayContours_triggered()
 {
+    // With the model section on screen the map shows the models, in its colours.
+    if (m_graph2DForm->isModelSectionShown() && !m_lineModels.isEmpty()) {
+        m_contoursDialog->showModelSection(m_graph2DForm->modelPlot()->section(), m_modelLineParam);
+        m_contoursDialog->show();
+        return;
+    }
     if (m_lineInvDataList.isEmpty())
         return;
+    if (m_contoursDialog->contourPlot()->showsModel()) {
+        QList<DataType_ResultData> grid = m_lineInv2dDataList;
+        m_contoursDialog->onGetContoursData(grid, m_invParam);
+    }
     m_contoursDialog->show();
+}
+
+// ---- physical inversion ----------------------------------------------------
+
+namespace {
+
+// Tool-bar glyphs: three earth layers, with a gear tooth ring for the
+// settings and a play triangle for the run.
+QIcon layeredEarthIcon(bool run)
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor layers[] = {QColor(120, 190, 90), QColor(40, 110, 220), QColor(220, 120, 40)};
+    for (int i = 0; i < 3; ++i)
+        p.fillRect(QRect(2, 6 + 8 * i, 28, 8), layers[i]);
+    p.setPen(QPen(Qt::black, 1.5));
+    if (run) {
+        p.setBrush(Qt::white);
+        p.drawPolygon(QPolygonF() << QPointF(11, 8) << QPointF(25, 16) << QPointF(11, 24));
+    } else {
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(16, 16), 7, 7);
+        p.setBrush(Qt::black);
+        p.drawEllipse(QPointF(16, 16), 2.5, 2.5);
+    }
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+void MainWindow::createPhysicalInversionActions()
+{
+    m_physDialog = new Dialog_PhysicalInversion(this);
+    m_physController = new PhysicalInversionController(this);
+    connect(m_physController, &PhysicalInversionController::lineFinished, this,
+            &MainWindow::onLineInversionFinished);
+    connect(m_physController, &PhysicalInversionController::stationModelStored, this,
+            &MainWindow::onStationModelStored);
+
+    m_actionPhysSettings = new QAction(layeredEarthIcon(false), tr("物理反演设置"), this);
+    m_actionPhysSettings->setObjectName(QStringLiteral("actionPhysicalInversion_Setting"));
+    m_actionPhysSettings->setToolTip(tr("物理反演设置：线圈、层数、最大深度、噪声下限、横向约束"));
+    m_actionPhysRun = new QAction(layeredEarthIcon(true), tr("物理反演当前测线"), this);
+    m_actionPhysRun->setObjectName(QStringLiteral("actionPhysicalInversion_Run"));
+    m_actionPhysRun->setToolTip(tr("对最后双击的测线进行物理反演（层状模型），结果保存在工程文件中"));
+    connect(m_actionPhysSettings, &QAction::triggered, this, &MainWindow::openPhysicalSettings);
+    connect(m_actionPhysRun, &QAction::triggered, this, &MainWindow::runPhysicalInversion);
+
+    QMenu *menu = new QMenu(tr("物理反演"), this);
+    menu->setObjectName(QStringLiteral("menuPhysicalInversion"));
+    menu->addAction(m_actionPhysSettings);
+    menu->addAction(m_actionPhysRun);
+    menuBar()->addMenu(menu);
+    ui->mainToolBar->addSeparator();
+    ui->mainToolBar->addAction(m_actionPhysSettings);
+    ui->mainToolBar->addAction(m_actionPhysRun);
+
+    // The line and point double-clicked last, and the drags on the decay.
+    connect(m_dataModelIndex, &DataModel_Index::Graph1DVisiable, this, [this](bool pointShown) {
+        if (pointShown)
+            return;
+        m_modelLineIndex = m_dataModelIndex->currentLineIndex();
+        m_modelLineParam = m_invParam;
+        showLineModels();
+    });
+    connect(m_dataModelIndex, &DataModel_Index::DeliverLinePoints, this,
+            [this](int iLine, int iPoint, KIVO_Collection<Data_Line> *, int) {
+                m_modelPointIndex = iPoint;
+                if (iLine != m_modelLineIndex) {
+                    m_modelLineIndex = iLine;
+                    m_modelLineParam = m_invParam;
+                    m_lineModels.clear();
+                }
+                showPointModel();
+            });
+    connect(m_graph1DForm, &Form_1DGraph::decayEdited, this, &MainWindow::onDecayEdited);
+}
+
+Data_Line *MainWindow::modelLine() const
+{
+    KIVO_Collection<Data_Line> *lines = m_session ? m_dataModelIndex->lineCollection() : nullptr;
+    if (!lines || m_modelLineIndex < 0 || m_modelLineIndex >= lines->count())
+        return nullptr;
+    auto it = lines->at(m_modelLineIndex);
+    return it.isEnd() ? nullptr : it.item;
+}
+
+Data_Point *MainWindow::modelPoint() const
+{
+    Data_Line *line = modelLine();
+    KIVO_Collection<Data_Point> *points = line ? line->refDataPoint() : nullptr;
+    if (!points || m_modelPointIndex < 0 || m_modelPointIndex >= points->count())
+        return nullptr;
+    auto it = points->at(m_modelPointIndex);
+    return it.isEnd() ? nullptr : it.item;
+}
+
+int MainWindow::modelMode() const
+{
+    return int(m_dataModelIndex->temMode());
+}
+
+void MainWindow::openPhysicalSettings()
+{
+    m_physDialog->setSettings(m_physSettings, StoredLoopGeometry::read(m_session));
+    if (m_physDialog->exec() != QDialog::Accepted)
+        return;
+    m_physSettings = m_physDialog->settings();
+    PhysicalInversionIni::save(*m_paramSettings, m_physSettings);
+}
+
+void MainWindow::runPhysicalInversion()
+{
+    Data_Line *line = modelLine();
+    if (!line) {
+        UserInteraction::instance()->information(this, tr("物理反演"), tr("请先双击一条测线。"));
+        return;
+    }
+    PhysicalInversionSettings settings = m_physSettings;
+    settings.mode = modelMode();
+    // The station range of the transforms' dialog applies.
+    settings.startPoint = m_modelLineParam.startPoint;
+    settings.endPoint = m_modelLineParam.endPoint;
+    QString message;
+    if (!m_physController->startLine(line, settings, &message)) {
+        UserInteraction::instance()->warning(this, tr("物理反演"), message);
+        return;
+    }
+    m_actionPhysRun->setEnabled(false);
+}
+
+void MainWindow::onLineInversionFinished(int lineId, const LineInversionResult &result)
+{
+    m_actionPhysRun->setEnabled(true);
+    Data_Line *line = modelLine();
+    if (line && line->id() == lineId)
+        showLineModels();
+    if (!result.message.isEmpty() && result.models.isEmpty() && !result.canceled) {
+        UserInteraction::instance()->critical(this, tr("物理反演"), tr("物理反演失败：%1").arg(result.message));
+        return;
+    }
+    if (result.canceled) {
+        statusBar()->showMessage(tr("物理反演已取消，已保存 %1 个测点的新模型").arg(result.models.size()), 8000);
+        return;
+    }
+    QString text = tr("物理反演完成：%1 个测点").arg(result.models.size());
+    if (!result.skipped.isEmpty())
+        text += tr("，%1 个测点数据不足未反演").arg(result.skipped.size());
+    statusBar()->showMessage(text, 8000);
+    if (line && line->id() == lineId && !m_lineModels.isEmpty())
+        m_graph2DForm->showModelSection(true);
+}
+
+void MainWindow::showLineModels()
+{
+    m_lineModels.clear();
+    Data_Line *line = modelLine();
+    if (line && m_session) {
+        StationModelStore store(m_session);
+        QHash<int, StationModel> models = store.loadLine(line->id(), modelMode());
+        StationModelStore::markStale(&models, line);
+        m_lineModels = models.values().toVector();
+        std::sort(m_lineModels.begin(), m_lineModels.end(),
+                  [](const StationModel &a, const StationModel &b) { return a.stationName < b.stationName; });
+    }
+    const QVector<QPointF> terrain = m_modelLineParam.TopoUsed ? m_modelLineParam.TopoPoints : QVector<QPointF>();
+    m_graph2DForm->setLineModels(m_lineModels, terrain);
+}
+
+void MainWindow::showPointModel()
+{
+    Data_Point *point = modelPoint();
+    StationModel model;
+    if (point && m_session) {
+        StationModelStore store(m_session);
+        model = store.loadStation(point->id(), modelMode());
+        if (model.isValid()) {
+            QHash<int, StationModel> one;
+            one.insert(model.pointId, model);
+            StationModelStore::markStale(&one, modelLine());
+            model = one.value(model.pointId);
+        }
+    }
+    m_graph1DForm->modelOverlay()->setModel(model);
+}
+
+// Beside the chosen file, under its name up to the first dot: the model and
+// fit tables of the line's models and the model section as an XYZ grid at the
+// section grid's spacing.
+void MainWindow::exportLineModels(const QString &exportedFile)
+{
+    if (m_lineModels.isEmpty())
+        return;
+    const QFileInfo info(exportedFile);
+    const QString prefix = info.path() + QLatin1Char('/') + info.baseName();
+    QStringList written;
+    QString error;
+    const QString modelFile = prefix + QStringLiteral(".model.csv");
+    const QString fitFile = prefix + QStringLiteral(".fit.csv");
+    const QString gridFile = prefix + QStringLiteral(".model.xyz");
+    bool ok = StationModelTables::writeModelFile(modelFile, m_lineModels, &error);
+    if (ok)
+        written << modelFile;
+    ok = ok && StationModelTables::writeFitFile(fitFile, m_lineModels, &error);
+    if (ok)
+        written << fitFile;
+    if (ok) {
+        QSaveFile out(gridFile);
+        ok = out.open(QIODevice::WriteOnly | QIODevice::Text)
+            && ModelSectionGrid::write(&out, m_graph2DForm->modelPlot()->section(), m_dataModelIndex->gridLength())
+            && out.commit();
+        if (ok)
+            written << gridFile;
+        else
+            error = tr("无法写入 %1").arg(gridFile);
+    }
+    if (!ok) {
+        UserInteraction::instance()->critical(this, ResultExporter::title(), tr("物理反演模型导出失败：%1").arg(error));
+        return;
+    }
+    statusBar()->showMessage(tr("已导出物理反演模型：%1").arg(written.join(QStringLiteral("，"))), 10000);
+}
+
+void MainWindow::onDecayEdited(const QVector<double> &timesUs, const QVector<double> &values)
+{
+    // Only a station that has a model follows the hand.
+    if (!m_graph1DForm->modelOverlay()->hasModel())
+        return;
+    m_physController->startStationEdit(modelPoint(), modelMode(), m_physSettings, timesUs, values);
+}
+
+void MainWindow::onStationModelStored(const StationModel &model)
+{
+    Data_Point *point = modelPoint();
+    if (point && point->id() == model.pointId)
+        m_graph1DForm->modelOverlay()->setModel(model);
+    for (StationModel &m : m_lineModels) {
+        if (m.pointId == model.pointId && m.mode == model.mode) {
+            m = model;
+            const QVector<QPointF> terrain =
+                m_modelLineParam.TopoUsed ? m_modelLineParam.TopoPoints : QVector<QPointF>();
+            m_graph2DForm->setLineModels(m_lineModels, terrain);
+            break;
+        }
+    }
 }

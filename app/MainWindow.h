@@ -7,6 +7,9 @@
 
 #include "DataType_ResultData.h"
 #include "InvParam.h"
+#include "LineInversionJob.h"
+#include "PhysicalInversionSettings.h"
+#include "StationModel.h"
 #include "TEMSampleMODES.h"
 
 class DataModel_Index;
@@ -14,6 +17,10 @@ class Data_Line;
 class Dialog_Contours;
 class Dialog_GridSetting;
 class Dialog_InvParameters;
+class Dialog_PhysicalInversion;
+class Data_Point;
+class PhysicalInversionController;
+class QAction;
 class Dialog_TimeWindow;
 class Form_1DGraph;
 class Form_2DGraph;
@@ -73,6 +80,16 @@ public:
     Form_Recordings *recordingsPanel() const { return m_recordingsPanel; }
     QDockWidget *recordingsDock() const { return m_recordingsDock; }
 
+    // Physical inversion: its settings, the runs, and the models of the line
+    // double-clicked last (line order), as the views show them.
+    const PhysicalInversionSettings &physicalSettings() const { return m_physSettings; }
+    PhysicalInversionController *physicalController() const { return m_physController; }
+    Dialog_PhysicalInversion *physicalDialog() const { return m_physDialog; }
+    QAction *physicalSettingsAction() const { return m_actionPhysSettings; }
+    QAction *physicalRunAction() const { return m_actionPhysRun; }
+    const QVector<StationModel> &lineModels() const { return m_lineModels; }
+    Form_2DGraph *lineView() const { return m_graph2DForm; }
+
 signals:
     void InvParamDialogUIChanged(InvParam Param);
     void InveseParametersChanged(InvParam Param);
@@ -106,6 +123,11 @@ private slots:
 
 public slots:
     void onDataModelIndexParamChanged(InvParam param);
+    // Opens the physical inversion's settings; confirmed values are kept
+    // in parameters.ini.
+    void openPhysicalSettings();
+    // Inverts the line double-clicked last in the background.
+    void runPhysicalInversion();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -124,6 +146,16 @@ private:
     void createProjectIndexForm();
     void createRecordingsDock();
     void hideCentralForms();
+    void createPhysicalInversionActions();
+    Data_Line *modelLine() const;
+    Data_Point *modelPoint() const;
+    int modelMode() const;
+    void showLineModels();
+    void showPointModel();
+    void onLineInversionFinished(int lineId, const LineInversionResult &result);
+    void onStationModelStored(const StationModel &model);
+    void onDecayEdited(const QVector<double> &timesUs, const QVector<double> &values);
+    void exportLineModels(const QString &exportedFile);
 
     Ui::MainWindow *ui;
     LibKIVO *m_session = nullptr;
@@ -154,6 +186,15 @@ private:
     QVector<double> m_recvTimeArray;
     QVector<double> m_pointNameList;
 
+    PhysicalInversionSettings m_physSettings;
+    PhysicalInversionController *m_physController = nullptr;
+    Dialog_PhysicalInversion *m_physDialog = nullptr;
+    QAction *m_actionPhysSettings = nullptr;
+    QAction *m_actionPhysRun = nullptr;
+    int m_modelLineIndex = -1;      // line double-clicked last
+    int m_modelPointIndex = -1;     // point double-clicked last, in that line
+    InvParam m_modelLineParam;      // the transform parameters of that line's double-click
+    QVector<StationModel> m_lineModels;
     QUndoStack *m_undoStack = nullptr;
     QMenu *m_figureMenu = nullptr;
     bool m_saveFailed = false;

@@ -48,6 +48,11 @@ void Dialog_Contours::onGetContoursData(QList<DataType_ResultData> &result2Ddata
     m_contourPlot->setContourData(&m_gridX, &m_gridY, &m_gridZ, param);
 }
 
+void Dialog_Contours::showModelSection(const ModelSectionData &section, InvParam param)
+{
+    m_contourPlot->setModelSection(section, cellSize, param);
+}
+
 void Dialog_Contours::computeGrid()
 {
     qDebug() << "on_actionIDW_triggerd" << 1;

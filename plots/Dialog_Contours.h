@@ -8,6 +8,7 @@
 #include <QList>
 #include <QVector>
 
+class ModelSectionData;
 class QContourPlot;
 
 namespace Ui {
@@ -34,6 +35,9 @@ public:
     const QVector<double> &gridY() const { return m_gridY; }
     const QVector<double> &gridZ() const { return m_gridZ; }
     QContourPlot *contourPlot() const { return m_contourPlot; }
+
+    // Shows the physical models of the line instead of the transform grid.
+    void showModelSection(const ModelSectionData &section, InvParam param);
 
 public slots:
     void onGetContoursData(QList<DataType_ResultData> &result2DdataList, InvParam param);

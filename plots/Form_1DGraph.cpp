@@ -19,6 +19,8 @@
 
 #include <QDebug>
 #include <QGraphicsLayout>
+#include "StationModelOverlay.h"
+
 #include <QGridLayout>
 #include <QPen>
 #include <QUndoStack>
@@ -132,6 +134,8 @@ Form_1DGraph::Form_1DGraph(QWidget *parent)
     m_invPoints = new QScatterSeries(m_invChart);
 
     m_calc = new Data_Calc(this);
+    m_modelOverlay = new StationModelOverlay(m_chart, m_decayAxisX, m_decayAxisY, m_invChart, m_invAxisX,
+                                             m_invAxisY, this);
     m_contourUpdate = new CoutourDataUpdate(this);
 
     connect(this, SIGNAL(PointUseChanged(bool, double)), m_controlForm, SLOT(onPointUsedChanged(bool, double)));
@@ -232,6 +236,7 @@ void Form_1DGraph::onRawDecayDataChanged(QString name, QVector<double> *RecvData
     Q_UNUSED(rawVisible)
     emit PointUseChanged(PointEnable, stationName);
 
+    m_modelOverlay->clear();
     m_chart->setPicking(false);
     m_chart->setEditSeries(nullptr);
     deleteIfDetached(m_decayLine);
@@ -323,6 +328,7 @@ void Form_1DGraph::drawInversion(const QVector<double> &resistivities, const QVe
     m_invChart->addSeries(m_invPoints);
     m_invPoints->attachAxis(m_invAxisX);
     m_invPoints->attachAxis(m_invAxisY);
+    m_modelOverlay->redraw();
 }
 
 void Form_1DGraph::onInvSeriesUpdated()
@@ -338,6 +344,7 @@ void Form_1DGraph::onInvSeriesUpdated()
         }
     }
     m_editedValues = values;
+    emit decayEdited(times, values);
 
     QVector<double> resistivities, depths;
     m_calc->invertPoint(values, times, m_current, resistivities, depths, m_invParam);

@@ -24,6 +24,7 @@ class QwtPlot;
 class QwtPlotCurve;
 class QwtPlotGrid;
 class QwtPlotMarker;
+class StationModelOverlay;
 
 namespace QtCharts {
 class QChart;
@@ -76,6 +77,8 @@ public:
     const QVector<QVector<double> > &sectionMatrix() const { return m_sectionMatrix; }
     const QVector<double> &editedValues() const { return m_editedValues; }
     const InvParam &invParam() const { return m_invParam; }
+    // The station's physical model over the decay and inversion charts.
+    StationModelOverlay *modelOverlay() const { return m_modelOverlay; }
     // The standard-error bars drawn on the decay chart, one per channel.
     const QList<QtCharts::QLineSeries *> &errorBars() const { return m_errorBars; }
     // Channel values dragged since the point was drawn (not saved yet).
@@ -98,6 +101,8 @@ signals:
     // A save could not be written to the project file; the edits stay on
     // screen and in memory so that the user can try again.
     void saveFailed(const QString &message);
+    // The channel values on screen after a drag (times in microseconds).
+    void decayEdited(const QVector<double> &timesUs, const QVector<double> &values);
 
 public slots:
     void onRawDecayDataChanged(QString name, QVector<double> *RecvDataList, QVector<double> *RecvTimeList,
@@ -158,6 +163,7 @@ private:
     QwtPlotMarker *m_sectionMarker;
 
     Data_Calc *m_calc;
+    StationModelOverlay *m_modelOverlay;
     CoutourDataUpdate *m_contourUpdate;
 
     InvParam m_invParam;

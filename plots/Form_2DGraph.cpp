@@ -4,9 +4,13 @@
 
 #include "FigureExport.h"
 #include "Graph_IsoLine.h"
+#include "ModelSectionPlot.h"
 #include "PlotMatrix.h"
 
+#include <QButtonGroup>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QToolButton>
 #include <QPen>
 
 #include <qwt_plot.h>
@@ -60,8 +64,80 @@ Form_2DGraph::Form_2DGraph(QWidget *parent)
     m_layout->setRowStretch(0, 14);
     setLayout(m_layout);
 
+    // The model section waits outside the matrix until it is switched in.
+    m_modelPlot = new ModelSectionPlot(this);
+    m_modelPlot->hide();
+
+    // Two exclusive buttons in the corner of the lower plot's title line.
+    m_sectionSwitch = new QWidget(m_isoLine);
+    m_sectionSwitch->setObjectName(QStringLiteral("sectionSwitch"));
+    auto *switchLayout = new QHBoxLayout(m_sectionSwitch);
+    switchLayout->setContentsMargins(0, 0, 0, 0);
+    switchLayout->setSpacing(0);
+    m_transformButton = new QToolButton(m_sectionSwitch);
+    m_transformButton->setObjectName(QStringLiteral("toolButton_TransformSection"));
+    m_transformButton->setText(tr("变换剖面"));
+    m_transformButton->setToolTip(tr("显示视电阻率（变换）剖面"));
+    m_modelButton = new QToolButton(m_sectionSwitch);
+    m_modelButton->setObjectName(QStringLiteral("toolButton_ModelSection"));
+    m_modelButton->setText(tr("模型剖面"));
+    m_modelButton->setToolTip(tr("显示物理反演的层状模型剖面"));
+    auto *group = new QButtonGroup(m_sectionSwitch);
+    for (QToolButton *b : {m_transformButton, m_modelButton}) {
+        b->setCheckable(true);
+        b->setAutoRaise(false);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        group->addButton(b);
+        switchLayout->addWidget(b);
+    }
+    m_sectionSwitch->setStyleSheet(QStringLiteral(
+        "QToolButton { padding: 2px 8px; border: 1px solid #707070; background: #f4f4f4; }"
+        "QToolButton:checked { background: #2f6fb5; color: white; font-weight: bold; }"));
+    m_transformButton->setChecked(true);
+    m_sectionSwitch->adjustSize();
+    m_sectionSwitch->move(4, 2);
+    m_sectionSwitch->raise();
+    connect(m_modelButton, &QToolButton::toggled, this, &Form_2DGraph::showModelSection);
     FigureExport::addSaveAction(m_profilePlot, tr("原始数据剖面图"));
     FigureExport::addSaveAction(m_isoLine, tr("视电阻率剖面图"));
+}
+
+void Form_2DGraph::showModelSection(bool model)
+{
+    if (model != m_modelButton->isChecked()) {
+        // Through the buttons, which call back here.
+        (model ? m_modelButton : m_transformButton)->setChecked(true);
+        return;
+    }
+    if (model == m_modelShown)
+        return;
+    m_modelShown = model;
+    QwtPlot *in = model ? static_cast<QwtPlot *>(m_modelPlot) : static_cast<QwtPlot *>(m_isoLine);
+    QwtPlot *out = model ? static_cast<QwtPlot *>(m_isoLine) : static_cast<QwtPlot *>(m_modelPlot);
+    // The matrix deletes a plot it owns when another takes its cell: the
+    // plot going out is handed back to this form first.
+    out->hide();
+    out->setParent(this);
+    out->hide();
+    m_plotMatrix->placePlot(in, 1, 0);
+    in->show();
+    m_sectionSwitch->setParent(in);
+    m_sectionSwitch->move(4, 2);
+    m_sectionSwitch->show();
+    m_sectionSwitch->raise();
+    in->replot();
+    emit sectionKindChanged(model);
+}
+
+void Form_2DGraph::setLineModels(const QVector<StationModel> &models, const QVector<QPointF> &terrain)
+{
+    m_modelPlot->setModels(models, terrain);
+    // Station for station under the profile above.
+    const QwtInterval x = m_profilePlot->axisInterval(QwtPlot::xBottom);
+    if (!models.isEmpty() && x.isValid() && x.width() > 0.0) {
+        m_modelPlot->setAxisScale(QwtPlot::xBottom, x.minValue(), x.maxValue());
+        m_modelPlot->replot();
+    }
 }
 
 QList<QWidget *> Form_2DGraph::figures() const

@@ -3,13 +3,17 @@
 
 #include "DataType_ResultData.h"
 #include "InvParam.h"
+#include "StationModel.h"
 
 #include <QList>
 #include <QVector>
 #include <QWidget>
 
 class Graph_IsoLine;
+class ModelSectionPlot;
 class PlotMatrix;
+class QButtonGroup;
+class QToolButton;
 class QGridLayout;
 class QwtPlot;
 class QwtPlotCurve;
@@ -37,6 +41,20 @@ public:
     // The plots that can be saved as figures (profile, section).
     QList<QWidget *> figures() const;
 
+    // The lower plot shows the transform section or the model section of the
+    // line; the switch at its top left corner chooses.
+    ModelSectionPlot *modelPlot() const { return m_modelPlot; }
+    QToolButton *transformSectionButton() const { return m_transformButton; }
+    QToolButton *modelSectionButton() const { return m_modelButton; }
+    bool isModelSectionShown() const { return m_modelShown; }
+    void showModelSection(bool model);
+    // The physical models of the line on display (terrain as the transform
+    // section uses it; empty when the terrain correction is off).
+    void setLineModels(const QVector<StationModel> &models, const QVector<QPointF> &terrain);
+
+signals:
+    void sectionKindChanged(bool modelShown);
+
 private slots:
     // The vectors belong to the sender and are read during the call only.
     void onGraph2DCoutour(QVector<QVector<double> > *RecvDataMatrix, QVector<double> *RecvTimeArray,
@@ -50,4 +68,9 @@ private:
     PlotMatrix *m_plotMatrix;
     Graph_IsoLine *m_isoLine;
     QGridLayout *m_layout;
+    ModelSectionPlot *m_modelPlot;
+    QWidget *m_sectionSwitch;
+    QToolButton *m_transformButton;
+    QToolButton *m_modelButton;
+    bool m_modelShown = false;
 };

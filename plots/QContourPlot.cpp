@@ -3,10 +3,41 @@
 
 #include "LinearColorMapIndexed.h"
 #include "ContourRasterData.h"
+#include "ModelSectionData.h"
+#include "ResistivityColorScale.h"
 
+#include <qwt_color_map.h>
 #include <qwt_plot_layout.h>
+#include <qwt_scale_div.h>
 #include <qwt_plot_spectrogram.h>
+#include <qwt_scale_draw.h>
 #include <qwt_scale_widget.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A model is drawn as z = log10(rho) - log10(rho_min) + 1: every value then
+// lies at or above 1, and the blanked value (1e-18) stays below the scale.
+// The colour bar reads the resistivity in ohm-m.
+class LogResistivityScaleDraw : public QwtScaleDraw
+{
+public:
+    explicit LogResistivityScaleDraw(double minLog)
+        : m_minLog(minLog)
+    {
+    }
+    QwtText label(double value) const override
+    {
+        return ResistivityColorScale::label(std::pow(10.0, value - 1.0 + m_minLog));
+    }
+
+private:
+    double m_minLog;
+};
+
+} // namespace
 
 QContourPlot::QContourPlot(QWidget *parent)
     : QwtPlot(parent)
@@ -31,6 +62,12 @@ const QSpectrogramData *QContourPlot::contourData() const
 void QContourPlot::setContourData(const QVector<double> *x, const QVector<double> *y, const QVector<double> *z,
                                   InvParam param)
 {
+    if (m_showsModel) {
+        // Back from a model: the colour bar reads plain values again.
+        setAxisScaleDraw(QwtPlot::yRight, new QwtScaleDraw);
+        setAxisAutoScale(QwtPlot::yRight, true);
+        m_showsModel = false;
+    }
     auto *data = new QSpectrogramData;
     data->setData(x, y, z, param);
 
@@ -55,5 +92,74 @@ void QContourPlot::setContourData(const QVector<double> *x, const QVector<double
     rightAxis->setColorMap(zInterval, new LinearColorMapIndexed);
     rightAxis->setColorBarWidth(20);
 
+    replot();
+}
+
+void QContourPlot::setModelSection(const ModelSectionData &section, double cellSize, InvParam param)
+{
+    if (section.isEmpty() || !(cellSize > 0.0))
+        return;
+    // Nodes on whole multiples of the cell; a node without a model value
+    // (above the terrain, blanked anyway) takes the column's top layer.
+    QVector<double> x, y, z;
+    for (double v = std::ceil(section.xMin() / cellSize) * cellSize; v <= section.xMax(); v += cellSize)
+        x.append(v);
+    for (double v = std::ceil(section.bottomM() / cellSize) * cellSize; v <= section.topM(); v += cellSize)
+        y.append(v);
+    if (x.size() < 2 || y.size() < 2)
+        return;
+    z.reserve(x.size() * y.size());
+    for (double yy : qAsConst(y)) {
+        for (double xx : qAsConst(x)) {
+            double rho = section.resistivityAt(xx, yy);
+            if (!std::isfinite(rho)) {
+                const int c = section.columnAt(xx);
+                rho = c >= 0 ? section.columns()[c].resistivityOhmM.first() : section.minResistivity();
+            }
+            z.append(std::log10(rho));
+        }
+    }
+    const ResistivityColorScale scale(section.minResistivity(), section.maxResistivity());
+    const double range = scale.maxLog() - scale.minLog();
+    for (double &v : z)
+        v = std::clamp(v - scale.minLog() + 1.0, 1.0, 1.0 + range);
+
+    auto *data = new QSpectrogramData;
+    data->setData(&x, &y, &z, param);
+    data->setInterval(Qt::ZAxis, QwtInterval(0.0, 1.0 + range));
+    QList<double> levels;
+    QList<double> major;
+    for (double t : scale.ticks()) {
+        const double level = std::log10(t) - scale.minLog() + 1.0;
+        major.append(level);
+        // Not at the ends, where the clamped values would trace noise.
+        if (level > 1.0 + 1e-9 && level < 1.0 + range - 1e-9)
+            levels.append(level);
+    }
+    m_spectrogram->setContourLevels(levels);
+    m_spectrogram->setData(data);
+    m_spectrogram->attach(this);
+    // Over [0, 1 + range]: white below 1 (the blanked ground), the model's
+    // scale from 1 up. The colour bar shows the scale part alone.
+    auto *map = new QwtLinearColorMap(Qt::white, scale.color(scale.maxOhmM()), QwtColorMap::RGB);
+    const double one = 1.0 / (1.0 + range);
+    map->addColorStop(one * 0.999, Qt::white);
+    for (int i = 0; i <= 40; ++i) {
+        const double f = i / 40.0;
+        map->addColorStop(one + f * (1.0 - one), scale.color(std::pow(10.0, scale.minLog() + f * range)));
+    }
+    m_spectrogram->setColorMap(map);
+
+    setAxisScale(QwtPlot::xBottom, x.first(), x.last());
+    setAxisScale(QwtPlot::yLeft, y.first(), y.last());
+    QwtScaleWidget *rightAxis = axisWidget(QwtPlot::yRight);
+    rightAxis->setColorBarEnabled(true);
+    rightAxis->setColorMap(QwtInterval(1.0, 1.0 + range), scale.newColorMap());
+    rightAxis->setColorBarWidth(20);
+    setAxisScaleDraw(QwtPlot::yRight, new LogResistivityScaleDraw(scale.minLog()));
+    setAxisScaleDiv(QwtPlot::yRight, QwtScaleDiv(1.0, 1.0 + range, QList<double>(), QList<double>(), major));
+    enableAxis(QwtPlot::yRight, true);
+    plotLayout()->setAlignCanvasToScales(true);
+    m_showsModel = true;
     replot();
 }

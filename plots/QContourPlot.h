@@ -7,6 +7,7 @@
 
 #include <qwt_plot.h>
 
+class ModelSectionData;
 class QwtPlotSpectrogram;
 class QSpectrogramData;
 
@@ -24,10 +25,17 @@ public:
     // Grid as for QSpectrogramData::setData; the plot keeps its own copy.
     void setContourData(const QVector<double> *x, const QVector<double> *y, const QVector<double> *z, InvParam param);
 
+    // The physical models of a line: log10 of the resistivity on a grid of
+    // the cell size, in the colours and 1-3-10 colour bar of the model
+    // section; terrain blanking as param says.
+    void setModelSection(const ModelSectionData &section, double cellSize, InvParam param);
+    bool showsModel() const { return m_showsModel; }
+
     QwtPlotSpectrogram *spectrogram() const { return m_spectrogram; }
     // The data shown, or null before the first setContourData.
     const QSpectrogramData *contourData() const;
 
 private:
     QwtPlotSpectrogram *m_spectrogram;
+    bool m_showsModel = false;
 };

@@ -1,0 +1,269 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "PhysicalInversionController.h"
+
+#include "ChannelFingerprint.h"
+#include "Data_Line.h"
+#include "Data_Point.h"
+#include "InversionControl.h"
+#include "PhysicalInversionRunner.h"
+
+#include <QCoreApplication>
+#include <QProgressDialog>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+#include <cmath>
+
+PhysicalInversionController::PhysicalInversionController(QWidget *window)
+    : QObject(window)
+    , m_window(window)
+    , m_pollTimer(new QTimer(this))
+{
+    m_pollTimer->setInterval(50);
+    connect(m_pollTimer, &QTimer::timeout, this, &PhysicalInversionController::pollProgress);
+}
+
+PhysicalInversionController::~PhysicalInversionController()
+{
+    m_lineCancel = true;
+    m_stationCancel = true;
+    // The workers reference this object's members: they end first.
+    for (QThread *t : {m_lineThread, m_stationThread}) {
+        if (t) {
+            t->wait();
+            delete t;
+        }
+    }
+}
+
+void PhysicalInversionController::setSession(LibKIVO *session)
+{
+    if (session != m_session) {
+        // Results computed from another project must not be stored into this one.
+        if (m_lineThread) {
+            m_lineCancel = true;
+            m_lineDropped = true;
+        }
+        if (m_stationThread)
+            m_stationCancel = true;
+        m_pendingStation.reset();
+    }
+    m_session = session;
+}
+
+bool PhysicalInversionController::startLine(Data_Line *line, const PhysicalInversionSettings &settings,
+                                            QString *message)
+{
+    if (!m_session || !line) {
+        *message = tr("请先双击一条测线。");
+        return false;
+    }
+    if (m_lineThread) {
+        *message = tr("上一次反演仍在进行。");
+        return false;
+    }
+    const QString invalid = settings.validate();
+    if (!invalid.isEmpty()) {
+        *message = tr("物理反演设置无效：%1").arg(invalid);
+        return false;
+    }
+    PhysicalInversionRunner runner(m_session, settings);
+    return startJob(runner.prepareLine(line), message);
+}
+
+bool PhysicalInversionController::startJob(const LineInversionJob &job, QString *message)
+{
+    if (m_lineThread) {
+        *message = tr("上一次反演仍在进行。");
+        return false;
+    }
+    if (job.soundings.isEmpty()) {
+        QStringList reasons;
+        for (int i = 0; i < job.skipped.size() && i < 5; ++i)
+            reasons << tr("测点 %1：%2").arg(job.skipped[i].first).arg(job.skipped[i].second);
+        *message = tr("该测线没有可反演的测点。")
+            + (reasons.isEmpty() ? QString() : QStringLiteral("\n") + reasons.join(QStringLiteral("\n")));
+        return false;
+    }
+    m_lineJob = job;
+
+    m_lineCancel = false;
+    m_lineStep = 0;
+    m_lineChi = 0.0;
+    m_lineDropped = false;
+    m_lineResult = LineInversionResult();
+
+    m_progress = new QProgressDialog(m_window);
+    m_progress->setObjectName(QStringLiteral("progressDialog_PhysicalInversion"));
+    m_progress->setWindowTitle(tr("物理反演"));
+    m_progress->setCancelButtonText(tr("取消"));
+    m_progress->setWindowModality(Qt::WindowModal);
+    m_progress->setMinimumDuration(0);
+    m_progress->setAutoClose(false);
+    m_progress->setAutoReset(false);
+    const bool oneSystem = m_lineJob.lateral && m_lineJob.soundings.size() > 1;
+    // One system: the iterations are the steps; else the stations.
+    m_progress->setRange(0, oneSystem ? 0 : m_lineJob.soundings.size());
+    m_progress->setValue(0);
+    connect(m_progress, &QProgressDialog::canceled, this, &PhysicalInversionController::cancelLine);
+    pollProgress();
+    m_progress->show();
+
+    InversionControl control;
+    control.threads = std::max(1, QThread::idealThreadCount());
+    control.progress = [this](int step, double chi) {
+        m_lineStep = step;
+        m_lineChi = chi;
+    };
+    control.isCanceled = [this]() { return m_lineCancel.load(); };
+    m_lineThread = QThread::create([this, control]() { m_lineResult = PhysicalInversionRunner::compute(m_lineJob, control); });
+    m_lineThread->setObjectName(QStringLiteral("PhysicalInversionLine"));
+    connect(m_lineThread, &QThread::finished, this, &PhysicalInversionController::lineThreadDone);
+    m_lineThread->start(QThread::LowPriority);
+    m_pollTimer->start();
+    return true;
+}
+
+void PhysicalInversionController::pollProgress()
+{
+    if (!m_progress)
+        return;
+    const int n = m_lineJob.soundings.size();
+    const bool oneSystem = m_lineJob.lateral && n > 1;
+    const int step = m_lineStep.load();
+    if (oneSystem) {
+        m_progress->setLabelText(step > 0 ? tr("横向约束反演：%1 个测点，第 %2 次迭代，拟合差 %3")
+                                                .arg(n)
+                                                .arg(step)
+                                                .arg(m_lineChi.load(), 0, 'f', 2)
+                                          : tr("横向约束反演：%1 个测点，正在计算第 1 次迭代…").arg(n));
+    } else {
+        m_progress->setValue(std::min(step, n));
+        m_progress->setLabelText(tr("单点反演：已完成 %1/%2 个测点").arg(step).arg(n));
+    }
+}
+
+void PhysicalInversionController::cancelLine()
+{
+    if (!m_lineThread)
+        return;
+    m_lineCancel = true;
+    m_pollTimer->stop();
+    if (m_progress) {
+        m_progress->hide();
+        m_progress->deleteLater();
+    }
+}
+
+void PhysicalInversionController::lineThreadDone()
+{
+    m_pollTimer->stop();
+    QThread *t = m_lineThread;
+    m_lineThread = nullptr;
+    t->wait();
+    t->deleteLater();
+    if (m_progress) {
+        m_progress->hide();
+        m_progress->deleteLater();
+    }
+    LineInversionResult result = m_lineResult;
+    if (m_lineDropped) {
+        result.models.clear();
+        result.canceled = true;
+    } else if (m_session && !result.models.isEmpty()) {
+        // What finished is stored: a lateral run that was canceled brings
+        // nothing, single stations bring the ones that completed.
+        PhysicalInversionRunner runner(m_session, m_lineJob.settings);
+        if (!runner.store(&result))
+            result.models.clear();
+    }
+    emit lineFinished(m_lineJob.lineId, result);
+}
+
+void PhysicalInversionController::waitForIdle()
+{
+    while (m_lineThread || m_stationThread) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+}
+
+void PhysicalInversionController::applyEdits(StationSounding *sounding, const QVector<double> &timesUs,
+                                             const QVector<double> &values, double noiseFloor)
+{
+    for (int i = 0; i < sounding->timesUs.size(); ++i) {
+        const double t = sounding->timesUs.at(i);
+        for (int j = 0; j < timesUs.size() && j < values.size(); ++j) {
+            if (std::fabs(timesUs.at(j) - t) > 1e-6 * std::max(1.0, std::fabs(t)))
+                continue;
+            const double oldValue = sounding->observed.at(i);
+            const double newValue = std::fabs(values.at(j));
+            if (!(newValue > 0.0) || !std::isfinite(newValue))
+                break;
+            const double oldFloor = noiseFloor * std::fabs(oldValue);
+            const double oldError = sounding->stdError.at(i);
+            const double scatter2 = std::max(0.0, oldError * oldError - oldFloor * oldFloor);
+            const double newFloor = noiseFloor * newValue;
+            sounding->observed[i] = newValue;
+            sounding->stdError[i] = std::sqrt(scatter2 + newFloor * newFloor);
+            break;
+        }
+    }
+    sounding->fingerprint = ChannelFingerprint::of(sounding->mode, sounding->timesUs, sounding->observed);
+}
+
+void PhysicalInversionController::startStationEdit(Data_Point *point, int mode,
+                                                   const PhysicalInversionSettings &settings,
+                                                   const QVector<double> &timesUs, const QVector<double> &values)
+{
+    if (!m_session || !point || !settings.validate().isEmpty())
+        return;
+    PhysicalInversionSettings single = settings;
+    single.lateral = false;
+    single.mode = mode;
+    PhysicalInversionRunner runner(m_session, single);
+    auto job = std::make_unique<LineInversionJob>(runner.prepareStation(point, mode));
+    if (job->soundings.isEmpty())
+        return;
+    applyEdits(&job->soundings[0], timesUs, values, single.noiseFloor);
+    if (m_stationThread) {
+        // The latest drag wins: the one running stops at its next iteration.
+        m_stationCancel = true;
+        m_pendingStation = std::move(job);
+        return;
+    }
+    launchStation(std::move(job));
+}
+
+void PhysicalInversionController::launchStation(std::unique_ptr<LineInversionJob> job)
+{
+    m_stationJob = std::move(job);
+    m_stationCancel = false;
+    m_stationResult = LineInversionResult();
+    InversionControl control;
+    control.threads = 1;
+    control.isCanceled = [this]() { return m_stationCancel.load(); };
+    m_stationThread = QThread::create(
+        [this, control]() { m_stationResult = PhysicalInversionRunner::compute(*m_stationJob, control); });
+    m_stationThread->setObjectName(QStringLiteral("PhysicalInversionStation"));
+    connect(m_stationThread, &QThread::finished, this, &PhysicalInversionController::stationThreadDone);
+    m_stationThread->start(QThread::LowPriority);
+}
+
+void PhysicalInversionController::stationThreadDone()
+{
+    QThread *t = m_stationThread;
+    m_stationThread = nullptr;
+    t->wait();
+    t->deleteLater();
+    LineInversionResult result = m_stationResult;
+    const bool superseded = m_pendingStation != nullptr;
+    if (!superseded && m_session && !m_stationCancel.load() && !result.canceled && !result.models.isEmpty()) {
+        PhysicalInversionRunner runner(m_session, m_stationJob->settings);
+        if (runner.store(&result) && !result.models.isEmpty())
+            emit stationModelStored(result.models.first());
+    }
+    if (m_pendingStation)
+        launchStation(std::move(m_pendingStation));
+}

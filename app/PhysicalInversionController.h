@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "LineInversionJob.h"
+#include "PhysicalInversionSettings.h"
+#include "StationModel.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QVector>
+
+#include <atomic>
+#include <memory>
+
+class Data_Line;
+class Data_Point;
+class LibKIVO;
+class QThread;
+class QTimer;
+class QWidget;
+
+// Runs the physical inversion for the window, off the GUI thread: the
+// soundings are read from the project on the GUI thread, computed on a worker
+// thread and stored back on the GUI thread, each station's model replaced
+// whole or not at all. A line run shows a window-modal progress dialog (the
+// stations and the iteration); Cancel closes it at once and the run stops at
+// its next iteration, keeping every station's old model or its new one. A
+// station re-inverted after a drag runs beside it, the latest request
+// winning: an older one still running is canceled and its result dropped.
+class PhysicalInversionController : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit PhysicalInversionController(QWidget *window);
+    ~PhysicalInversionController() override;
+
+    // The project session; null when the project is closed (a running
+    // computation is canceled and its result dropped).
+    void setSession(LibKIVO *session);
+
+    bool isLineRunning() const { return m_lineThread != nullptr; }
+    bool isStationRunning() const { return m_stationThread != nullptr; }
+    QProgressDialog *progressDialog() const { return m_progress; }
+
+    // Starts the line's inversion in the settings' station range. False, and
+    // a message for the user, when nothing can run (no session, a run in
+    // progress, no station with usable gates).
+    bool startLine(Data_Line *line, const PhysicalInversionSettings &settings, QString *message);
+    // Starts a prepared line job (the second half of startLine). Without a
+    // session the result is computed and reported but not stored.
+    bool startJob(const LineInversionJob &job, QString *message);
+    // Re-inverts one station alone from the values on screen (channel times
+    // in microseconds with their edited values), in the background.
+    void startStationEdit(Data_Point *point, int mode, const PhysicalInversionSettings &settings,
+                          const QVector<double> &timesUs, const QVector<double> &values);
+    // Asks the line run to stop; the dialog closes at once.
+    void cancelLine();
+    // Blocks (processing events) until nothing runs any more; for closing.
+    void waitForIdle();
+
+    // Replaces a sounding's values by the edited ones at the same times and
+    // scales each standard error so that its recording-scatter part stays
+    // and its floor part follows the new value. GUI-free; public for tests.
+    static void applyEdits(StationSounding *sounding, const QVector<double> &timesUs, const QVector<double> &values,
+                           double noiseFloor);
+
+signals:
+    // After a line run ended and what it computed was stored (or refused:
+    // result.message). canceled runs report too.
+    void lineFinished(int lineId, const LineInversionResult &result);
+    // A station's model from an edit was stored.
+    void stationModelStored(const StationModel &model);
+
+private:
+    void pollProgress();
+    void lineThreadDone();
+    void stationThreadDone();
+    void launchStation(std::unique_ptr<LineInversionJob> job);
+
+    QWidget *m_window;
+    LibKIVO *m_session = nullptr;
+
+    // Line run.
+    QThread *m_lineThread = nullptr;
+    LineInversionJob m_lineJob;
+    LineInversionResult m_lineResult;
+    std::atomic<bool> m_lineCancel{false};
+    std::atomic<int> m_lineStep{0};
+    std::atomic<double> m_lineChi{0.0};
+    bool m_lineDropped = false;
+    QPointer<QProgressDialog> m_progress;
+    QTimer *m_pollTimer;
+
+    // Station re-inversion after an edit.
+    QThread *m_stationThread = nullptr;
+    std::unique_ptr<LineInversionJob> m_stationJob;
+    std::unique_ptr<LineInversionJob> m_pendingStation;
+    LineInversionResult m_stationResult;
+    std::atomic<bool> m_stationCancel{false};
+};
