@@ -3,6 +3,7 @@
 #include "ui_MainWindow.h"
 
 #include "DataModel_Index.h"
+#include "DecayChartReadout.h"
 #include "Dialog_Contours.h"
 #include "Dialog_GridSetting.h"
 #include "Dialog_InvParameters.h"
@@ -11,15 +12,23 @@
 #include "Form_2DGraph.h"
 #include "Form_Graph.h"
 #include "Form_ProjectIndex.h"
+#include "Graph_IsoLine.h"
+#include "LanguageMenu.h"
 #include "LibKIVO.h"
 #include "ParameterSettings.h"
 #include "ProjectFileCheck.h"
 #include "ProcessingFeedback.h"
+#include "QContourPlot.h"
+#include "ReadoutTracker.h"
+#include "RecentProjectsMenu.h"
 #include "ResultExporter.h"
 #include "UserInteraction.h"
+#include "WindowLayout.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDockWidget>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,6 +39,8 @@
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStatusBar>
+#include <QToolBar>
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWindow)
 {
@@ -37,7 +48,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     // resource object the linker would otherwise drop.
     Q_INIT_RESOURCE(resources);
     ui->setupUi(this);
-    setWindowTitle(QStringLiteral("Tellurix OROVA-18 Data Process System"));
+    setWindowTitle(tr("Tellurix OROVA-18 Data Process System"));
 
     m_dataModelIndex = new DataModel_Index(this);
     m_displaySettingCount = 0;
@@ -52,6 +63,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
 
     ui->actionClose->setEnabled(false);
     createProjectIndexForm();
+    setUpDesktopHabits();
 }
 
 MainWindow::~MainWindow()
@@ -63,6 +75,7 @@ MainWindow::~MainWindow()
         m_graph1DForm = nullptr;
     }
     delete ui;
+    delete m_decayReadout;
     delete m_historySettings;
     delete m_paramSettings;
 }
@@ -219,6 +232,14 @@ void MainWindow::on_actionOpen_triggered()
                                                                          tr("OROVA工程 (*.OROVA)"));
     if (fileName.isEmpty())
         return;
+    openProjectFile(fileName);
+}
+
+void MainWindow::openProjectFile(const QString &fileName)
+{
+    // One project at a time; the recent-projects menu follows Open's state.
+    if (m_session)
+        return;
 
     // Files from the field may be empty, damaged, foreign or locked. Those
     // are refused before anything is written to them or next to them: a
@@ -258,6 +279,7 @@ void MainWindow::on_actionOpen_triggered()
 
     m_historySettings->setValue(QStringLiteral("historypath"), QFileInfo(fileName).filePath());
     m_historySettings->sync();
+    m_recentMenu->addProject(fileName);
 }
 
 // Loads the attached project. The first open processes every new station,
@@ -462,4 +484,103 @@ void MainWindow::on_actionDisplayContours_triggered()
     if (m_lineInvDataList.isEmpty())
         return;
     m_contoursDialog->show();
+}
+
+// ---- desktop habits ----------------------------------------------------------
+
+void MainWindow::setUpDesktopHabits()
+{
+    setWindowIcon(QIcon(QStringLiteral(":/icon/orova")));
+
+    // Recent projects below Open; usable whenever Open is.
+    m_recentMenu = new RecentProjectsMenu(m_historySettings, this);
+    ui->menu->insertMenu(ui->actionClose, m_recentMenu);
+    connect(m_recentMenu, &RecentProjectsMenu::openRequested, this, &MainWindow::openProjectFile);
+    auto followOpen = [this] { m_recentMenu->menuAction()->setEnabled(ui->actionOpen->isEnabled()); };
+    connect(ui->actionOpen, &QAction::changed, this, followOpen);
+    followOpen();
+
+    // The dock can be closed; the display menu brings it back.
+    QAction *indexView = ui->dockWidget->toggleViewAction();
+    indexView->setObjectName(QStringLiteral("actionShowProjectIndex"));
+    indexView->setText(tr("工程索引"));
+    ui->menu_3->insertAction(ui->actionDisplayContours, indexView);
+
+    m_languageMenu = new LanguageMenu(m_historySettings, this);
+    menuBar()->addMenu(m_languageMenu);
+    connect(m_languageMenu, &LanguageMenu::choiceChanged, this, [this] {
+        statusBar()->showMessage(tr("语言已更改，程序下次启动时生效。"), 8000);
+    });
+
+    createReadouts();
+    setShortcutsAndToolTips();
+    WindowLayout::restore(*this, *m_historySettings);
+}
+
+// Station, elevation or depth and value under the mouse in the sections and
+// the contour map; time and value of the channel in the decay chart.
+void MainWindow::createReadouts()
+{
+    auto show = [this](const QString &text) {
+        if (text.isEmpty())
+            statusBar()->clearMessage();
+        else
+            statusBar()->showMessage(text);
+    };
+    m_decayReadout = new DecayChartReadout(m_graph1DForm->chartView(), m_graph1DForm->chart());
+    const QList<ValueReadout *> readouts{m_graph1DForm->isoLine(), m_graph2DForm->isoLine(),
+                                         m_contoursDialog->contourPlot(), m_decayReadout};
+    for (ValueReadout *readout : readouts)
+        connect(new ReadoutTracker(readout), &ReadoutTracker::readoutChanged, this, show);
+}
+
+void MainWindow::setShortcutsAndToolTips()
+{
+    ui->actionOpen->setShortcut(QKeySequence::Open);
+    ui->actionSave->setShortcut(QKeySequence::Save);
+    ui->actionClose->setShortcut(QKeySequence::Close);
+    ui->actionExit->setShortcut(QKeySequence::Quit);
+    // Undo and redo, wherever the edit menu puts them.
+    for (QAction *a : findChildren<QAction *>()) {
+        if (a->objectName() == QLatin1String("actionUndo") && a->shortcut().isEmpty())
+            a->setShortcut(QKeySequence::Undo);
+        if (a->objectName() == QLatin1String("actionRedo") && a->shortcut().isEmpty())
+            a->setShortcut(QKeySequence::Redo);
+    }
+    // The displays: Ctrl+1, Ctrl+2, ...
+    const QList<QAction *> displays{ui->dockWidget->toggleViewAction(), ui->actionDisplaySetting,
+                                    ui->actionDisplayContours};
+    for (int i = 0; i < displays.size(); ++i)
+        displays.at(i)->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_1 + i));
+
+    const struct
+    {
+        QAction *action;
+        QString tip;
+    } tips[] = {
+        {ui->actionOpen, tr("打开一个OROVA工程文件")},
+        {ui->actionClose, tr("关闭当前工程")},
+        {ui->actionInv_Setting, tr("设置反演参数：约束系数、基准阻值、目标深度、高程文件等")},
+        {ui->actionGridParamSetting, tr("设置剖面的网格化方式：固定网格或递归网格")},
+        {ui->actionSave, tr("把当前测点的修改保存到工程文件")},
+        {ui->actionExport, tr("导出最后一条测线的反演结果和剖面数据")},
+        {ui->actionDisplaySetting, tr("测点视图只显示衰减曲线和反演曲线（再按一次恢复）")},
+        {ui->actionDisplayContours, tr("显示最后一条测线的等值线图")},
+    };
+    for (const auto &t : tips)
+        t.action->setToolTip(t.tip);
+    // Every tool-bar button names its shortcut.
+    for (QToolBar *bar : findChildren<QToolBar *>()) {
+        for (QAction *a : bar->actions()) {
+            if (a->isSeparator() || a->shortcut().isEmpty())
+                continue;
+            a->setToolTip(QStringLiteral("%1 (%2)").arg(a->toolTip(), a->shortcut().toString(QKeySequence::NativeText)));
+        }
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    WindowLayout::save(*this, *m_historySettings);
+    QMainWindow::closeEvent(event);
 }

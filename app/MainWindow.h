@@ -15,11 +15,14 @@ class Dialog_Contours;
 class Dialog_GridSetting;
 class Dialog_InvParameters;
 class Dialog_TimeWindow;
+class DecayChartReadout;
 class Form_1DGraph;
 class Form_2DGraph;
 class Form_Graph;
 class Form_ProjectIndex;
+class LanguageMenu;
 class LibKIVO;
+class RecentProjectsMenu;
 class QIODevice;
 class QSettings;
 template <class T>
@@ -93,7 +96,19 @@ private slots:
 public slots:
     void onDataModelIndexParamChanged(InvParam param);
 
+protected:
+    // Saves the window layout before the window goes.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
+    // Opens a chosen project file: checks, backup copy, session, load.
+    void openProjectFile(const QString &fileName);
+    // Recent projects, language menu, value read-out, shortcuts, tool tips
+    // and the remembered layout.
+    void setUpDesktopHabits();
+    void createReadouts();
+    void setShortcutsAndToolTips();
+
     void createViews();
     void connectViews();
     void createProjectIndexForm();
@@ -128,4 +143,8 @@ private:
     QVector<QVector<double> > m_recvDataMatrix;
     QVector<double> m_recvTimeArray;
     QVector<double> m_pointNameList;
+
+    RecentProjectsMenu *m_recentMenu = nullptr;
+    LanguageMenu *m_languageMenu = nullptr;
+    DecayChartReadout *m_decayReadout = nullptr;
 };

@@ -4,6 +4,9 @@
 #include "LinearColorMapIndexed.h"
 #include "ContourRasterData.h"
 
+#include <cmath>
+#include <limits>
+
 #include <qwt_plot_layout.h>
 #include <qwt_plot_spectrogram.h>
 #include <qwt_scale_widget.h>
@@ -56,4 +59,26 @@ void QContourPlot::setContourData(const QVector<double> *x, const QVector<double
     rightAxis->setColorBarWidth(20);
 
     replot();
+}
+
+QWidget *QContourPlot::readoutWidget() const
+{
+    return canvas();
+}
+
+QString QContourPlot::readoutAt(const QPoint &pos) const
+{
+    const QSpectrogramData *data = contourData();
+    if (!data || !data->hasSurface() || m_spectrogram->plot() != this)
+        return QString();
+    const double x = invTransform(QwtPlot::xBottom, pos.x());
+    const double y = invTransform(QwtPlot::yLeft, pos.y());
+    if (x < data->xMin() || x > data->xMax() || y < data->yMin() || y > data->yMax())
+        return QString();
+    double value = data->value(x, y);
+    // Above the terrain the map is blanked.
+    if (!std::isfinite(value) || value <= QSpectrogramData::maskedValue)
+        value = std::numeric_limits<double>::quiet_NaN();
+    const bool elevation = data->elevationEnabled();
+    return sectionText(x, elevation ? y : -y, elevation, apparentResistivity(), value, ohmMetre());
 }
