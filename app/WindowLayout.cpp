@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WindowLayout.h"
 
+#include <QDataStream>
 #include <QMainWindow>
+#include <QRect>
 #include <QSet>
 #include <QSettings>
 #include <QSplitter>
+
+#include <algorithm>
 
 namespace {
 const char *const kGeometry = "Layout/geometry";
@@ -32,6 +36,45 @@ QList<QSplitter *> namedSplitters(const QMainWindow &window)
     return result;
 }
 
+// A splitter state is applied only if it is one (QSplitter's marker and
+// version), holds a size for each pane of this splitter and leaves at least
+// one pane open: sizes of another splitter or all panes collapsed would leave
+// the user with panes that cannot be found.
+bool splitterStateFits(const QByteArray &state, const QSplitter &splitter)
+{
+    if (state.isEmpty())
+        return false;
+    QDataStream stream(state);
+    stream.setVersion(QDataStream::Qt_5_0);
+    qint32 marker = 0, version = -1;
+    QList<int> sizes;
+    stream >> marker >> version >> sizes;
+    if (stream.status() != QDataStream::Ok || marker != 0xff || version < 0 || version > 1 || sizes.size() != splitter.count())
+        return false;
+    return std::any_of(sizes.cbegin(), sizes.cend(), [](int size) { return size > 0; });
+}
+
+// QWidget::restoreGeometry accepts a truncated value and then places the
+// window from whatever the missing bytes read as; a geometry is applied only
+// if its header and both rectangles read completely and the window would be
+// of a usable size.
+bool geometryFits(const QByteArray &geometry)
+{
+    if (geometry.isEmpty())
+        return false;
+    QDataStream stream(geometry);
+    stream.setVersion(QDataStream::Qt_4_0);
+    quint32 magic = 0;
+    quint16 major = 0, minor = 0;
+    QRect frame, normal;
+    stream >> magic >> major >> minor >> frame >> normal;
+    auto usable = [](const QRect &r) {
+        return r.isValid() && r.width() >= 100 && r.height() >= 100 && r.width() <= 30000 && r.height() <= 30000;
+    };
+    return stream.status() == QDataStream::Ok && magic == 0x1D9D0CB && major >= 1 && major <= 3 && usable(frame)
+        && usable(normal);
+}
+
 // The stored value if it is a byte array (a hand-edited or foreign value of
 // another type gives an empty array).
 QByteArray bytes(const QSettings &settings, const QString &key)
@@ -54,7 +97,7 @@ int WindowLayout::restore(QMainWindow &window, const QSettings &settings)
 {
     int restored = 0;
     const QByteArray geometry = bytes(settings, QLatin1String(kGeometry));
-    if (!geometry.isEmpty() && window.restoreGeometry(geometry))
+    if (geometryFits(geometry) && window.restoreGeometry(geometry))
         ++restored;
 
     const QByteArray state = bytes(settings, QLatin1String(kState));
@@ -68,21 +111,8 @@ int WindowLayout::restore(QMainWindow &window, const QSettings &settings)
 
     for (QSplitter *s : namedSplitters(window)) {
         const QByteArray saved = bytes(settings, kSplitterPrefix + s->objectName());
-        if (saved.isEmpty())
-            continue;
-        const QByteArray built = s->saveState();
-        bool ok = s->restoreState(saved);
-        if (ok) {
-            // Sizes that collapse every pane would leave nothing to drag.
-            int total = 0;
-            for (int size : s->sizes())
-                total += qMax(0, size);
-            ok = total > 0 || s->count() == 0;
-        }
-        if (ok)
+        if (splitterStateFits(saved, *s) && s->restoreState(saved))
             ++restored;
-        else
-            s->restoreState(built);
     }
     return restored;
 }

@@ -77,7 +77,8 @@ void Graph_IsoLine::drawSection(const QList<DataType_ResultData> &data, InvParam
 
 QWidget *Graph_IsoLine::readoutWidget() const
 {
-    return canvas();
+    // The canvas is the plot's own child; reading it out does not change the plot.
+    return const_cast<Graph_IsoLine *>(this)->canvas();
 }
 
 QString Graph_IsoLine::readoutAt(const QPoint &pos) const

@@ -63,7 +63,8 @@ void QContourPlot::setContourData(const QVector<double> *x, const QVector<double
 
 QWidget *QContourPlot::readoutWidget() const
 {
-    return canvas();
+    // The canvas is the plot's own child; reading it out does not change the plot.
+    return const_cast<QContourPlot *>(this)->canvas();
 }
 
 QString QContourPlot::readoutAt(const QPoint &pos) const

@@ -164,11 +164,23 @@ void TestDesktopHabits::brokenLayoutIgnored_data()
     QTest::addColumn<QVariant>("value");
 
     QTest::newRow("geometry: garbage") << "Layout/geometry" << QVariant(QByteArray("\x01\xd9\xd0\xcb\x00\x03garbage", 14));
+    FrameWindow real;
+    QTest::newRow("geometry: cut short") << "Layout/geometry" << QVariant(real.saveGeometry().left(20));
     QTest::newRow("geometry: text") << "Layout/geometry" << QVariant(QStringLiteral("800x600+0+0"));
     QTest::newRow("state: garbage") << "Layout/state" << QVariant(QByteArray(64, '\xff'));
     QTest::newRow("state: number") << "Layout/state" << QVariant(42);
     QTest::newRow("splitter: garbage") << "Layout/splitter_splitter_Test" << QVariant(QByteArray("nonsense"));
-    QTest::newRow("splitter: all collapsed") << "Layout/splitter_splitter_Test" << QVariant();
+    auto splitterState = [](const QList<int> &sizes) {
+        QSplitter splitter;
+        for (int i = 0; i < sizes.size(); ++i)
+            splitter.addWidget(new QLabel);
+        splitter.resize(600, 100);
+        splitter.show();
+        splitter.setSizes(sizes);
+        return QVariant(splitter.saveState());
+    };
+    QTest::newRow("splitter: all collapsed") << "Layout/splitter_splitter_Test" << splitterState({0, 0});
+    QTest::newRow("splitter: of three panes") << "Layout/splitter_splitter_Test" << splitterState({100, 200, 300});
 }
 
 void TestDesktopHabits::brokenLayoutIgnored()
@@ -177,15 +189,7 @@ void TestDesktopHabits::brokenLayoutIgnored()
     QFETCH(QVariant, value);
     {
         QSettings settings(iniPath(), QSettings::IniFormat);
-        if (value.isValid()) {
-            settings.setValue(key, value);
-        } else {
-            QSplitter collapsed;
-            collapsed.addWidget(new QLabel);
-            collapsed.addWidget(new QLabel);
-            collapsed.setSizes({0, 0});
-            settings.setValue(key, collapsed.saveState());
-        }
+        settings.setValue(key, value);
     }
     FrameWindow w;
     const QSize builtSize = w.size();
@@ -255,8 +259,8 @@ void TestDesktopHabits::recentList_data()
     cut = eight.mid(0, 7);
     cut.prepend(QStringLiteral("/d/9.OROVA"));
     QTest::newRow("at most eight") << eight << "/d/9.OROVA" << cut;
-    QTest::newRow("relative made absolute") << QStringList() << "rel.OROVA"
-                                            << QStringList{QDir::cleanPath(QDir::current().absoluteFilePath("rel.OROVA"))};
+    // Expected: the name in the test's working directory (see recentList).
+    QTest::newRow("relative made absolute") << QStringList() << "rel.OROVA" << QStringList{"rel.OROVA"};
 }
 
 void TestDesktopHabits::recentList()
@@ -264,6 +268,8 @@ void TestDesktopHabits::recentList()
     QFETCH(QStringList, before);
     QFETCH(QString, added);
     QFETCH(QStringList, after);
+    if (after.size() == 1 && QDir::isRelativePath(after.first()))
+        after.first() = QDir::current().absoluteFilePath(after.first());
     const QStringList result = RecentProjects::added(before, added);
     QCOMPARE(result, after);
     // The list survives the settings file, one entry or many.

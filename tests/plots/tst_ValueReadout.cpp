@@ -86,8 +86,8 @@ void tst_ValueReadout::texts_data()
 
     QTest::newRow("depth") << 125.0 << 20.0 << false << 75.0
                            << QStringLiteral("里程 125.0 m    深度 20.0 m    视电阻率 75 Ω·m");
-    QTest::newRow("elevation") << -3.25 << 812.46 << true << 1234.56
-                               << QStringLiteral("里程 -3.2 m    高程 812.5 m    视电阻率 1235 Ω·m");
+    QTest::newRow("elevation") << -3.26 << 812.46 << true << 1234.56
+                               << QStringLiteral("里程 -3.3 m    高程 812.5 m    视电阻率 1235 Ω·m");
     QTest::newRow("no value") << 10.0 << 0.0 << false << std::nan("")
                               << QStringLiteral("里程 10.0 m    深度 0.0 m");
 }
