@@ -23,7 +23,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/orova.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/orova-128.png
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps RENAME orova.png)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/orova)
 
 set(CPACK_PACKAGE_NAME orova)
 set(CPACK_PACKAGE_VENDOR "OROVA workstation developers")
