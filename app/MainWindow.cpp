@@ -521,11 +521,17 @@ void MainWindow::setUpDesktopHabits()
 // the contour map; time and value of the channel in the decay chart.
 void MainWindow::createReadouts()
 {
-    auto show = [this](const QString &text) {
+    // The views can report a last "nothing here" while the window is being
+    // torn down; the status bar may be gone by then (and statusBar() would
+    // make a new one).
+    QPointer<QStatusBar> bar = statusBar();
+    auto show = [bar](const QString &text) {
+        if (!bar)
+            return;
         if (text.isEmpty())
-            statusBar()->clearMessage();
+            bar->clearMessage();
         else
-            statusBar()->showMessage(text);
+            bar->showMessage(text);
     };
     m_decayReadout = new DecayChartReadout(m_graph1DForm->chartView(), m_graph1DForm->chart());
     const QList<ValueReadout *> readouts{m_graph1DForm->isoLine(), m_graph2DForm->isoLine(),
