@@ -77,6 +77,8 @@ void Form_ProjectIndex::on_treeView_clicked(QModelIndex index)
 
 void Form_ProjectIndex::on_treeView_doubleClicked(QModelIndex index)
 {
+    if (m_doubleClickGuard && !m_doubleClickGuard())
+        return;
     int line, point, sample;
     rowIndexes(index, &line, &point, &sample);
     if (line != m_expandedLine) {

@@ -4,6 +4,8 @@
 #include <QModelIndex>
 #include <QWidget>
 
+#include <functional>
+
 #include "InvParam.h"
 
 class DataModel_Index;
@@ -27,6 +29,8 @@ public:
     ~Form_ProjectIndex() override;
 
     void setDataModelIndex(DataModel_Index *model);
+    // Asked before a double-click is handled; false leaves everything as it was.
+    void setDoubleClickGuard(std::function<bool()> guard) { m_doubleClickGuard = std::move(guard); }
 
     // Line, point and sample row of a tree index; -1 where the level is absent.
     static void rowIndexes(const QModelIndex &index, int *line, int *point, int *sample);
@@ -49,4 +53,5 @@ private:
     int m_expandedLine = -1;
     InvParam m_invParam;
     QSettings *m_paramSettings;
+    std::function<bool()> m_doubleClickGuard;
 };

@@ -2,17 +2,23 @@
 #include "MainWindow.h"
 #include "ui_MainWindow.h"
 
+#include "Chart.h"
 #include "DataModel_Index.h"
+#include "Data_Line.h"
+#include "Data_Point.h"
 #include "DecayChartReadout.h"
 #include "Dialog_Contours.h"
 #include "Dialog_GridSetting.h"
 #include "Dialog_InvParameters.h"
 #include "Dialog_TimeWindow.h"
+#include "FigureExport.h"
 #include "Form_1DGraph.h"
 #include "Form_2DGraph.h"
 #include "Form_Graph.h"
 #include "Form_ProjectIndex.h"
+#include "Form_Recordings.h"
 #include "Graph_IsoLine.h"
+#include "KIVO_Collection.h"
 #include "LanguageMenu.h"
 #include "LibKIVO.h"
 #include "ParameterSettings.h"
@@ -28,11 +34,13 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDockWidget>
 #include <QDir>
+#include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
 #include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QSaveFile>
@@ -41,6 +49,8 @@
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
+#include <QUndoStack>
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWindow)
 {
@@ -48,7 +58,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     // resource object the linker would otherwise drop.
     Q_INIT_RESOURCE(resources);
     ui->setupUi(this);
-    setWindowTitle(tr("Tellurix OROVA-18 Data Process System"));
+    // "[*]" is where Qt shows the mark of unsaved edits.
+    setWindowTitle(tr("Tellurix OROVA-18 Data Process System") + QStringLiteral("[*]"));
 
     m_dataModelIndex = new DataModel_Index(this);
     m_displaySettingCount = 0;
@@ -60,6 +71,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     m_invParam = ParameterSettings::load(*m_paramSettings);
     createViews();
     connectViews();
+    createEditing();
+    createRecordingsDock();
 
     ui->actionClose->setEnabled(false);
     createProjectIndexForm();
@@ -98,6 +111,11 @@ void MainWindow::createViews()
     setCentralWidget(m_graphForm);
     m_graph2DForm->hide();
     m_graph1DForm->hide();
+
+    // The shown station's edit history; the point view hands it on to the
+    // panels it holds.
+    m_undoStack = new QUndoStack(this);
+    m_graph1DForm->setUndoStack(m_undoStack);
 }
 
 // Signature-text connections, in the order the composition defines them.
@@ -162,11 +180,57 @@ void MainWindow::createProjectIndexForm()
     m_projectIndexForm = new Form_ProjectIndex(this);
     m_projectIndexForm->setAutoFillBackground(true);
     m_projectIndexForm->setDataModelIndex(m_dataModelIndex);
+    // A double-click replaces the shown station or line.
+    m_projectIndexForm->setDoubleClickGuard([this]() { return releaseShownStation(); });
     connect(m_dataModelIndex, SIGNAL(modelChange()), m_projectIndexForm, SLOT(modelChanged()));
     connect(this, SIGNAL(InveseParametersChanged(InvParam)), m_projectIndexForm,
             SLOT(onInveseParamChanged(InvParam)));
     m_projectIndexForm->setVisible(true);
     ui->verticalLayout->addWidget(m_projectIndexForm);
+}
+
+// ---- recordings of the shown station ---------------------------------------
+
+// A dock beside the point view, shown with it: the station's recordings, the
+// switch of their USE and the reprocessing of the station.
+void MainWindow::createRecordingsDock()
+{
+    m_recordingsDock = new QDockWidget(tr("记录"), this);
+    m_recordingsDock->setObjectName(QStringLiteral("dockWidget_Recordings"));
+    m_recordingsPanel = new Form_Recordings(m_recordingsDock);
+    m_recordingsDock->setWidget(m_recordingsPanel);
+    // On the right, the list above the chart: below the point view it would
+    // not leave the point view its height on a 800-pixel screen.
+    addDockWidget(Qt::RightDockWidgetArea, m_recordingsDock);
+    m_recordingsPanel->setOrientation(Qt::Vertical);
+    connect(m_recordingsDock, &QDockWidget::dockLocationChanged, m_recordingsPanel, [this](Qt::DockWidgetArea area) {
+        const bool side = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
+        m_recordingsPanel->setOrientation(side ? Qt::Vertical : Qt::Horizontal);
+    });
+    m_recordingsDock->hide();
+
+    // Its switches and reprocessings are edits of the shown station.
+    m_recordingsPanel->setUndoStack(m_undoStack);
+    m_recordingsPanel->setUnsavedEditsProbe([this] { return m_graph1DForm->unsavedChannelEdits(); });
+    connect(m_dataModelIndex, &DataModel_Index::DeliverLinePoints, m_recordingsPanel,
+            &Form_Recordings::showLinePoint);
+    connect(m_recordingsPanel, &Form_Recordings::standardErrorsChanged, m_graph1DForm,
+            &Form_1DGraph::setChannelErrors);
+    connect(m_recordingsPanel, &Form_Recordings::stationChannelsChanged, this,
+            &MainWindow::onStationChannelsReplaced);
+}
+
+// The shown station's channels were recomputed (or restored): draw it again
+// from the stored values, as a double-click on it would.
+void MainWindow::onStationChannelsReplaced(Data_Point *point)
+{
+    if (!m_curLineCollection || m_curLine < 0 || m_curLine >= m_curLineCollection->count())
+        return;
+    Data_Line *line = m_curLineCollection->at(m_curLine).item;
+    KIVO_Collection<Data_Point> *points = line ? line->refDataPoint() : nullptr;
+    if (!points || m_curPoint < 0 || m_curPoint >= points->count() || points->at(m_curPoint).item != point)
+        return;
+    m_dataModelIndex->onIndexDoubleClicked(m_curLine, m_curPoint, -1, m_invParam);
 }
 
 // ---- project actions -------------------------------------------------------
@@ -224,6 +288,10 @@ bool MainWindow::attachSession(const QString &projectFile)
 
 void MainWindow::on_actionOpen_triggered()
 {
+    // Another project replaces this one: its unsaved edits are settled first.
+    if (m_session && !releaseShownStation())
+        return;
+
     const QString lastPath = m_historySettings->value(QStringLiteral("historypath")).toString();
     const QString startDir =
         (!lastPath.isEmpty() && QFile::exists(lastPath)) ? QFileInfo(lastPath).path() : QDir::currentPath();
@@ -235,12 +303,9 @@ void MainWindow::on_actionOpen_triggered()
     openProjectFile(fileName);
 }
 
+// Also the recent-projects menu's entries, which are usable whenever Open is.
 void MainWindow::openProjectFile(const QString &fileName)
 {
-    // One project at a time; the recent-projects menu follows Open's state.
-    if (m_session)
-        return;
-
     // Files from the field may be empty, damaged, foreign or locked. Those
     // are refused before anything is written to them or next to them: a
     // backup of a broken file would be kept for good and never replaced by
@@ -265,6 +330,8 @@ void MainWindow::openProjectFile(const QString &fileName)
         }
     }
 
+    if (m_session)
+        closeProject();
     if (!attachSession(fileName)) {
         UserInteraction::instance()->critical(
             this, tr("打开工程"), tr("无法打开工程文件：%1\n该文件不是可读的OROVA工程数据库。").arg(fileName));
@@ -275,7 +342,7 @@ void MainWindow::openProjectFile(const QString &fileName)
     ui->actionOpen->setEnabled(false);
     ui->actionClose->setEnabled(true);
     m_projectIndexForm->setEnabled(true);
-    setWindowTitle(tr("OROVA系统") + QStringLiteral(" -- ") + fileName);
+    setWindowTitle(tr("OROVA系统") + QStringLiteral(" -- ") + fileName + QStringLiteral("[*]"));
 
     m_historySettings->setValue(QStringLiteral("historypath"), QFileInfo(fileName).filePath());
     m_historySettings->sync();
@@ -329,6 +396,14 @@ void MainWindow::hideCentralForms()
 
 void MainWindow::on_actionClose_triggered()
 {
+    if (!releaseShownStation())
+        return;
+    closeProject();
+}
+
+void MainWindow::closeProject()
+{
+    m_undoStack->clear();
     m_dataModelIndex->closeProject();
     delete m_session;
     m_session = nullptr;
@@ -341,19 +416,130 @@ void MainWindow::on_actionClose_triggered()
     ui->actionOpen->setEnabled(true);
     ui->actionClose->setEnabled(false);
     hideCentralForms();
-    setWindowTitle(tr("OROVA数据处理系统"));
+    m_recordingsPanel->clear();
+    m_recordingsDock->hide();
+    setWindowTitle(tr("OROVA数据处理系统") + QStringLiteral("[*]"));
 }
 
 void MainWindow::on_actionSave_triggered()
 {
+    saveShownStation();
+}
+
+// The point view writes the shown station; a write the file refused leaves
+// the edits unsaved (and the history as it was).
+bool MainWindow::saveShownStation()
+{
     if (m_curLine == -1)
-        return;
+        return false;
+    m_saveFailed = false;
     emit CurrentLinePoints(m_curLine, m_curPoint, m_curLineCollection, m_curTemMode);
+    if (m_saveFailed)
+        return false;
+    m_undoStack->setClean();
+    return true;
 }
 
 void MainWindow::onSaveFailed(const QString &message)
 {
+    m_saveFailed = true;
     UserInteraction::instance()->critical(this, tr("保存"), message);
+}
+
+bool MainWindow::releaseShownStation()
+{
+    if (!m_undoStack->isClean()) {
+        const QString station = m_graph1DForm->chart()->title();
+        const QMessageBox::StandardButton answer = UserInteraction::instance()->question(
+            this, tr("未保存的修改"), tr("%1 有未保存的修改。\n是否保存这些修改？").arg(station),
+            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+        switch (answer) {
+        case QMessageBox::Save:
+            if (!saveShownStation())
+                return false;
+            break;
+        case QMessageBox::Discard:
+            // Back to what the file holds, as far as the history reaches.
+            if (m_undoStack->cleanIndex() >= 0)
+                m_undoStack->setIndex(m_undoStack->cleanIndex());
+            break;
+        default:
+            return false;
+        }
+    }
+    m_undoStack->clear();
+    return true;
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (!releaseShownStation()) {
+        event->ignore();
+        return;
+    }
+    WindowLayout::save(*this, *m_historySettings);
+    QMainWindow::closeEvent(event);
+}
+
+// The 编辑 menu with undo and redo of the shown station's edits, the same
+// actions on the tool bar, and the tool bar's menu of figures to save.
+void MainWindow::createEditing()
+{
+    QAction *undo = m_undoStack->createUndoAction(this, tr("撤销"));
+    undo->setObjectName(QStringLiteral("actionUndo"));
+    undo->setShortcuts(QKeySequence::Undo);
+    undo->setIcon(QIcon(QStringLiteral(":/icon/Undo")));
+    QAction *redo = m_undoStack->createRedoAction(this, tr("重做"));
+    redo->setObjectName(QStringLiteral("actionRedo"));
+    redo->setShortcuts(QKeySequence::Redo);
+    redo->setIcon(QIcon(QStringLiteral(":/icon/Redo")));
+
+    auto *editMenu = new QMenu(tr("编辑"), this);
+    editMenu->setObjectName(QStringLiteral("menuEdit"));
+    editMenu->addAction(undo);
+    editMenu->addAction(redo);
+    menuBar()->insertMenu(ui->menu_2->menuAction(), editMenu);
+
+    connect(m_undoStack, &QUndoStack::cleanChanged, this, [this](bool clean) { setWindowModified(!clean); });
+
+    m_figureMenu = new QMenu(this);
+    m_figureMenu->setObjectName(QStringLiteral("menuSaveFigure"));
+    connect(m_figureMenu, &QMenu::aboutToShow, this, &MainWindow::fillFigureMenu);
+    auto *saveFigure = new QAction(QIcon(QStringLiteral(":/icon/Figure")), tr("保存图像"), this);
+    saveFigure->setObjectName(QStringLiteral("actionSaveFigure"));
+    saveFigure->setMenu(m_figureMenu);
+
+    ui->mainToolBar->addSeparator();
+    ui->mainToolBar->addAction(undo);
+    ui->mainToolBar->addAction(redo);
+    ui->mainToolBar->addSeparator();
+    ui->mainToolBar->addAction(saveFigure);
+    if (auto *button = qobject_cast<QToolButton *>(ui->mainToolBar->widgetForAction(saveFigure)))
+        button->setPopupMode(QToolButton::InstantPopup);
+}
+
+// One entry per plot on screen: the point or line view's, and the contour map.
+void MainWindow::fillFigureMenu()
+{
+    m_figureMenu->clear();
+    QList<QWidget *> figures;
+    if (m_graph1DForm->isVisible())
+        figures += m_graph1DForm->figures();
+    if (m_graph2DForm->isVisible())
+        figures += m_graph2DForm->figures();
+    if (m_contoursDialog->isVisible())
+        figures.append(m_contoursDialog->contourPlot());
+    for (QWidget *figure : qAsConst(figures)) {
+        const QString name = FigureExport::figureName(figure);
+        QAction *entry = m_figureMenu->addAction(name + QStringLiteral("…"));
+        QPointer<QWidget> target(figure);
+        connect(entry, &QAction::triggered, this, [target, name]() {
+            if (target)
+                FigureExport::saveInteractively(target, name);
+        });
+    }
+    if (figures.isEmpty())
+        m_figureMenu->addAction(tr("没有显示的图像"))->setEnabled(false);
 }
 
 void MainWindow::on_actionExit_triggered()
@@ -404,12 +590,18 @@ void MainWindow::onFormVisible(bool visible)
     QWidget *show = visible ? pointForm : sectionForm;
     QWidget *hide = visible ? sectionForm : pointForm;
     QLayout *layout = m_graphForm->layout();
+    // The recordings go with the point view, before the other view claims
+    // the room.
+    if (!visible)
+        m_recordingsDock->hide();
     hide->hide();
     layout->removeWidget(hide);
     // Into the layout first: adding reparents the form, which would hide it
     // again until the event loop runs.
     layout->addWidget(show);
     show->show();
+    if (visible)
+        m_recordingsDock->show();
 }
 
 void MainWindow::on_actionInv_Setting_triggered()
@@ -583,10 +775,4 @@ void MainWindow::setShortcutsAndToolTips()
             a->setToolTip(QStringLiteral("%1 (%2)").arg(a->toolTip(), a->shortcut().toString(QKeySequence::NativeText)));
         }
     }
-}
-
-void MainWindow::closeEvent(QCloseEvent *event)
-{
-    WindowLayout::save(*this, *m_historySettings);
-    QMainWindow::closeEvent(event);
 }

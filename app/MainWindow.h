@@ -20,11 +20,18 @@ class Form_1DGraph;
 class Form_2DGraph;
 class Form_Graph;
 class Form_ProjectIndex;
+class Form_Recordings;
+class Data_Point;
+class QDockWidget;
 class LanguageMenu;
 class LibKIVO;
+class QAction;
+class QCloseEvent;
 class RecentProjectsMenu;
 class QIODevice;
+class QMenu;
 class QSettings;
+class QUndoStack;
 template <class T>
 class KIVO_Collection;
 
@@ -62,6 +69,12 @@ public:
     const QVector<double> &pointNameList() const { return m_pointNameList; }
     int currentLine() const { return m_curLine; }
     int currentPoint() const { return m_curPoint; }
+    // The edit history of the shown station: every undoable edit of the
+    // point view (and of the panels it holds) goes on this one stack.
+    QUndoStack *undoStack() const { return m_undoStack; }
+    Form_1DGraph *pointView() const { return m_graph1DForm; }
+    Form_Recordings *recordingsPanel() const { return m_recordingsPanel; }
+    QDockWidget *recordingsDock() const { return m_recordingsDock; }
 
 signals:
     void InvParamDialogUIChanged(InvParam Param);
@@ -92,15 +105,23 @@ private slots:
     void on_actionDisplaySetting_triggered();
     void on_actionGridParamSetting_triggered();
     void on_actionDisplayContours_triggered();
+    void onStationChannelsReplaced(Data_Point *point);
 
 public slots:
     void onDataModelIndexParamChanged(InvParam param);
 
 protected:
-    // Saves the window layout before the window goes.
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void createEditing();
+    void fillFigureMenu();
+    // Before the shown station is replaced or the project goes: unsaved
+    // edits are saved, discarded or kept (Cancel) as the user answers. True
+    // when the caller may go on; the edit history is then empty.
+    bool releaseShownStation();
+    bool saveShownStation();
+    void closeProject();
     // Opens a chosen project file: checks, backup copy, session, load.
     void openProjectFile(const QString &fileName);
     // Recent projects, language menu, value read-out, shortcuts, tool tips
@@ -108,10 +129,10 @@ private:
     void setUpDesktopHabits();
     void createReadouts();
     void setShortcutsAndToolTips();
-
     void createViews();
     void connectViews();
     void createProjectIndexForm();
+    void createRecordingsDock();
     void hideCentralForms();
     bool copyBackup(const QString &source, const QString &backup) const;
     bool attachSession(const QString &projectFile);
@@ -137,6 +158,8 @@ private:
     Dialog_TimeWindow *m_timeWindowDialog = nullptr;
     Dialog_GridSetting *m_gridSettingDialog = nullptr;
     Dialog_Contours *m_contoursDialog = nullptr;
+    QDockWidget *m_recordingsDock = nullptr;
+    Form_Recordings *m_recordingsPanel = nullptr;
     InvParam m_invParam;
     QList<DataType_ResultData> m_lineInvDataList;
     QList<DataType_ResultData> m_lineInv2dDataList;
@@ -144,6 +167,9 @@ private:
     QVector<double> m_recvTimeArray;
     QVector<double> m_pointNameList;
 
+    QUndoStack *m_undoStack = nullptr;
+    QMenu *m_figureMenu = nullptr;
+    bool m_saveFailed = false;
     RecentProjectsMenu *m_recentMenu = nullptr;
     LanguageMenu *m_languageMenu = nullptr;
     DecayChartReadout *m_decayReadout = nullptr;

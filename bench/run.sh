@@ -47,3 +47,16 @@ QT_QPA_PLATFORM=offscreen "$BENCH" \
   --lines "$LINES" --growth-half "$GROWTH_HALF" --contour-half "$CONTOUR_HALF" \
   --memory-small "$MEMORY_SMALL" --memory-large "$MEMORY_LARGE" \
   --repetitions "$REPETITIONS"
+
+# The physical inversion's solvers on synthetic soundings of the forward model
+# (no survey file): one station's smooth inversion against one forward
+# response, the time of a line, and the growth of the laterally constrained
+# line inversion (each line in its own process for its peak memory).
+cmake --build "$BUILD_DIR" --target orova-bench-inversion -j2 >/dev/null
+if [ -n "${BENCH_FAST:-}" ]; then
+  LCI_LINE=20; LCI_SMALL=50; LCI_LARGE=100
+else
+  LCI_LINE=200; LCI_SMALL=500; LCI_LARGE=1000
+fi
+"$BUILD_DIR/bench/orova-bench-inversion" --ratio --repetitions "$REPETITIONS" \
+  --line "$LCI_LINE" --growth "$LCI_SMALL,$LCI_LARGE"

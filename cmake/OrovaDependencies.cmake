@@ -1,5 +1,7 @@
 # Third-party libraries, all from the distribution's packages.
 find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Sql Charts Test)
+# SVG export of the plots (QSvgGenerator).
+find_package(Qt5 5.15 REQUIRED COMPONENTS Svg)
 # lupdate and lrelease for the English catalogue (qttools5-dev, qttools5-dev-tools).
 find_package(Qt5LinguistTools 5.15 REQUIRED)
 find_package(GSL REQUIRED)

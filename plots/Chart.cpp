@@ -52,6 +52,8 @@ void Chart::clickPoint(QPointF point)
             m_picking = true;
         }
     }
+    if (m_picking)
+        ++m_drag;
 }
 
 void Chart::movePickedPoint(const QPoint &pos)
@@ -75,6 +77,7 @@ void Chart::movePickedPoint(const QPoint &pos)
     const double logMin = std::log10(yAxis->min());
     const double pixelsPerDecade = height / (logMax - logMin);
 
+    const QVector<QPointF> before = m_editSeries->pointsVector();
     const int d = int(pos.y() - top);
     const double value = std::pow(10.0, logMax - d / pixelsPerDecade);
 
@@ -95,6 +98,10 @@ void Chart::movePickedPoint(const QPoint &pos)
     const QPointF moved(m_pickedPoint.x(), value);
     m_editSeries->replace(m_pickedPoint, moved);
     m_pickedPoint.setY(value);
+
+    const QVector<QPointF> after = m_editSeries->pointsVector();
+    if (after != before)
+        emit editSeriesDragged(before, after, m_drag, m_lineMove);
 }
 
 bool Chart::sceneEvent(QEvent *event)

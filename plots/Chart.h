@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QPointF>
+#include <QVector>
 #include <QtCharts/QChart>
 
 class QGestureEvent;
@@ -37,6 +38,10 @@ public:
 signals:
     // A drag ended (or was abandoned); the value is not used.
     int onMouseMoveComplete();
+    // The edit series changed under the mouse; drag numbers the pick, so
+    // that the moves of one drag can be told from those of the next.
+    void editSeriesDragged(const QVector<QPointF> &before, const QVector<QPointF> &after, int drag,
+                           bool lineMove);
 
 public slots:
     // Picks the edit-series point nearest to point (series coordinates); the
@@ -54,4 +59,5 @@ private:
     QPointF m_pickedPoint;
     bool m_picking = false;
     bool m_lineMove = false;
+    int m_drag = 0;
 };

@@ -2,6 +2,7 @@
 #include "Dialog_Contours.h"
 #include "ui_Dialog_Contours.h"
 
+#include "FigureExport.h"
 #include "IdwSearchRadius.h"
 #include "QContourPlot.h"
 
@@ -37,6 +38,7 @@ Dialog_Contours::Dialog_Contours(QWidget *parent)
     setModal(false);
     auto *layout = new QHBoxLayout(this);
     layout->addWidget(m_contourPlot);
+    FigureExport::addSaveAction(m_contourPlot, tr("等值线图"));
 }
 
 Dialog_Contours::~Dialog_Contours()

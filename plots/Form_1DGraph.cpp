@@ -9,6 +9,8 @@
 #include "Data_GridFilter.h"
 #include "Data_Line.h"
 #include "Data_Point.h"
+#include "DecayEditCommand.h"
+#include "FigureExport.h"
 #include "Form_Control.h"
 #include "GridPattern.h"
 #include "Graph_IsoLine.h"
@@ -19,6 +21,7 @@
 #include <QGraphicsLayout>
 #include <QGridLayout>
 #include <QPen>
+#include <QUndoStack>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
@@ -93,8 +96,9 @@ Form_1DGraph::Form_1DGraph(QWidget *parent)
     m_invAxisY->setLabelFormat(QStringLiteral("%.1E"));
     m_invAxisY->setBase(10);
     m_invAxisX = new QValueAxis;
-    // Whole metres: the default "%.1f" labels are too wide for seven ticks.
-    m_invAxisX->setLabelFormat(QStringLiteral("%g"));
+    // Whole metres: the default "%.1f" labels are too wide for seven ticks
+    // (see fitDepthLabels).
+    m_invAxisX->setLabelFormat(QStringLiteral("%.0f"));
     m_invChart->addAxis(m_invAxisX, Qt::AlignBottom);
     m_invChart->addAxis(m_invAxisY, Qt::AlignLeft);
 
@@ -134,6 +138,49 @@ Form_1DGraph::Form_1DGraph(QWidget *parent)
     connect(m_controlForm, SIGNAL(LineSeriesMoveStatusChanged(bool)), m_chart, SLOT(LineMovedStatusChanged(bool)));
     connect(m_chart, SIGNAL(onMouseMoveComplete()), this, SLOT(onInvSeriesUpdated()));
     connect(m_chart, SIGNAL(onMouseMoveComplete()), this, SLOT(updateSectionUI()));
+    connect(m_chart, &Chart::editSeriesDragged, this, &Form_1DGraph::onDecayDragged);
+
+    FigureExport::addSaveAction(m_chartView, tr("衰减曲线"));
+    FigureExport::addSaveAction(m_invChartView, tr("反演曲线"));
+    FigureExport::addSaveAction(m_profilePlot, tr("原始数据剖面图"));
+    FigureExport::addSaveAction(m_isoLine, tr("视电阻率剖面图"));
+}
+
+void Form_1DGraph::setUndoStack(QUndoStack *stack)
+{
+    m_undoStack = stack;
+    m_controlForm->setUndoStack(stack);
+}
+
+QList<QWidget *> Form_1DGraph::figures() const
+{
+    return {m_chartView, m_invChartView, m_profilePlot, m_isoLine};
+}
+
+void Form_1DGraph::onDecayDragged(const QVector<QPointF> &before, const QVector<QPointF> &after, int drag,
+                                  bool lineMove)
+{
+    if (!m_undoStack)
+        return;
+    // The picked channel: the first one the drag changed.
+    int channel = 0;
+    while (channel < before.size() && channel < after.size() && before.at(channel) == after.at(channel))
+        ++channel;
+    const double time = channel < after.size() ? after.at(channel).x() : 0.0;
+    const QString text = lineMove ? tr("线移动 通道 %1 起（%2 µs）").arg(channel + 1).arg(time, 0, 'g', 6)
+                                  : tr("拖动通道 %1（%2 µs）").arg(channel + 1).arg(time, 0, 'g', 6);
+    m_undoStack->push(new DecayEditCommand(this, before, after, drag, text));
+}
+
+void Form_1DGraph::restoreDecayPoints(const QVector<QPointF> &points)
+{
+    if (!m_decayPoints)
+        return;
+    // An undo in the middle of a drag ends the drag.
+    m_chart->setPicking(false);
+    m_decayPoints->replace(points);
+    onInvSeriesUpdated();
+    updateSectionUI();
 }
 
 // The point is drawn before the form is first shown. QtCharts keeps an
@@ -156,6 +203,23 @@ void Form_1DGraph::refreshLabelWidths()
     }
 }
 
+// The depth axis ends at the deepest layer, so its ticks fall on any
+// fraction of a metre; "%g" then prints six digits ("47.3833"), more than
+// fit between seven ticks, and the chart elides them to "47....". The labels
+// carry as many decimals as the tick spacing needs: whole metres for the
+// usual depths.
+void Form_1DGraph::fitDepthLabels()
+{
+    const int ticks = std::max(2, m_invAxisX->tickCount());
+    const double step = (m_invAxisX->max() - m_invAxisX->min()) / (ticks - 1);
+    int decimals = 0;
+    if (std::isfinite(step) && step > 0.0 && step < 1.0)
+        decimals = std::min(6, int(std::ceil(-std::log10(step))));
+    const QString format = QStringLiteral("%.%1f").arg(decimals);
+    if (m_invAxisX->labelFormat() != format)
+        m_invAxisX->setLabelFormat(format);
+}
+
 Form_1DGraph::~Form_1DGraph()
 {
     delete ui;
@@ -176,6 +240,7 @@ void Form_1DGraph::onRawDecayDataChanged(QString name, QVector<double> *RecvData
     m_decayLine = nullptr;
     m_decayPoints = nullptr;
     m_invPoints = nullptr;
+    m_errorBars.clear(); // deleted with the chart's series
     m_chart->removeAllSeries();
     m_invChart->removeAllSeries();
     m_chart->setTitle(name);
@@ -206,6 +271,7 @@ void Form_1DGraph::onRawDecayDataChanged(QString name, QVector<double> *RecvData
         m_decayPoints->append(times.at(i), std::fabs(values.at(i)));
         m_editedValues.append(std::fabs(values.at(i)));
     }
+    m_drawnValues = m_editedValues;
     m_chart->setEditSeries(m_decayPoints);
     m_chart->addSeries(m_decayPoints);
     m_decayPoints->attachAxis(m_decayAxisX);
@@ -253,6 +319,7 @@ void Form_1DGraph::drawInversion(const QVector<double> &resistivities, const QVe
         if (std::isfinite(deepest))
             m_invAxisX->setMax(-deepest);
     }
+    fitDepthLabels();
     m_invChart->addSeries(m_invPoints);
     m_invPoints->attachAxis(m_invAxisX);
     m_invPoints->attachAxis(m_invAxisY);
@@ -533,4 +600,69 @@ void Form_1DGraph::onChartAxisScaleChanged(double xmax, double xmin, double ymax
     m_axisYMin = ymin;
     m_decayAxisX->setRange(xmin, xmax);
     m_decayAxisY->setRange(ymin, ymax);
+}
+
+int Form_1DGraph::unsavedChannelEdits() const
+{
+    if (!m_decayPoints)
+        return 0;
+    const QVector<QPointF> points = m_decayPoints->pointsVector();
+    int edited = 0;
+    for (int i = 0; i < points.size() && i < m_drawnValues.size(); ++i) {
+        if (points.at(i).y() != m_drawnValues.at(i))
+            ++edited;
+    }
+    return edited;
+}
+
+void Form_1DGraph::setChannelErrors(const QVector<double> &timesUs, const QVector<double> &errors)
+{
+    for (QLineSeries *bar : qAsConst(m_errorBars)) {
+        m_chart->removeSeries(bar);
+        delete bar;
+    }
+    m_errorBars.clear();
+    if (!m_decayLine)
+        return;
+
+    // A bar with caps as one polyline: top cap, stem, bottom cap. On the
+    // logarithmic axis a lower end at or below zero is drawn to the axis
+    // minimum.
+    const double capFactor = 1.04;
+    const QPen pen(QColor(0, 0, 140), 1.0);
+    const QVector<QPointF> line = m_decayLine->pointsVector();
+    for (const QPointF &p : line) {
+        const double t = p.x();
+        const double v = std::fabs(p.y());
+        int k = 0;
+        while (k < timesUs.size() && std::fabs(timesUs.at(k) - t) > 1e-9 * std::max(1.0, std::fabs(t)))
+            ++k;
+        if (k >= timesUs.size() || k >= errors.size())
+            continue;
+        const double se = errors.at(k);
+        if (!(se > 0.0) || !std::isfinite(se) || !(v > 0.0))
+            continue;
+        const double high = v + se;
+        const double low = v - se > 0.0 ? v - se : std::min(m_axisYMin, v);
+        auto *bar = new QLineSeries(m_chart);
+        bar->setPen(pen);
+        bar->append(t / capFactor, high);
+        bar->append(t * capFactor, high);
+        bar->append(t, high);
+        bar->append(t, low);
+        bar->append(t / capFactor, low);
+        bar->append(t * capFactor, low);
+        m_chart->addSeries(bar);
+        bar->attachAxis(m_decayAxisX);
+        bar->attachAxis(m_decayAxisY);
+        m_errorBars.append(bar);
+    }
+    // The draggable points go back on top: a bar drawn over a point would
+    // take the mouse press meant for it.
+    if (!m_errorBars.isEmpty() && m_decayPoints && m_decayPoints->chart() == m_chart) {
+        m_chart->removeSeries(m_decayPoints);
+        m_chart->addSeries(m_decayPoints);
+        m_decayPoints->attachAxis(m_decayAxisX);
+        m_decayPoints->attachAxis(m_decayAxisY);
+    }
 }

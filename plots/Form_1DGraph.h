@@ -19,6 +19,7 @@ class Form_Control;
 class Graph_IsoLine;
 class PlotMatrix;
 class QGridLayout;
+class QUndoStack;
 class QwtPlot;
 class QwtPlotCurve;
 class QwtPlotGrid;
@@ -75,6 +76,21 @@ public:
     const QVector<QVector<double> > &sectionMatrix() const { return m_sectionMatrix; }
     const QVector<double> &editedValues() const { return m_editedValues; }
     const InvParam &invParam() const { return m_invParam; }
+    // The standard-error bars drawn on the decay chart, one per channel.
+    const QList<QtCharts::QLineSeries *> &errorBars() const { return m_errorBars; }
+    // Channel values dragged since the point was drawn (not saved yet).
+    int unsavedChannelEdits() const;
+
+    // The stack that takes the view's edits (channel drags, line moves, the
+    // station's USE and renames) as undoable commands; set by the main
+    // window. Panels of the view that edit take the same stack here.
+    void setUndoStack(QUndoStack *stack);
+    QUndoStack *undoStack() const { return m_undoStack; }
+    // Puts the decay points of an earlier or later edit back, then
+    // re-inverts and redraws as a finished drag does.
+    void restoreDecayPoints(const QVector<QPointF> &points);
+    // The plots that can be saved as figures (decay, inversion, profile, section).
+    QList<QWidget *> figures() const;
 
 signals:
     void PointUseChanged(bool pointuse, double staName);
@@ -98,6 +114,12 @@ public slots:
     bool saveDataToDB(int iLine, int iPoint, KIVO_Collection<Data_Line> *collection_Data_Line, int TEMMODE);
     void DisplaySetting(bool allShow);
     void onChartAxisScaleChanged(double xmax, double xmin, double ymax, double ymin);
+    // Draws each channel's standard error as a bar about its first-extracted
+    // value (the stack), matched by channel time; empty arrays remove them.
+    void setChannelErrors(const QVector<double> &timesUs, const QVector<double> &errors);
+
+private slots:
+    void onDecayDragged(const QVector<QPointF> &before, const QVector<QPointF> &after, int drag, bool lineMove);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -105,6 +127,7 @@ protected:
 private:
     void stackDecayInversionAndControls();
     void refreshLabelWidths();
+    void fitDepthLabels();
     void drawInversion(const QVector<double> &resistivities, const QVector<double> &depths, bool wholeNumbers);
     void clearProfileCurves();
     QwtPlotCurve *newChannelCurve(int channel) const;
@@ -144,10 +167,14 @@ private:
     QVector<double> m_channelTimes;
     QVector<double> m_stationNames;
     QVector<double> m_editedValues;
+    QVector<double> m_drawnValues;
+    QList<QtCharts::QLineSeries *> m_errorBars;
     QVector<double> m_offTimes;
 
     double m_axisXMax = 100000;
     double m_axisXMin = 50;
     double m_axisYMax = 0.01;
     double m_axisYMin = 1e-7;
+
+    QUndoStack *m_undoStack = nullptr;
 };

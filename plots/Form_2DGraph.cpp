@@ -2,6 +2,7 @@
 #include "Form_2DGraph.h"
 #include "ui_Form_2DGraph.h"
 
+#include "FigureExport.h"
 #include "Graph_IsoLine.h"
 #include "PlotMatrix.h"
 
@@ -58,6 +59,14 @@ Form_2DGraph::Form_2DGraph(QWidget *parent)
     m_layout->addWidget(m_plotMatrix, 0, 0);
     m_layout->setRowStretch(0, 14);
     setLayout(m_layout);
+
+    FigureExport::addSaveAction(m_profilePlot, tr("原始数据剖面图"));
+    FigureExport::addSaveAction(m_isoLine, tr("视电阻率剖面图"));
+}
+
+QList<QWidget *> Form_2DGraph::figures() const
+{
+    return {m_profilePlot, m_isoLine};
 }
 
 Form_2DGraph::~Form_2DGraph()

@@ -34,6 +34,8 @@ public:
     PlotMatrix *plotMatrix() const { return m_plotMatrix; }
     // Curves of the last drawing: one per channel, then the bottom-depth marks.
     const QList<QwtPlotCurve *> &profileCurves() const { return m_profileCurves; }
+    // The plots that can be saved as figures (profile, section).
+    QList<QWidget *> figures() const;
 
 private slots:
     // The vectors belong to the sender and are read during the call only.

@@ -2,7 +2,11 @@
 #include "Form_Control.h"
 #include "ui_Form_Control.h"
 
+#include "StationRenameCommand.h"
+#include "StationUseCommand.h"
+
 #include <QDebug>
+#include <QUndoStack>
 
 Form_Control::Form_Control(QWidget *parent)
     : QWidget(parent)
@@ -24,6 +28,21 @@ void Form_Control::on_checkBox_clicked()
 {
     m_pointUsed = ui->checkBox->isChecked();
     emit isThisPointUsed(m_pointUsed);
+    if (m_undoStack)
+        m_undoStack->push(new StationUseCommand(this, m_pointUsed, m_stationName));
+}
+
+void Form_Control::setPointUsed(bool used)
+{
+    ui->checkBox->setChecked(used);
+    m_pointUsed = used;
+    emit isThisPointUsed(m_pointUsed);
+}
+
+void Form_Control::setStationName(double name)
+{
+    m_stationName = name;
+    ui->lineEdit->setText(QString::number(name, 'g', 10));
 }
 
 void Form_Control::onPointUsedChanged(bool pointUse, double staName)
@@ -51,8 +70,11 @@ void Form_Control::on_pushButton_clicked()
 {
     if (!m_renameEnabled)
         return;
+    const double previous = m_stationName;
     m_stationName = ui->lineEdit->text().toDouble();
     qDebug() << "修改点号为： " << m_stationName;
+    if (m_undoStack && m_stationName != previous)
+        m_undoStack->push(new StationRenameCommand(this, previous, m_stationName));
     m_renameEnabled = false;
     emit ReNameStationStatusChanged(false);
 }

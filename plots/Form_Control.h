@@ -3,13 +3,16 @@
 
 #include <QWidget>
 
+class QUndoStack;
+
 namespace Ui {
 class Form_Control;
 }
 
 // One-row panel under the decay charts of the point view: keeps the point's
 // enabled state and (possibly renamed) name until the point is saved, and
-// switches the decay chart's line-move mode. It touches no data itself.
+// switches the decay chart's line-move mode. It touches no data itself. The
+// user's USE switches and renames are pushed on the undo stack when one is set.
 class Form_Control : public QWidget
 {
     Q_OBJECT
@@ -23,6 +26,13 @@ public:
     double stationName() const { return m_stationName; }
     bool lineMove() const { return m_lineMove; }
     bool renameEnabled() const { return m_renameEnabled; }
+
+    // Where the user's USE switches and renames go as undoable commands;
+    // without a stack they are plain edits.
+    void setUndoStack(QUndoStack *stack) { m_undoStack = stack; }
+    // Restore a state from the edit history (no new command).
+    void setPointUsed(bool used);
+    void setStationName(double name);
 
 signals:
     void isThisPointUsed(bool ispointUse);
@@ -43,4 +53,5 @@ private:
     bool m_lineMove = false;
     double m_stationName = 0.0;
     bool m_renameEnabled = false;
+    QUndoStack *m_undoStack = nullptr;
 };

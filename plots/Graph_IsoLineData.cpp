@@ -152,6 +152,9 @@ void Graph_IsoLineData::setSectionData(const QList<DataType_ResultData> &data, I
     }
 }
 
+// Finds the neighbouring pair P[left], P[left + 1] that holds x, ends
+// included: a pixel exactly on a station belongs to a bracket too, and
+// value() then gives it that station's own value.
 bool Graph_IsoLineData::findBracket(double x, int &left) const
 {
     const int n = m_positions.size();
@@ -161,33 +164,42 @@ bool Graph_IsoLineData::findBracket(double x, int &left) const
     const double *end = begin + n;
 
     if (m_positionOrder > 0) {
-        // In ascending positions only one pair has P[i-1] < x < P[i]: trying
-        // the remembered bracket and its neighbour first finds the same pair
-        // as the binary search.
+        // In ascending positions only one pair has P[i-1] <= x < P[i]:
+        // trying the remembered bracket and its neighbour first finds the
+        // same pair as the binary search. x on the last station closes the
+        // last pair.
         int &hint = bracketHint;
         for (int guess = hint; guess >= 0 && guess <= hint + 1 && guess + 1 < n; ++guess) {
-            if (begin[guess] < x && x < begin[guess + 1]) {
+            if (begin[guess] <= x && x < begin[guess + 1]) {
                 left = hint = guess;
                 return true;
             }
         }
         const int i = static_cast<int>(std::upper_bound(begin, end, x) - begin);
-        if (i >= 1 && i < n && begin[i - 1] < x) {
+        if (i >= 1 && i < n) {
             left = hint = i - 1;
+            return true;
+        }
+        if (i == n && begin[n - 1] == x) {
+            left = hint = n - 2;
             return true;
         }
         return false;
     }
     if (m_positionOrder < 0) {
         const int i = static_cast<int>(std::partition_point(begin, end, [x](double p) { return p >= x; }) - begin);
-        if (i >= 1 && i < n && begin[i - 1] > x) {
+        if (i >= 1 && i < n) {
             left = i - 1;
+            return true;
+        }
+        if (i == n && begin[n - 1] == x) {
+            left = n - 2;
             return true;
         }
         return false;
     }
     for (int i = 1; i < n; ++i) {
-        if ((begin[i - 1] - x) * (begin[i] - x) < 0.0) {
+        if ((begin[i - 1] - x) * (begin[i] - x) <= 0.0) {
             left = i - 1;
             return true;
         }
@@ -233,6 +245,15 @@ double Graph_IsoLineData::value(double x, double y) const
     const double P = L.position;
     const double Q = R.position;
     const double width = std::fabs(Q - P);
+
+    // On a station: that station's own value, or the background where its
+    // depth range does not reach y.
+    if (x == P || x == Q) {
+        double v = 0.0;
+        if (!evalStation(x == P ? L : R, y, v))
+            return applyMask(x, y, b);
+        return applyMask(x, y, std::isnan(v) ? b : std::max(v, b + 1.0));
+    }
 
     double vL = 0.0, vR = 0.0;
     const bool inL = evalStation(L, y, vL);

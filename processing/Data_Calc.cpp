@@ -24,6 +24,9 @@ Data_Calc::Data_Calc(QObject *parent)
     GslErrorHandler::switchOff();
 }
 
+// Every stacked value is a true mean: only the first L values and times are
+// kept, L being the shortest of all the records' value and time arrays, so
+// values and times keep one length and the turn-off cut can apply.
 void Data_Calc::stackRecords(const QList<SampleRecord> &records, QVector<double> &values,
                              QVector<double> &times) const
 {
@@ -34,11 +37,17 @@ void Data_Calc::stackRecords(const QList<SampleRecord> &records, QVector<double>
         return;
 
     int common = records.first().values.size();
-    for (const SampleRecord &record : records)
+    int longest = 0;
+    for (const SampleRecord &record : records) {
         common = std::min({common, int(record.values.size()), int(record.times.size())});
+        longest = std::max({longest, int(record.values.size()), int(record.times.size())});
+    }
+    if (longest > common)
+        qDebug() << "Data_Calc::stackRecords: ragged records, stacking the first" << common << "of up to"
+                 << longest << "samples of" << count << "records";
 
-    values = records.first().values;
-    times = records.first().times;
+    values = records.first().values.mid(0, common);
+    times = records.first().times.mid(0, common);
     for (int r = 1; r < count; ++r) {
         const QVector<double> &add = records.at(r).values;
         for (int i = 0; i < common; ++i)

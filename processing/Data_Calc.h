@@ -34,7 +34,8 @@ public:
 
     // --- decay preparation and calibration ---------------------------------
 
-    // Mean of the records' values; output has record 1's length.
+    // Mean of the records' values over the first L samples, L the shortest
+    // of all value and time arrays; times are record 1's first L.
     void stackRecords(const QList<SampleRecord> &records, QVector<double> &values,
                       QVector<double> &times) const;
     // Turn-off time (us) from a big-endian double blob sampled at sampleOffFs Hz,

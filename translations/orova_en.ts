@@ -27,54 +27,54 @@
     </message>
     <message>
         <source>等值线图</source>
-        <translation type="vanished">Contour map</translation>
+        <translation>Contour map</translation>
     </message>
 </context>
 <context>
     <name>Dialog_FigureExport</name>
     <message>
         <source>保存图像</source>
-        <translation type="vanished">Save figure</translation>
+        <translation>Save figure</translation>
     </message>
     <message>
         <source>格式</source>
-        <translation type="vanished">Format</translation>
+        <translation>Format</translation>
     </message>
     <message>
         <source>PNG 图像</source>
-        <translation type="vanished">PNG image</translation>
+        <translation>PNG image</translation>
     </message>
     <message>
         <source>SVG 矢量图</source>
-        <translation type="vanished">SVG vector graphics</translation>
+        <translation>SVG vector graphics</translation>
     </message>
     <message>
         <source>PDF 文档</source>
-        <translation type="vanished">PDF document</translation>
+        <translation>PDF document</translation>
     </message>
     <message>
         <source>宽度</source>
-        <translation type="vanished">Width</translation>
+        <translation>Width</translation>
     </message>
     <message>
         <source> mm</source>
-        <translation type="vanished"> mm</translation>
+        <translation> mm</translation>
     </message>
     <message>
         <source>高度</source>
-        <translation type="vanished">Height</translation>
+        <translation>Height</translation>
     </message>
     <message>
         <source>分辨率</source>
-        <translation type="vanished">Resolution</translation>
+        <translation>Resolution</translation>
     </message>
     <message>
         <source> dpi</source>
-        <translation type="vanished"> dpi</translation>
+        <translation> dpi</translation>
     </message>
     <message>
         <source>%1 × %2 像素</source>
-        <translation type="vanished">%1 × %2 pixels</translation>
+        <translation>%1 × %2 pixels</translation>
     </message>
 </context>
 <context>
@@ -109,11 +109,11 @@
     </message>
     <message>
         <source>网格化设置</source>
-        <translation type="vanished">Gridding settings</translation>
+        <translation>Gridding settings</translation>
     </message>
     <message>
         <source>%1：“%2”不可用，请输入 %3 到 %4 之间的数值。</source>
-        <translation type="vanished">%1: “%2” cannot be used; enter a number from %3 to %4.</translation>
+        <translation>%1: “%2” cannot be used; enter a number from %3 to %4.</translation>
     </message>
 </context>
 <context>
@@ -248,35 +248,35 @@
     </message>
     <message>
         <source>约束系数必须大于 0。</source>
-        <translation type="vanished">The constraint factor must be greater than 0.</translation>
+        <translation>The constraint factor must be greater than 0.</translation>
     </message>
     <message>
         <source>反演系数不能小于 0。</source>
-        <translation type="vanished">The smoothing factor must not be less than 0.</translation>
+        <translation>The smoothing factor must not be less than 0.</translation>
     </message>
     <message>
         <source>基准阻值必须大于 0。</source>
-        <translation type="vanished">The base resistivity must be greater than 0.</translation>
+        <translation>The base resistivity must be greater than 0.</translation>
     </message>
     <message>
         <source>目标深度不能小于 0。</source>
-        <translation type="vanished">The target depth must not be less than 0.</translation>
+        <translation>The target depth must not be less than 0.</translation>
     </message>
     <message>
         <source>开始时间不能小于 0。</source>
-        <translation type="vanished">The start time must not be less than 0.</translation>
+        <translation>The start time must not be less than 0.</translation>
     </message>
     <message>
         <source>结束时间不能小于 0。</source>
-        <translation type="vanished">The end time must not be less than 0.</translation>
+        <translation>The end time must not be less than 0.</translation>
     </message>
     <message>
         <source>结束时间不能早于开始时间。</source>
-        <translation type="vanished">The end time must not be earlier than the start time.</translation>
+        <translation>The end time must not be earlier than the start time.</translation>
     </message>
     <message>
         <source>反演参数设置</source>
-        <translation type="vanished">Inversion parameters</translation>
+        <translation>Inversion parameters</translation>
     </message>
 </context>
 <context>
@@ -438,62 +438,62 @@
     </message>
     <message>
         <source>抽道设置</source>
-        <translation type="vanished">Time window settings</translation>
+        <translation>Time window settings</translation>
     </message>
     <message>
         <source>X 最小值必须大于 0（时间轴为对数坐标）。</source>
-        <translation type="vanished">X minimum must be greater than 0 (the time axis is logarithmic).</translation>
+        <translation>X minimum must be greater than 0 (the time axis is logarithmic).</translation>
     </message>
     <message>
         <source>X 最小值必须小于 X 最大值。</source>
-        <translation type="vanished">X minimum must be less than X maximum.</translation>
+        <translation>X minimum must be less than X maximum.</translation>
     </message>
     <message>
         <source>Y 最小值必须大于 0（幅值轴为对数坐标）。</source>
-        <translation type="vanished">Y minimum must be greater than 0 (the amplitude axis is logarithmic).</translation>
+        <translation>Y minimum must be greater than 0 (the amplitude axis is logarithmic).</translation>
     </message>
     <message>
         <source>Y 最小值必须小于 Y 最大值。</source>
-        <translation type="vanished">Y minimum must be less than Y maximum.</translation>
+        <translation>Y minimum must be less than Y maximum.</translation>
     </message>
 </context>
 <context>
     <name>FigureExport</name>
     <message>
         <source>图像尺寸或分辨率无效。</source>
-        <translation type="vanished">The figure size or resolution is not valid.</translation>
+        <translation>The figure size or resolution is not valid.</translation>
     </message>
     <message>
         <source>没有可保存的图像。</source>
-        <translation type="vanished">There is no figure to save.</translation>
+        <translation>There is no figure to save.</translation>
     </message>
     <message>
         <source>保存图像…</source>
-        <translation type="vanished">Save figure…</translation>
+        <translation>Save figure…</translation>
     </message>
     <message>
         <source>将%1保存为 PNG、SVG 或 PDF 文件</source>
-        <translation type="vanished">Save the %1 as a PNG, SVG or PDF file</translation>
+        <translation>Save the %1 as a PNG, SVG or PDF file</translation>
     </message>
     <message>
         <source>保存图像 - %1</source>
-        <translation type="vanished">Save figure - %1</translation>
+        <translation>Save figure - %1</translation>
     </message>
     <message>
         <source>PNG 图像 (*.png)</source>
-        <translation type="vanished">PNG images (*.png)</translation>
+        <translation>PNG images (*.png)</translation>
     </message>
     <message>
         <source>SVG 矢量图 (*.svg)</source>
-        <translation type="vanished">SVG vector graphics (*.svg)</translation>
+        <translation>SVG vector graphics (*.svg)</translation>
     </message>
     <message>
         <source>PDF 文档 (*.pdf)</source>
-        <translation type="vanished">PDF documents (*.pdf)</translation>
+        <translation>PDF documents (*.pdf)</translation>
     </message>
     <message>
         <source>保存图像</source>
-        <translation type="vanished">Save figure</translation>
+        <translation>Save figure</translation>
     </message>
 </context>
 <context>
@@ -516,23 +516,23 @@
     </message>
     <message>
         <source>衰减曲线</source>
-        <translation type="vanished">decay curve</translation>
+        <translation>decay curve</translation>
     </message>
     <message>
         <source>反演曲线</source>
-        <translation type="vanished">inversion curve</translation>
+        <translation>inversion curve</translation>
     </message>
     <message>
         <source>视电阻率剖面图</source>
-        <translation type="vanished">Apparent resistivity section</translation>
+        <translation>Apparent resistivity section</translation>
     </message>
     <message>
         <source>线移动 通道 %1 起（%2 µs）</source>
-        <translation type="vanished">Move curve from channel %1 (%2 µs)</translation>
+        <translation>Move curve from channel %1 (%2 µs)</translation>
     </message>
     <message>
         <source>拖动通道 %1（%2 µs）</source>
-        <translation type="vanished">Drag channel %1 (%2 µs)</translation>
+        <translation>Drag channel %1 (%2 µs)</translation>
     </message>
 </context>
 <context>
@@ -563,7 +563,7 @@
     </message>
     <message>
         <source>视电阻率剖面图</source>
-        <translation type="vanished">Apparent resistivity section</translation>
+        <translation>Apparent resistivity section</translation>
     </message>
 </context>
 <context>
@@ -607,155 +607,155 @@
     <name>Form_Recordings</name>
     <message>
         <source>记录</source>
-        <translation type="vanished">Recordings</translation>
+        <translation>Recordings</translation>
     </message>
     <message>
         <source>未选择测点</source>
-        <translation type="vanished">No station selected</translation>
+        <translation>No station selected</translation>
     </message>
     <message>
         <source>使用</source>
-        <translation type="vanished">Use</translation>
+        <translation>Use</translation>
     </message>
     <message>
         <source>检查</source>
-        <translation type="vanished">Check</translation>
+        <translation>Check</translation>
     </message>
     <message>
         <source>开始时间</source>
-        <translation type="vanished">Start time</translation>
+        <translation>Start time</translation>
     </message>
     <message>
         <source>电流 (A)</source>
-        <translation type="vanished">Current (A)</translation>
+        <translation>Current (A)</translation>
     </message>
     <message>
         <source>关断时间 (μs)</source>
-        <translation type="vanished">Turn-off time (µs)</translation>
+        <translation>Turn-off time (µs)</translation>
     </message>
     <message>
         <source>数据个数</source>
-        <translation type="vanished">Samples</translation>
+        <translation>Samples</translation>
     </message>
     <message>
         <source>重新处理测点</source>
-        <translation type="vanished">Reprocess station</translation>
+        <translation>Reprocess station</translation>
     </message>
     <message>
         <source>用勾选的记录和当前标定文件重新叠加、抽道，替换本测点的全部通道值（含原始列）</source>
-        <translation type="vanished">Stack the ticked recordings again with the current calibration file, extract the time windows and replace all channel values of this station (the raw columns too)</translation>
+        <translation>Stack the ticked recordings again with the current calibration file, extract the time windows and replace all channel values of this station (the raw columns too)</translation>
     </message>
     <message>
         <source>时间 (μs)</source>
-        <translation type="vanished">Time (µs)</translation>
+        <translation>Time (µs)</translation>
     </message>
     <message>
         <source>启用测点 %1 的记录 %2</source>
-        <translation type="vanished">Switch on recording %2 of station %1</translation>
+        <translation>Switch on recording %2 of station %1</translation>
     </message>
     <message>
         <source>停用测点 %1 的记录 %2</source>
-        <translation type="vanished">Switch off recording %2 of station %1</translation>
+        <translation>Switch off recording %2 of station %1</translation>
     </message>
     <message>
         <source>已保存的编辑值 %1 个</source>
-        <translation type="vanished">%1 saved edits</translation>
+        <translation>%1 saved edits</translation>
     </message>
     <message>
         <source>未保存的拖动 %1 个</source>
-        <translation type="vanished">%1 unsaved drags</translation>
+        <translation>%1 unsaved drags</translation>
     </message>
     <message>
         <source>测点 %1 的通道值已编辑：%2。
 重新处理将用勾选的 %3 条记录（共 %4 条）和当前标定文件重新计算三种时窗的全部通道值，原始列（RAW）也一并替换，这些编辑将被替换（可撤销）。
 是否继续？</source>
-        <translation type="vanished">The channel values of station %1 have been edited: %2.
+        <translation>The channel values of station %1 have been edited: %2.
 Reprocessing recomputes all channel values of the three time-window tables from the %3 ticked recordings (of %4) and the current calibration file, replaces the raw (RAW) columns too and so replaces these edits (this can be undone).
 Continue?</translation>
     </message>
     <message>
         <source>，</source>
-        <translation type="vanished">, </translation>
+        <translation>, </translation>
     </message>
     <message>
         <source>测点 %1 没有勾选的记录：至少需要使用一条记录。</source>
-        <translation type="vanished">Station %1 has no ticked recording: at least one recording must be used.</translation>
+        <translation>Station %1 has no ticked recording: at least one recording must be used.</translation>
     </message>
     <message>
         <source>重新处理测点 %1</source>
-        <translation type="vanished">Reprocess station %1</translation>
+        <translation>Reprocess station %1</translation>
     </message>
     <message>
         <source>测点 %1 未能重新处理：勾选的记录没有可叠加的数据，通道值保持不变。</source>
-        <translation type="vanished">Station %1 could not be reprocessed: the ticked recordings hold no data to stack. The channel values are unchanged.</translation>
+        <translation>Station %1 could not be reprocessed: the ticked recordings hold no data to stack. The channel values are unchanged.</translation>
     </message>
     <message>
         <source>测点 %1：没有记录</source>
-        <translation type="vanished">Station %1: no recordings</translation>
+        <translation>Station %1: no recordings</translation>
     </message>
     <message>
         <source>测点 %1：%2 条记录，使用 %3 条；关断时间 %4 μs；时窗 %5</source>
-        <translation type="vanished">Station %1: %2 recordings, %3 used; turn-off time %4 µs; time windows %5</translation>
+        <translation>Station %1: %2 recordings, %3 used; turn-off time %4 µs; time windows %5</translation>
     </message>
     <message>
         <source>；离群记录 %1 条</source>
-        <translation type="vanished">; %1 outlying recordings</translation>
+        <translation>; %1 outlying recordings</translation>
     </message>
     <message>
         <source>；已标定</source>
-        <translation type="vanished">; calibrated</translation>
+        <translation>; calibrated</translation>
     </message>
     <message>
         <source>%1 条记录的使用状态已更改，点击“重新处理测点”后写入工程。</source>
-        <translation type="vanished">The use of %1 recordings was changed; click “Reprocess station” to write it into the project.</translation>
+        <translation>The use of %1 recordings was changed; click “Reprocess station” to write it into the project.</translation>
     </message>
     <message>
         <source>待处理</source>
-        <translation type="vanished">Pending</translation>
+        <translation>Pending</translation>
     </message>
     <message>
         <source>使用状态已更改，尚未写入工程：点击“重新处理测点”后生效</source>
-        <translation type="vanished">Use changed, not yet written into the project: takes effect with “Reprocess station”</translation>
+        <translation>Use changed, not yet written into the project: takes effect with “Reprocess station”</translation>
     </message>
     <message>
         <source>未检测到</source>
-        <translation type="vanished">Not detected</translation>
+        <translation>Not detected</translation>
     </message>
     <message>
         <source>时窗不足（每个时窗至少需要 %1 条记录），无法判断</source>
-        <translation type="vanished">Too few recordings to judge (each time window needs at least %1)</translation>
+        <translation>Too few recordings to judge (each time window needs at least %1)</translation>
     </message>
     <message>
         <source>%1 个时窗中有 %2 个（%3%）偏离各记录中值超过 %4 倍中位绝对偏差（对数幅值），最大偏离 %5 倍</source>
-        <translation type="vanished">%2 of %1 time windows (%3%) lie more than %4 median absolute deviations from the median of the recordings (log amplitude); the largest deviation is %5</translation>
+        <translation>%2 of %1 time windows (%3%) lie more than %4 median absolute deviations from the median of the recordings (log amplitude); the largest deviation is %5</translation>
     </message>
     <message>
         <source>离群</source>
-        <translation type="vanished">Outlier</translation>
+        <translation>Outlier</translation>
     </message>
     <message>
         <source>正常</source>
-        <translation type="vanished">Normal</translation>
+        <translation>Normal</translation>
     </message>
     <message>
         <source>—</source>
-        <translation type="vanished">—</translation>
+        <translation>—</translation>
     </message>
     <message>
         <source>离群记录：%1</source>
-        <translation type="vanished">Outlying recordings: %1</translation>
+        <translation>Outlying recordings: %1</translation>
     </message>
     <message>
         <source>叠加</source>
-        <translation type="vanished">Stack</translation>
+        <translation>Stack</translation>
     </message>
     <message>
         <source>使用的记录</source>
-        <translation type="vanished">Used recordings</translation>
+        <translation>Used recordings</translation>
     </message>
     <message>
         <source>未使用的记录</source>
-        <translation type="vanished">Unused recordings</translation>
+        <translation>Unused recordings</translation>
     </message>
 </context>
 <context>
@@ -972,37 +972,37 @@ The file is not a readable OROVA project database.</translation>
     </message>
     <message>
         <source>记录</source>
-        <translation type="vanished">Recordings</translation>
+        <translation>Recordings</translation>
     </message>
     <message>
         <source>未保存的修改</source>
-        <translation type="vanished">Unsaved changes</translation>
+        <translation>Unsaved changes</translation>
     </message>
     <message>
         <source>%1 有未保存的修改。
 是否保存这些修改？</source>
-        <translation type="vanished">%1 has unsaved changes.
+        <translation>%1 has unsaved changes.
 Save them?</translation>
     </message>
     <message>
         <source>撤销</source>
-        <translation type="vanished">Undo</translation>
+        <translation>Undo</translation>
     </message>
     <message>
         <source>重做</source>
-        <translation type="vanished">Redo</translation>
+        <translation>Redo</translation>
     </message>
     <message>
         <source>编辑</source>
-        <translation type="vanished">Edit</translation>
+        <translation>Edit</translation>
     </message>
     <message>
         <source>保存图像</source>
-        <translation type="vanished">Save figure</translation>
+        <translation>Save figure</translation>
     </message>
     <message>
         <source>没有显示的图像</source>
-        <translation type="vanished">No figure is shown</translation>
+        <translation>No figure is shown</translation>
     </message>
     <message>
         <source>检查文件…</source>
@@ -1048,22 +1048,22 @@ Save them?</translation>
     <name>ModelSectionRenderer</name>
     <message>
         <source>测点</source>
-        <translation type="vanished">Station</translation>
+        <translation>Station</translation>
     </message>
     <message>
         <source>深度 (m)</source>
-        <translation type="vanished">Depth (m)</translation>
+        <translation>Depth (m)</translation>
     </message>
     <message>
         <source>电阻率 (Ω·m)</source>
-        <translation type="vanished">Resistivity (Ω·m)</translation>
+        <translation>Resistivity (Ω·m)</translation>
     </message>
 </context>
 <context>
     <name>NumberField</name>
     <message>
         <source>%1：请输入数值。</source>
-        <translation type="vanished">%1: enter a number.</translation>
+        <translation>%1: enter a number.</translation>
     </message>
 </context>
 <context>
@@ -1223,18 +1223,18 @@ Save them?</translation>
     <name>StationRenameCommand</name>
     <message>
         <source>修改点号 %1 → %2</source>
-        <translation type="vanished">Rename station %1 → %2</translation>
+        <translation>Rename station %1 → %2</translation>
     </message>
 </context>
 <context>
     <name>StationUseCommand</name>
     <message>
         <source>启用测点 %1</source>
-        <translation type="vanished">Switch on station %1</translation>
+        <translation>Switch on station %1</translation>
     </message>
     <message>
         <source>停用测点 %1</source>
-        <translation type="vanished">Switch off station %1</translation>
+        <translation>Switch off station %1</translation>
     </message>
 </context>
 <context>

@@ -147,5 +147,33 @@ int main(int argc, char **argv)
             p.drawEllipse(QPointF(16 + i * 0.8, 16 - i * 0.5), rx, ry);
         }
     });
+    // Curved arrows of the edit history: back (undo) and forward (redo).
+    const auto historyArrow = [](QPainter &p, bool back) {
+        if (!back) {
+            p.translate(32, 0);
+            p.scale(-1, 1);
+        }
+        QPainterPath arc(QPointF(9, 13));
+        arc.cubicTo(QPointF(16, 6), QPointF(29, 9), QPointF(26, 22));
+        p.setPen(QPen(kBlue, 3.5, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(arc);
+        p.setPen(Qt::NoPen);
+        p.setBrush(kBlue);
+        p.drawPolygon(QPolygonF({{3, 16}, {12, 6}, {14, 18}}));
+    };
+    save("undo.png", [&](QPainter &p) { historyArrow(p, true); });
+    save("redo.png", [&](QPainter &p) { historyArrow(p, false); });
+    save("figure.png", [](QPainter &p) { // framed plot with a curve
+        page(p, QRectF(3, 4, 26, 24));
+        p.setPen(QPen(kInk, 1.2));
+        p.drawLine(QPointF(7, 8), QPointF(7, 24));
+        p.drawLine(QPointF(7, 24), QPointF(26, 24));
+        QPainterPath curve(QPointF(8, 9));
+        curve.cubicTo(QPointF(11, 20), QPointF(17, 22), QPointF(26, 22));
+        p.setPen(QPen(QColor(200, 60, 50), 2.2));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(curve);
+    });
     return 0;
 }

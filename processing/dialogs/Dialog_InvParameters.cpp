@@ -3,6 +3,7 @@
 #include "ui_Dialog_InvParameters.h"
 
 #include "FieldTokenizer.h"
+#include "NumberField.h"
 #include "UserInteraction.h"
 
 #include <QFile>
@@ -26,6 +27,10 @@ Dialog_InvParameters::Dialog_InvParameters(QWidget *parent)
     ui->tiaopingmethodcomboBox->addItem(tr("样条回归处理"));
     ui->tiaopingmethodcomboBox->setCurrentIndex(0);
     ui->checkBox->setChecked(false);
+
+    for (QLineEdit *edit : {ui->lineEdit, ui->lineEdit_2, ui->baseReslineEdit_7, ui->lineEdit_4, ui->starttimeEdit,
+                            ui->endTimeEdit, ui->lineEdit_startPoint, ui->lineEdit_endPoint})
+        NumberField::attach(edit);
 
     // The record starts all zero except the open station range.
     m_param.InvMethod = 0;
@@ -74,15 +79,73 @@ void Dialog_InvParameters::onParamSettingChanged(InvParam param)
         ui->tiaopingmethodcomboBox->setCurrentIndex(m_param.LevelingMethod);
 }
 
+// Reads the numeric fields into edited. A field that holds no number, or a
+// value that makes the inversion's formulas meaningless, is refused: problem
+// names the field, field is the edit to correct. Values outside the hint
+// ranges printed beside the fields are the user's choice and pass.
+bool Dialog_InvParameters::readFields(InvParam &edited, QString *problem, QLineEdit **field) const
+{
+    struct Entry
+    {
+        QLineEdit *edit;
+        QString name;
+        double *value;
+    };
+    const Entry entries[] = {
+        {ui->lineEdit, tr("约束系数"), &edited.ConstraintParam},
+        {ui->lineEdit_2, tr("反演系数"), &edited.SmoothParam},
+        {ui->baseReslineEdit_7, tr("基准阻值"), &edited.BaseResistivity},
+        {ui->lineEdit_4, tr("目标深度"), &edited.MinTopo},
+        {ui->starttimeEdit, tr("开始时间"), &edited.startTime},
+        {ui->endTimeEdit, tr("结束时间"), &edited.endTime},
+        {ui->lineEdit_startPoint, tr("开始点号"), &edited.startPoint},
+        {ui->lineEdit_endPoint, tr("结束点号"), &edited.endPoint},
+    };
+    for (const Entry &e : entries) {
+        if (!NumberField::read(e.edit, e.value)) {
+            *problem = NumberField::notANumberMessage(e.name);
+            *field = e.edit;
+            return false;
+        }
+    }
+
+    const auto refuse = [&](QLineEdit *edit, const QString &text) {
+        *problem = text;
+        *field = edit;
+        return false;
+    };
+    // The depth scale C and the surface resistivity B divide and take
+    // logarithms; a negative smoothing would sharpen instead of smooth.
+    if (!(edited.ConstraintParam > 0.0))
+        return refuse(ui->lineEdit, tr("约束系数必须大于 0。"));
+    if (edited.SmoothParam < 0.0)
+        return refuse(ui->lineEdit_2, tr("反演系数不能小于 0。"));
+    if (!(edited.BaseResistivity > 0.0))
+        return refuse(ui->baseReslineEdit_7, tr("基准阻值必须大于 0。"));
+    if (edited.MinTopo < 0.0)
+        return refuse(ui->lineEdit_4, tr("目标深度不能小于 0。"));
+    if (edited.startTime < 0.0)
+        return refuse(ui->starttimeEdit, tr("开始时间不能小于 0。"));
+    if (edited.endTime < 0.0)
+        return refuse(ui->endTimeEdit, tr("结束时间不能小于 0。"));
+    if (edited.startTime != 0.0 && edited.endTime < edited.startTime)
+        return refuse(ui->endTimeEdit, tr("结束时间不能早于开始时间。"));
+    return true;
+}
+
 void Dialog_InvParameters::on_OKButton_clicked()
 {
-    // Non-numeric text reads as 0, without a message.
-    m_param.ConstraintParam = ui->lineEdit->text().toDouble();
-    m_param.SmoothParam = ui->lineEdit_2->text().toDouble();
-    m_param.BaseResistivity = ui->baseReslineEdit_7->text().toDouble();
-    m_param.MinTopo = ui->lineEdit_4->text().toDouble();
-    m_param.startTime = ui->starttimeEdit->text().toDouble();
-    m_param.endTime = ui->endTimeEdit->text().toDouble();
+    InvParam edited = m_param;
+    QString problem;
+    QLineEdit *field = nullptr;
+    if (!readFields(edited, &problem, &field)) {
+        // Nothing is stored or sent; the dialog stays open on the field.
+        UserInteraction::instance()->warning(this, tr("反演参数设置"), problem);
+        field->setFocus();
+        field->selectAll();
+        return;
+    }
+    m_param = edited;
 
     // Levelling only makes sense for very early start times; with the usual
     // 60-100 us it is switched off whatever the check box says.
@@ -93,14 +156,7 @@ void Dialog_InvParameters::on_OKButton_clicked()
         m_param.LevelingMethod = ui->tiaopingmethodcomboBox->currentIndex();
     }
 
-    // The target depth is a positive depth; a negative entry is taken as the
-    // whole metres of its magnitude.
-    if (m_param.MinTopo < 0)
-        m_param.MinTopo = std::fabs(std::trunc(m_param.MinTopo));
-
     m_param.InvMethod = ui->comboBox->currentIndex();
-    m_param.startPoint = ui->lineEdit_startPoint->text().toDouble();
-    m_param.endPoint = ui->lineEdit_endPoint->text().toDouble();
 
     m_paramSettings->setValue(QStringLiteral("ConstraintParam"), m_param.ConstraintParam);
     m_paramSettings->setValue(QStringLiteral("SmoothParam"), m_param.SmoothParam);

@@ -8,6 +8,7 @@
 #include "InvParam.h"
 
 class QIODevice;
+class QLineEdit;
 class QSettings;
 
 namespace Ui {
@@ -17,6 +18,8 @@ class Dialog_InvParameters;
 // Modal editor of an inversion parameter record. The owner pushes its record
 // in with onParamSettingChanged() before exec(); OK stores six values in
 // "parameters.ini" and hands the edited record back through ParametersChanged.
+// The fields take numbers only; OK refuses, with a message naming the field,
+// values that make the inversion meaningless, and the dialog stays open.
 // The browse button loads the topography file of the terrain correction.
 class Dialog_InvParameters : public QDialog
 {
@@ -50,6 +53,8 @@ private slots:
     void on_checkBox_clicked();
 
 private:
+    bool readFields(InvParam &edited, QString *problem, QLineEdit **field) const;
+
     Ui::Dialog_InvParameters *ui;
     InvParam m_param;
     QSettings *m_paramSettings;

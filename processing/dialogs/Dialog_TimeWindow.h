@@ -10,7 +10,8 @@ class Dialog_TimeWindow;
 }
 
 // Chooses the time-window table in use and the axis ranges of the decay
-// chart. It applies nothing itself: OK announces both through signals.
+// chart. It applies nothing itself: OK announces both through signals, once
+// the four axis limits are numbers that make a logarithmic range.
 class Dialog_TimeWindow : public QDialog
 {
     Q_OBJECT

@@ -19,6 +19,12 @@ UserInteraction::~UserInteraction()
         g_current = nullptr;
 }
 
+QMessageBox::StandardButton UserInteraction::question(QWidget *, const QString &, const QString &,
+                                                     QMessageBox::StandardButtons, QMessageBox::StandardButton)
+{
+    return QMessageBox::Cancel;
+}
+
 UserInteraction *UserInteraction::instance()
 {
     static QtUserInteraction qtInteraction;
@@ -55,4 +61,13 @@ void QtUserInteraction::warning(QWidget *parent, const QString &title, const QSt
 void QtUserInteraction::critical(QWidget *parent, const QString &title, const QString &text)
 {
     showBox(parent, QMessageBox::Critical, title, text);
+}
+
+QMessageBox::StandardButton QtUserInteraction::question(QWidget *parent, const QString &title, const QString &text,
+                                                       QMessageBox::StandardButtons buttons,
+                                                       QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(QMessageBox::Question, title, text, buttons, parent);
+    box.setDefaultButton(defaultButton);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
 }

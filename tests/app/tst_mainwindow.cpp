@@ -24,6 +24,14 @@
 #include <QtTest>
 
 namespace {
+
+// The title as the window shows it: Qt drops the "[*]" placeholder, or shows
+// "*" there while the window holds unsaved edits.
+QString shownTitle(const QWidget *window)
+{
+    QString title = window->windowTitle();
+    return title.replace(QStringLiteral("[*]"), window->isWindowModified() ? QStringLiteral("*") : QString());
+}
 const QString kStartTitle = QStringLiteral("Tellurix OROVA-18 Data Process System");
 const QString kClosedTitle = QStringLiteral("OROVA数据处理系统");
 
@@ -156,7 +164,7 @@ QStringList TestMainWindow::directoryEntries() const
 
 void TestMainWindow::expectNoProject(const QString &title) const
 {
-    QCOMPARE(m_window->windowTitle(), title);
+    QCOMPARE(shownTitle(m_window), title);
     QVERIFY(action("actionOpen")->isEnabled());
     QVERIFY(!action("actionClose")->isEnabled());
     QVERIFY(!m_window->session());
@@ -190,19 +198,21 @@ void TestMainWindow::startState()
 void TestMainWindow::menusAndToolBar()
 {
     const QList<QAction *> menus = m_window->menuBar()->actions();
-    QCOMPARE(menus.size(), 4);
+    QCOMPARE(menus.size(), 5);
     QCOMPARE(menus.at(0)->text(), QStringLiteral("工程"));
-    QCOMPARE(menus.at(1)->text(), QStringLiteral("设置"));
-    QCOMPARE(menus.at(2)->text(), QStringLiteral("显示"));
-    QCOMPARE(menus.at(3)->text(), QStringLiteral("语言 / Language"));
+    QCOMPARE(menus.at(1)->text(), QStringLiteral("编辑"));
+    QCOMPARE(menus.at(2)->text(), QStringLiteral("设置"));
+    QCOMPARE(menus.at(3)->text(), QStringLiteral("显示"));
+    QCOMPARE(menus.at(4)->text(), QStringLiteral("语言 / Language"));
 
     QCOMPARE(actionNames(menus.at(0)->menu()->actions()),
              (QStringList{"", "actionOpen", "menuRecentProjects", "actionClose", "", "actionSave", "",
                           "actionExport", "actionExit"}));
-    QCOMPARE(actionNames(menus.at(1)->menu()->actions()),
+    QCOMPARE(actionNames(menus.at(1)->menu()->actions()), (QStringList{"actionUndo", "actionRedo"}));
+    QCOMPARE(actionNames(menus.at(2)->menu()->actions()),
              (QStringList{"actionInv_Setting", "actionTrace_Setting", "actionDisplaySetting",
                           "actionGridParamSetting"}));
-    QCOMPARE(actionNames(menus.at(2)->menu()->actions()),
+    QCOMPARE(actionNames(menus.at(3)->menu()->actions()),
              (QStringList{"actionShowProjectIndex", "actionDisplayContours"}));
 
     auto *toolBar = m_window->findChild<QToolBar *>("mainToolBar");
@@ -210,7 +220,8 @@ void TestMainWindow::menusAndToolBar()
     QCOMPARE(actionNames(toolBar->actions()),
              (QStringList{"actionOpen", "actionClose", "", "actionInv_Setting", "", "actionTrace_Setting", "",
                           "actionGridParamSetting", "", "actionSave", "", "actionExport", "",
-                          "actionDisplaySetting", "", "actionDisplayContours"}));
+                          "actionDisplaySetting", "", "actionDisplayContours", "", "actionUndo", "actionRedo", "",
+                          "actionSaveFigure"}));
 }
 
 void TestMainWindow::actionTexts_data()
@@ -282,7 +293,7 @@ void TestMainWindow::openAndClose()
     QCOMPARE(m_user->openRequests.at(0).dir, QDir::currentPath());
     QVERIFY(m_user->openRequests.at(0).hasParent);
 
-    QCOMPARE(m_window->windowTitle(), QStringLiteral("OROVA系统 -- ") + path);
+    QCOMPARE(shownTitle(m_window), QStringLiteral("OROVA系统 -- ") + path);
     QVERIFY(!action("actionOpen")->isEnabled());
     QVERIFY(action("actionClose")->isEnabled());
     QVERIFY(m_window->session());
@@ -298,7 +309,7 @@ void TestMainWindow::openAndClose()
 
     // The closed file can be opened again, and the session is a new one.
     open(path);
-    QCOMPARE(m_window->windowTitle(), QStringLiteral("OROVA系统 -- ") + path);
+    QCOMPARE(shownTitle(m_window), QStringLiteral("OROVA系统 -- ") + path);
     QVERIFY(m_window->session());
 }
 
@@ -395,7 +406,7 @@ void TestMainWindow::existingBackupLeftUntouched()
     const QString path = makeProject("x.OROVA");
     writeFile("x_raw.OROVA", "older copy");
     open(path);
-    QCOMPARE(m_window->windowTitle(), QStringLiteral("OROVA系统 -- ") + path);
+    QCOMPARE(shownTitle(m_window), QStringLiteral("OROVA系统 -- ") + path);
     QCOMPARE(readAll(m_dir->filePath("x_raw.OROVA")), QByteArray("older copy"));
 }
 
@@ -489,7 +500,7 @@ void TestMainWindow::notADatabase()
     // The failed attempt leaves nothing behind that blocks a real project.
     const QString good = makeProject("good.OROVA");
     open(good);
-    QCOMPARE(m_window->windowTitle(), QStringLiteral("OROVA系统 -- ") + good);
+    QCOMPARE(shownTitle(m_window), QStringLiteral("OROVA系统 -- ") + good);
 }
 
 void TestMainWindow::saveSendsDeliveredSelection()

@@ -8,7 +8,8 @@
 #include <QStringList>
 
 // Test double for the user-interaction seam: file choosers answer from a
-// queue (an empty queue answers "cancelled"), message boxes are recorded.
+// queue (an empty queue answers "cancelled"), message boxes are recorded,
+// questions answer from a queue too (empty: Cancel).
 // Installs itself on construction and restores the Qt implementation on
 // destruction.
 class ScriptedUserInteraction : public UserInteraction
@@ -35,6 +36,8 @@ public:
     QList<Request> openRequests;
     QList<Request> saveRequests;
     QList<Message> messages;
+    // Answers to questions, in turn; an empty queue answers Cancel.
+    QQueue<QMessageBox::StandardButton> questionAnswers;
 
     QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
                             const QString &filter) override
@@ -59,5 +62,11 @@ public:
     void critical(QWidget *parent, const QString &title, const QString &text) override
     {
         messages.append({QStringLiteral("critical"), title, text, parent != nullptr});
+    }
+    QMessageBox::StandardButton question(QWidget *parent, const QString &title, const QString &text,
+                                         QMessageBox::StandardButtons, QMessageBox::StandardButton) override
+    {
+        messages.append({QStringLiteral("question"), title, text, parent != nullptr});
+        return questionAnswers.isEmpty() ? QMessageBox::Cancel : questionAnswers.dequeue();
     }
 };

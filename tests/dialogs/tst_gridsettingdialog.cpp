@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Dialog_GridSetting.h"
+#include "ScriptedUserInteraction.h"
 
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -24,6 +25,8 @@ private slots:
     void radioButtonsSwitchSpinBoxes();
     void spinBoxesClamp_data();
     void spinBoxesClamp();
+    void badEntriesAreRefused_data();
+    void badEntriesAreRefused();
 
 private:
     template<typename T> T *child(const char *name) const
@@ -190,6 +193,47 @@ void TestGridSettingDialog::spinBoxesClamp()
     QVERIFY(spin);
     spin->setValue(input);
     QCOMPARE(spin->value(), expected);
+}
+
+void TestGridSettingDialog::badEntriesAreRefused_data()
+{
+    QTest::addColumn<bool>("recursive");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("named");
+
+    QTest::newRow("spacing empty") << false << "" << "网格间距";
+    QTest::newRow("spacing 0") << false << "0" << "网格间距";
+    QTest::newRow("spacing below its minimum") << false << "1" << "网格间距";
+    QTest::newRow("spacing letters") << false << "abc" << "网格间距";
+    QTest::newRow("length 0") << true << "0" << "递归长度";
+    QTest::newRow("length empty") << true << "" << "递归长度";
+}
+
+// A spin box keeps what it cannot take until it loses the focus; OK refuses
+// it instead of committing the previous value without a word.
+void TestGridSettingDialog::badEntriesAreRefused()
+{
+    QFETCH(bool, recursive);
+    QFETCH(QString, entry);
+    QFETCH(QString, named);
+
+    ScriptedUserInteraction user;
+    click(recursive ? "radioButton_2" : "radioButton");
+    auto *spin = child<QDoubleSpinBox>(recursive ? "doubleSpinBox2" : "doubleSpinBox");
+    spin->setFocus();
+    spin->selectAll();
+    QTest::keyClick(spin, Qt::Key_Delete);
+    QTest::keyClicks(spin, entry);
+    QVERIFY(!spin->hasAcceptableInput());
+
+    QSignalSpy spy(m_dialog, &Dialog_GridSetting::currentGridSettings);
+    QTest::mouseClick(child<QPushButton>("OKpushButton"), Qt::LeftButton);
+    QCOMPARE(spy.count(), 0);
+    QVERIFY(m_dialog->isVisible());
+    QCOMPARE(user.messages.size(), 1);
+    QVERIFY2(user.messages.first().text.contains(named), qPrintable(user.messages.first().text));
+    QCOMPARE(m_dialog->pattern(), FixedGrid);
+    QCOMPARE(m_dialog->length(), 5.0);
 }
 
 QTEST_MAIN(TestGridSettingDialog)

@@ -16,6 +16,29 @@
 
 Q_DECLARE_METATYPE(QVector<QPointF>)
 
+namespace {
+
+// A record every field of which the dialog takes.
+InvParam usableParam()
+{
+    InvParam p;
+    p.ConstraintParam = 1.0;
+    p.SmoothParam = 0.5;
+    p.BaseResistivity = 100.0;
+    p.MinTopo = 200.0;
+    p.startTime = 80.0;
+    p.endTime = 10000.0;
+    return p;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
 // Every test runs in its own temporary working directory, where the dialog
 // finds and writes "parameters.ini" and "history.ini".
 class TestInvParametersDialog : public QObject
@@ -33,6 +56,10 @@ private slots:
     void okLevelling();
     void okTargetDepth_data();
     void okTargetDepth();
+    void badEntriesAreRefused_data();
+    void badEntriesAreRefused();
+    void hintRangesStayAllowed_data();
+    void hintRangesStayAllowed();
     void cancelStoresAndEmitsNothing();
     void paramSettingShowsRecord();
     void paramSettingKeepsOwnFields();
@@ -151,7 +178,7 @@ void TestInvParametersDialog::okStoresAndEmits()
     child<QLineEdit>("baseReslineEdit_7")->setText("100");
     child<QLineEdit>("lineEdit_4")->setText("300");
     child<QLineEdit>("starttimeEdit")->setText("70");
-    child<QLineEdit>("endTimeEdit")->setText("oops");
+    child<QLineEdit>("endTimeEdit")->setText("5000");
     child<QLineEdit>("lineEdit_startPoint")->setText("100");
     child<QLineEdit>("lineEdit_endPoint")->setText("400");
     child<QComboBox>("comboBox")->setCurrentIndex(1);
@@ -167,7 +194,7 @@ void TestInvParametersDialog::okStoresAndEmits()
     QCOMPARE(p.BaseResistivity, 100.0);
     QCOMPARE(p.MinTopo, 300.0);
     QCOMPARE(p.startTime, 70.0);
-    QCOMPARE(p.endTime, 0.0);
+    QCOMPARE(p.endTime, 5000.0);
     QCOMPARE(p.InvMethod, 1);
     QCOMPARE(p.startPoint, 100.0);
     QCOMPARE(p.endPoint, 400.0);
@@ -181,7 +208,7 @@ void TestInvParametersDialog::okStoresAndEmits()
     QCOMPARE(ini.value("BaseResistivity").toDouble(), 100.0);
     QCOMPARE(ini.value("MinTopo").toDouble(), 300.0);
     QCOMPARE(ini.value("startTime").toDouble(), 70.0);
-    QCOMPARE(ini.value("endTime").toDouble(), 0.0);
+    QCOMPARE(ini.value("endTime").toDouble(), 5000.0);
     QCOMPARE(ini.allKeys().size(), 6);
 }
 
@@ -198,7 +225,7 @@ void TestInvParametersDialog::okLevelling_data()
     QTest::newRow("1.6 takes the check box") << "1.6" << true << 1 << true << 1;
     QTest::newRow("1.6 unchecked") << "1.6" << false << 0 << false << 0;
     QTest::newRow("1.7 forces off") << "1.7" << true << 0 << false << 2;
-    QTest::newRow("non-numeric reads 0") << "x" << true << 1 << true << 1;
+    QTest::newRow("0 takes the check box") << "0" << true << 1 << true << 1;
 }
 
 void TestInvParametersDialog::okLevelling()
@@ -209,7 +236,7 @@ void TestInvParametersDialog::okLevelling()
     QFETCH(bool, expectedUsed);
     QFETCH(int, expectedMethod);
 
-    InvParam in;
+    InvParam in = usableParam();
     in.LevelingMethod = 2;
     m_dialog->onParamSettingChanged(in);
     child<QLineEdit>("starttimeEdit")->setText(startTime);
@@ -229,11 +256,10 @@ void TestInvParametersDialog::okTargetDepth_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("expected");
 
-    QTest::newRow("negative fraction") << "-35.8" << 35.0;
-    QTest::newRow("negative truncates toward zero") << "-12.7" << 12.0;
-    QTest::newRow("small negative") << "-0.4" << 0.0;
+    // A negative depth is refused (see badEntriesAreRefused).
     QTest::newRow("positive kept as is") << "40.5" << 40.5;
-    QTest::newRow("non-numeric") << "deep" << 0.0;
+    QTest::newRow("exponent") << "1.5e2" << 150.0;
+    QTest::newRow("zero") << "0" << 0.0;
 }
 
 void TestInvParametersDialog::okTargetDepth()
@@ -241,6 +267,7 @@ void TestInvParametersDialog::okTargetDepth()
     QFETCH(QString, text);
     QFETCH(double, expected);
 
+    m_dialog->onParamSettingChanged(usableParam());
     child<QLineEdit>("lineEdit_4")->setText(text);
     QSignalSpy spy(m_dialog, &Dialog_InvParameters::ParametersChanged);
     child<QPushButton>("OKButton")->click();
@@ -248,6 +275,107 @@ void TestInvParametersDialog::okTargetDepth()
     QCOMPARE(spy.at(0).at(0).value<InvParam>().MinTopo, expected);
     QSettings ini(m_dir->filePath("parameters.ini"), QSettings::IniFormat);
     QCOMPARE(ini.value("MinTopo").toDouble(), expected);
+}
+
+void TestInvParametersDialog::badEntriesAreRefused_data()
+{
+    QTest::addColumn<QString>("field");  // object name of the line edit
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("typed");     // typed key by key, or pasted whole
+    QTest::addColumn<QString>("named");  // the field's name in the message
+
+    QTest::newRow("letters typed into 约束系数") << "lineEdit" << "abc" << true << "约束系数";
+    QTest::newRow("letters pasted into 约束系数") << "lineEdit" << "abc" << false << "约束系数";
+    QTest::newRow("约束系数 0") << "lineEdit" << "0" << true << "约束系数";
+    QTest::newRow("约束系数 negative") << "lineEdit" << "-0.5" << true << "约束系数";
+    QTest::newRow("decimal comma") << "lineEdit" << "1,5" << false << "约束系数";
+    QTest::newRow("only a sign") << "lineEdit" << "-" << true << "约束系数";
+    QTest::newRow("反演系数 negative") << "lineEdit_2" << "-0.1" << true << "反演系数";
+    QTest::newRow("反演系数 empty") << "lineEdit_2" << "" << true << "反演系数";
+    QTest::newRow("基准阻值 0") << "baseReslineEdit_7" << "0" << true << "基准阻值";
+    QTest::newRow("基准阻值 negative") << "baseReslineEdit_7" << "-50" << true << "基准阻值";
+    QTest::newRow("目标深度 negative") << "lineEdit_4" << "-35.8" << true << "目标深度";
+    QTest::newRow("开始时间 negative") << "starttimeEdit" << "-1" << true << "开始时间";
+    QTest::newRow("结束时间 negative") << "endTimeEdit" << "-5" << true << "结束时间";
+    QTest::newRow("结束时间 before 开始时间") << "endTimeEdit" << "50" << true << "结束时间";
+    QTest::newRow("infinite 结束时间") << "endTimeEdit" << "inf" << false << "结束时间";
+    QTest::newRow("letters in 开始点号") << "lineEdit_startPoint" << "x" << false << "开始点号";
+}
+
+// Refused entries leave the dialog open, send nothing and never reach the
+// settings file; the message names the field.
+void TestInvParametersDialog::badEntriesAreRefused()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, entry);
+    QFETCH(bool, typed);
+    QFETCH(QString, named);
+
+    writeFile("parameters.ini", "[General]\nConstraintParam=1\nSmoothParam=0.5\nBaseResistivity=100\n"
+                                "MinTopo=200\nstartTime=80\nendTime=10000\n");
+    const QByteArray before = fileBytes(m_dir->filePath("parameters.ini"));
+    m_dialog->onParamSettingChanged(usableParam());
+    auto *edit = child<QLineEdit>(qPrintable(field));
+    edit->clear();
+    if (typed)
+        QTest::keyClicks(edit, entry);
+    else
+        edit->setText(entry);
+    // Letters never get into a field by the keyboard.
+    if (typed && entry == QLatin1String("abc"))
+        QCOMPARE(edit->text(), QString());
+
+    QSignalSpy spy(m_dialog, &Dialog_InvParameters::ParametersChanged);
+    m_dialog->show();
+    QTest::mouseClick(child<QPushButton>("OKButton"), Qt::LeftButton);
+
+    QCOMPARE(spy.count(), 0);
+    QVERIFY(m_dialog->isVisible());
+    QVERIFY(m_dialog->result() != QDialog::Accepted);
+    QCOMPARE(m_user->messages.size(), 1);
+    QCOMPARE(m_user->messages.first().kind, QStringLiteral("warning"));
+    QVERIFY2(m_user->messages.first().text.contains(named), qPrintable(m_user->messages.first().text));
+    QCOMPARE(m_dialog->param().ConstraintParam, 1.0);
+    delete m_dialog; // a settings object writes what it holds when it goes
+    m_dialog = nullptr;
+    QCOMPARE(fileBytes(m_dir->filePath("parameters.ini")), before);
+}
+
+void TestInvParametersDialog::hintRangesStayAllowed_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<double>("stored");
+
+    // The hints beside the fields are advice: 约束系数 0.2 - 5, 反演系数 0.05 - 2.0.
+    QTest::newRow("约束系数 below its hint") << "lineEdit" << "0.1" << "ConstraintParam" << 0.1;
+    QTest::newRow("约束系数 above its hint") << "lineEdit" << "8" << "ConstraintParam" << 8.0;
+    QTest::newRow("反演系数 0") << "lineEdit_2" << "0" << "SmoothParam" << 0.0;
+    QTest::newRow("反演系数 above its hint") << "lineEdit_2" << "3.5" << "SmoothParam" << 3.5;
+    QTest::newRow("开始时间 0, any 结束时间") << "starttimeEdit" << "0" << "startTime" << 0.0;
+}
+
+void TestInvParametersDialog::hintRangesStayAllowed()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, entry);
+    QFETCH(QString, key);
+    QFETCH(double, stored);
+
+    m_dialog->onParamSettingChanged(usableParam());
+    auto *edit = child<QLineEdit>(qPrintable(field));
+    edit->clear();
+    QTest::keyClicks(edit, entry);
+    QSignalSpy spy(m_dialog, &Dialog_InvParameters::ParametersChanged);
+    m_dialog->show();
+    QTest::mouseClick(child<QPushButton>("OKButton"), Qt::LeftButton);
+
+    QCOMPARE(spy.count(), 1);
+    QVERIFY(m_user->messages.isEmpty());
+    QVERIFY(!m_dialog->isVisible());
+    QSettings ini(m_dir->filePath("parameters.ini"), QSettings::IniFormat);
+    QCOMPARE(ini.value(key).toDouble(), stored);
 }
 
 void TestInvParametersDialog::cancelStoresAndEmitsNothing()
@@ -326,7 +454,7 @@ void TestInvParametersDialog::paramSettingKeepsOwnFields()
 
 void TestInvParametersDialog::paramSettingOutOfRangeIndexes()
 {
-    InvParam in;
+    InvParam in = usableParam();
     in.InvMethod = 2;
     in.LevelingMethod = 1;
     m_dialog->onParamSettingChanged(in);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Dialog_TimeWindow.h"
+#include "ScriptedUserInteraction.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -20,6 +21,8 @@ private slots:
     void okEmitsChoice();
     void cancelEmitsNothingAndKeepsTexts();
     void okEmitsEveryTime();
+    void badEntriesAreRefused_data();
+    void badEntriesAreRefused();
 
 private:
     QLineEdit *edit(const char *name) const { return m_dialog->findChild<QLineEdit *>(name); }
@@ -71,10 +74,8 @@ void TestTimeWindowDialog::okEmitsChoice_data()
     QTest::newRow("log10 and new ranges")
         << 1 << QStringList{"20000", "10", "1", "1e-9"} << QList<double>{20000, 10, 1, 1e-9};
     QTest::newRow("log20") << 2 << QStringList() << QList<double>{100000, 50, 0.01, 1e-7};
-    QTest::newRow("non-numeric xmin reads 0")
-        << 0 << QStringList{"100000", "abc", "0.01", "1e-7"} << QList<double>{100000, 0, 0.01, 1e-7};
-    QTest::newRow("empty ymax reads 0")
-        << 0 << QStringList{"100000", "50", "", "1e-7"} << QList<double>{100000, 50, 0, 1e-7};
+    QTest::newRow("exponents") << 0 << QStringList{"1e5", "5E1", "1.5e-1", "2e-10"}
+                               << QList<double>{100000, 50, 0.15, 2e-10};
 }
 
 void TestTimeWindowDialog::okEmitsChoice()
@@ -138,6 +139,65 @@ void TestTimeWindowDialog::okEmitsEveryTime()
     QCOMPARE(algorithmSpy.count(), 2);
     QCOMPARE(axisSpy.count(), 2);
     QCOMPARE(axisSpy.at(1), axisSpy.at(0));
+}
+
+void TestTimeWindowDialog::badEntriesAreRefused_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("typed"); // key by key, or pasted whole
+    QTest::addColumn<QString>("named");
+
+    QTest::newRow("letters typed into X 最小值") << "xMinlineEdit" << "abc" << true << "X 最小值";
+    QTest::newRow("letters pasted into X 最小值") << "xMinlineEdit" << "abc" << false << "X 最小值";
+    QTest::newRow("empty Y 最大值") << "yMaxlineEdit" << "" << true << "Y 最大值";
+    QTest::newRow("decimal comma") << "yMaxlineEdit" << "0,01" << false << "Y 最大值";
+    QTest::newRow("negative time") << "xMinlineEdit" << "-10" << true << "X 最小值";
+    QTest::newRow("zero time on a log axis") << "xMinlineEdit" << "0" << true << "X 最小值";
+    QTest::newRow("time minimum above maximum") << "xMinlineEdit" << "200000" << true << "X 最小值";
+    QTest::newRow("time minimum equal to maximum") << "xMaxlineEdit" << "50" << true << "X 最小值";
+    QTest::newRow("zero amplitude on a log axis") << "yMinlineEdit" << "0" << true << "Y 最小值";
+    QTest::newRow("amplitude minimum above maximum") << "yMinlineEdit" << "1" << true << "Y 最小值";
+}
+
+// A refused entry sends neither the algorithm nor the axes, and the dialog
+// stays open with a message that names the field.
+void TestTimeWindowDialog::badEntriesAreRefused()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, entry);
+    QFETCH(bool, typed);
+    QFETCH(QString, named);
+
+    ScriptedUserInteraction user;
+    QLineEdit *e = edit(qPrintable(field));
+    e->clear();
+    if (typed)
+        QTest::keyClicks(e, entry);
+    else
+        e->setText(entry);
+    if (typed && entry == QLatin1String("abc"))
+        QCOMPARE(e->text(), QString());
+
+    QSignalSpy algorithmSpy(m_dialog, &Dialog_TimeWindow::TimeWindowAlgorithmChanged);
+    QSignalSpy axisSpy(m_dialog, &Dialog_TimeWindow::ChartAxisScaleChanged);
+    m_dialog->show();
+    QTest::mouseClick(button("pushButton"), Qt::LeftButton);
+
+    QCOMPARE(algorithmSpy.count(), 0);
+    QCOMPARE(axisSpy.count(), 0);
+    QVERIFY(m_dialog->isVisible());
+    QCOMPARE(user.messages.size(), 1);
+    QVERIFY2(user.messages.first().text.contains(named), qPrintable(user.messages.first().text));
+
+    // Corrected, the same dialog takes it.
+    edit("xMaxlineEdit")->setText("100000");
+    edit("xMinlineEdit")->setText("50");
+    edit("yMaxlineEdit")->setText("0.01");
+    edit("yMinlineEdit")->setText("1e-7");
+    QTest::mouseClick(button("pushButton"), Qt::LeftButton);
+    QCOMPARE(axisSpy.count(), 1);
+    QVERIFY(!m_dialog->isVisible());
 }
 
 QTEST_MAIN(TestTimeWindowDialog)

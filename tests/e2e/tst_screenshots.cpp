@@ -35,6 +35,7 @@ void TestScreenshots::windowPictures()
     QCOMPARE(m_pictures.pointView.size(), ScreenshotSession::windowSize());
     QCOMPARE(m_pictures.lineView.size(), ScreenshotSession::windowSize());
     QVERIFY(!m_pictures.contourMap.isNull());
+    QVERIFY(m_pictures.recordingsPanel.width() > 400 && m_pictures.recordingsPanel.height() > 150);
     // The two views differ: the line view replaced the point view.
     QVERIFY(m_pictures.pointView != m_pictures.lineView);
 }
@@ -77,7 +78,8 @@ void TestScreenshots::savedFiles()
     QVERIFY2(session.save(m_pictures, out), qPrintable(session.errorString()));
     const QList<QPair<QString, QImage> > files = {{QStringLiteral("point-view.png"), m_pictures.pointView},
                                                   {QStringLiteral("line-view.png"), m_pictures.lineView},
-                                                  {QStringLiteral("contour-map.png"), m_pictures.contourMap}};
+                                                  {QStringLiteral("contour-map.png"), m_pictures.contourMap},
+                                                  {QStringLiteral("recordings-panel.png"), m_pictures.recordingsPanel}};
     for (const auto &file : files) {
         QImage read(out + QLatin1Char('/') + file.first);
         QVERIFY2(!read.isNull(), qPrintable(file.first));

@@ -12,6 +12,7 @@
 
 #include <gsl/gsl_spline.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -74,6 +75,8 @@ private slots:
     void terrainMasksAboveAndBesideTheGround();
     void invalidStationsAreDropped_data();
     void invalidStationsAreDropped();
+    void stationPositionsTakeTheStationValue_data();
+    void stationPositionsTakeTheStationValue();
     void bracketFoundInEveryStationOrder_data();
     void bracketFoundInEveryStationOrder();
     void degenerateInputNeverCrashes_data();
@@ -93,8 +96,9 @@ void tst_Graph_IsoLine::betweenTwoEqualStations_data()
     QTest::newRow("middle") << 5.0 << -7.0 << 100.0;
     QTest::newRow("near left, top") << 0.001 << 0.0 << 100.0;
     QTest::newRow("near right, bottom") << 9.999 << -20.0 << 100.0;
-    QTest::newRow("on left station") << 0.0 << -7.0 << 99.0;
-    QTest::newRow("on right station") << 10.0 << -7.0 << 99.0;
+    QTest::newRow("on left station") << 0.0 << -7.0 << 100.0;
+    QTest::newRow("on right station") << 10.0 << -7.0 << 100.0;
+    QTest::newRow("on left station, above it") << 0.0 << 1.0 << 99.0;
     QTest::newRow("left of line") << -1.0 << -7.0 << 99.0;
     QTest::newRow("right of line") << 11.0 << -7.0 << 99.0;
     QTest::newRow("above both") << 5.0 << 1.0 << 99.0;
@@ -244,6 +248,52 @@ void tst_Graph_IsoLine::invalidStationsAreDropped()
     QVERIFY(qAbs(data.value(5.0, -7.0) - 150.0) < 1e-9);
     QVERIFY(qAbs(data.value(10.0, -7.0) - 200.0) < 1e-9);
     QCOMPARE(data.background(), 99.0);
+}
+
+void tst_Graph_IsoLine::stationPositionsTakeTheStationValue_data()
+{
+    QTest::addColumn<QVector<double>>("positions");
+    // The demo's line 2 seen from a line double-click, and in other orders.
+    QTest::newRow("ascending") << QVector<double>{100, 160, 220, 280, 340, 400};
+    QTest::newRow("descending") << QVector<double>{400, 340, 280, 220, 160, 100};
+    QTest::newRow("two stations") << QVector<double>{200, 300};
+}
+
+// A pixel column exactly on a station used to fall outside every bracket and
+// took the background: thin white seams down the whole section. Each station
+// here is linear in depth (which its spline reproduces exactly) and varies
+// non-linearly from station to station, so the value on a station is known
+// and differs from any blend of its neighbours.
+void tst_Graph_IsoLine::stationPositionsTakeTheStationValue()
+{
+    QFETCH(QVector<double>, positions);
+    const auto stationValue = [](double position, double depth) { return 100.0 + 0.002 * position * position - 2.0 * depth; };
+    QList<DataType_ResultData> stations;
+    for (double p : positions) {
+        QVector<double> values;
+        for (double d : levels(6))
+            values.append(stationValue(p, d));
+        stations.append(station(p, levels(6), values));
+    }
+    Graph_IsoLineData data;
+    data.setSectionData(stations, InvParam());
+    QCOMPARE(data.stations().size(), positions.size());
+
+    for (double x : positions) {
+        for (double y : {0.0, -0.5, -7.0, -12.5, -24.99, -25.0}) {
+            const double v = data.value(x, y);
+            QVERIFY2(v != data.background(), qPrintable(QStringLiteral("background at x=%1 y=%2").arg(x).arg(y)));
+            QVERIFY2(qAbs(v - stationValue(x, y)) < 1e-9,
+                     qPrintable(QStringLiteral("x=%1 y=%2: %3").arg(x).arg(y).arg(v, 0, 'g', 17)));
+        }
+        // Above and below the station's depth range there is nothing to show.
+        QCOMPARE(data.value(x, 0.5), data.background());
+        QCOMPARE(data.value(x, -25.5), data.background());
+    }
+    // Just beside the line's ends there is no station pair.
+    const auto range = std::minmax_element(positions.cbegin(), positions.cend());
+    QCOMPARE(data.value(*range.first - 1e-9, -7.0), data.background());
+    QCOMPARE(data.value(*range.second + 1e-9, -7.0), data.background());
 }
 
 void tst_Graph_IsoLine::bracketFoundInEveryStationOrder_data()

@@ -30,6 +30,7 @@
 #include <qwt_scale_div.h>
 #include <qwt_symbol.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace QtCharts;
@@ -129,6 +130,7 @@ private slots:
     void bottomDepthCurveLastsUntilTheNextEdit();
     void axisRangesSurviveRedrawing();
     void axisLabelsReadableAfterHiddenDrawing();
+    void depthLabelsReadableAfterDrag();
 
     void saveWritesOnlyTheModeColumn_data();
     void saveWritesOnlyTheModeColumn();
@@ -656,6 +658,45 @@ void tst_Form1DGraph::axisLabelsReadableAfterHiddenDrawing()
         for (const QString &label : labels)
             QVERIFY2(!label.endsWith(QStringLiteral("...")) && !label.endsWith(QChar(0x2026)), qPrintable(label));
     }
+}
+
+// A finished drag re-inverts the point and stretches the depth axis to the
+// deepest layer: its labels then hold other numbers than at the first
+// drawing and must be laid out for them, not squeezed into the old width.
+void tst_Form1DGraph::depthLabelsReadableAfterDrag()
+{
+    drawPoint(kValues, kTimes, kValues);
+    QTRY_VERIFY(shownLabels(m_form->invChartView()).contains(QStringLiteral("240")));
+
+    QVector<QPointF> points = m_form->decayPoints()->pointsVector();
+    points[2].setY(points[2].y() * 4.0);
+    m_form->decayPoints()->replace(points);
+    m_form->onInvSeriesUpdated();
+
+    QValueAxis *depth = m_form->invAxisX();
+    QVERIFY(depth->max() != 240.0);
+    // Every tick carries a readable number: the tick's depth to within half
+    // the tick spacing (labels may round, never cut).
+    const int ticks = depth->tickCount();
+    const double step = (depth->max() - depth->min()) / (ticks - 1);
+    const auto everyTickLabelled = [&]() {
+        QVector<double> numbers;
+        for (const QString &label : shownLabels(m_form->invChartView())) {
+            bool ok = false;
+            const double n = label.toDouble(&ok);
+            if (ok)
+                numbers << n;
+        }
+        for (int i = 0; i < ticks; ++i) {
+            const double v = depth->min() + i * step;
+            if (std::none_of(numbers.cbegin(), numbers.cend(), [&](double n) { return std::fabs(n - v) <= step / 2; }))
+                return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY2(everyTickLabelled(), qPrintable(shownLabels(m_form->invChartView()).join(QLatin1Char(' '))));
+    for (const QString &label : shownLabels(m_form->invChartView()))
+        QVERIFY2(!label.endsWith(QStringLiteral("...")) && !label.endsWith(QChar(0x2026)), qPrintable(label));
 }
 
 // ---------------------------------------------------------------------------

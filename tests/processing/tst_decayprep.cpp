@@ -5,7 +5,9 @@
 #include <QDataStream>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -76,6 +78,8 @@ private slots:
     void detectOffTime();
     void stackRecords_data();
     void stackRecords();
+    void raggedStation_data();
+    void raggedStation();
     void cutAtOffTime_data();
     void cutAtOffTime();
     void smoothDecay_data();
@@ -148,18 +152,25 @@ void TestDecayPrep::stackRecords_data()
 
     QTest::newRow("none") << QList<SampleRecord>() << QVector<double>() << QVector<double>();
     QTest::newRow("one") << QList<SampleRecord>{a} << a.values << a.times;
+    // Only the first L samples are stacked, L the shortest array of all:
+    // beyond it a value would be divided by more records than it summed.
     QTest::newRow("lengths 5 and 4") << QList<SampleRecord>{a, b}
-                                     << QVector<double>{3, 6, 9, 12, 5} << a.times;
+                                     << QVector<double>{3, 6, 9, 12} << QVector<double>{10, 20, 30, 40};
     QTest::newRow("shorter first") << QList<SampleRecord>{b, a}
                                    << QVector<double>{3, 6, 9, 12} << b.times;
     QTest::newRow("three") << QList<SampleRecord>{a, b, c}
-                           << QVector<double>{1, 4, 7, 8 / 3.0, 10 / 3.0} << a.times;
+                           << QVector<double>{1, 4, 7} << QVector<double>{10, 20, 30};
 
     // A record whose times are shorter than its values limits the sum too.
     SampleRecord d = b;
     d.times = {11, 21};
     QTest::newRow("short times") << QList<SampleRecord>{a, d}
-                                 << QVector<double>{3, 6, 3, 4, 5} << a.times;
+                                 << QVector<double>{3, 6} << QVector<double>{10, 20};
+    // Record 1's own times shorter than its values: both keep the times' length.
+    SampleRecord e = a;
+    e.times = {10, 20, 30};
+    QTest::newRow("first record's times short") << QList<SampleRecord>{e}
+                                                << QVector<double>{2, 4, 6} << e.times;
 }
 
 void TestDecayPrep::stackRecords()
@@ -173,6 +184,69 @@ void TestDecayPrep::stackRecords()
     calc.stackRecords(records, outValues, outTimes);
     compareNear(outValues, values);
     QCOMPARE(outTimes, times);
+}
+
+void TestDecayPrep::raggedStation_data()
+{
+    QTest::addColumn<QList<SampleRecord> >("records");
+
+    // On-time samples (up to the turn-off at 45 us) are far larger than the
+    // decay after it, as in a real recording.
+    const auto recording = [](int values, int times, double gain) {
+        SampleRecord r;
+        for (int i = 0; i < times; ++i)
+            r.times << 10.0 * (i + 1);
+        for (int i = 0; i < values; ++i) {
+            const double t = 10.0 * (i + 1);
+            r.values << (t < 45.0 ? 5000.0 : gain * 1000.0 / t);
+        }
+        return r;
+    };
+    QTest::newRow("last record three values short")
+        << QList<SampleRecord>{recording(20, 20, 1.0), recording(20, 20, 1.5), recording(17, 20, 2.0)};
+    QTest::newRow("only record has three more values than times")
+        << QList<SampleRecord>{recording(23, 20, 1.0)};
+}
+
+// A station's stack holds true means only, and values and times stay one
+// length so that the cut at the turn-off removes the on-time samples.
+void TestDecayPrep::raggedStation()
+{
+    QFETCH(QList<SampleRecord>, records);
+    const double offTime = 45.0;
+
+    int shortest = std::numeric_limits<int>::max();
+    for (const SampleRecord &r : records)
+        shortest = std::min({shortest, int(r.values.size()), int(r.times.size())});
+
+    Data_Calc calc;
+    QVector<double> values, times;
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("ragged records")));
+    calc.stackRecords(records, values, times);
+    QCOMPARE(values.size(), shortest);
+    QCOMPARE(times.size(), shortest);
+    for (int i = 0; i < shortest; ++i) {
+        double sum = 0.0;
+        for (const SampleRecord &r : records)
+            sum += r.values.at(i);
+        QVERIFY2(near(values.at(i), sum / records.size()), qPrintable(QString::number(i)));
+        QCOMPARE(times.at(i), records.first().times.at(i));
+    }
+
+    // The cut applies: what is left starts after the turn-off, and none of
+    // the on-time samples reaches the channels.
+    QVector<double> cutTimes = times, cutValues = values;
+    calc.cutAtOffTime(cutTimes, cutValues, offTime);
+    const int onTime = 4; // samples at 10..40 us
+    QCOMPARE(cutValues.size(), shortest - onTime);
+    QCOMPARE(cutTimes.size(), cutValues.size());
+    for (double v : qAsConst(cutValues))
+        QVERIFY(v < 1000.0);
+
+    QVector<double> prepared = values, preparedTimes = times;
+    calc.prepareDecay(prepared, preparedTimes, offTime);
+    QCOMPARE(prepared.size(), shortest - onTime);
+    QCOMPARE(preparedTimes.size(), prepared.size());
 }
 
 void TestDecayPrep::cutAtOffTime_data()

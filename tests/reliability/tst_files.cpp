@@ -31,6 +31,14 @@
 
 namespace {
 
+// The title as the window shows it: Qt drops the "[*]" placeholder, or shows
+// "*" there while the window holds unsaved edits.
+QString shownTitle(const QWidget *window)
+{
+    QString title = window->windowTitle();
+    return title.replace(QStringLiteral("[*]"), window->isWindowModified() ? QStringLiteral("*") : QString());
+}
+
 const QString kStartTitle = QStringLiteral("Tellurix OROVA-18 Data Process System");
 const QString kClosedTitle = QStringLiteral("OROVA数据处理系统");
 
@@ -347,7 +355,7 @@ void TestFiles::openInWindow(const QString &path)
 
 void TestFiles::expectNoProject(const QString &title) const
 {
-    QCOMPARE(m_window->windowTitle(), title);
+    QCOMPARE(shownTitle(m_window), title);
     QVERIFY(action("actionOpen")->isEnabled());
     QVERIFY(!action("actionClose")->isEnabled());
     QVERIFY(!m_window->session());
@@ -494,7 +502,7 @@ void TestFiles::refusedOpen()
     // The window is ready for a real project.
     const QString good = makeFixture(ValidProject, QStringLiteral("good.OROVA"));
     openInWindow(good);
-    QCOMPARE(m_window->windowTitle(), QStringLiteral("OROVA系统 -- ") + good);
+    QCOMPARE(shownTitle(m_window), QStringLiteral("OROVA系统 -- ") + good);
     QVERIFY(m_window->session());
     QCOMPARE(m_window->dataModelIndex()->rowCount(), 2);
 }
@@ -576,7 +584,7 @@ void TestFiles::acceptedOddProjectsOpen()
     QFETCH(Fixture, fixture);
     const QString path = makeFixture(fixture, QStringLiteral("x.OROVA"));
     openInWindow(path);
-    QCOMPARE(m_window->windowTitle(), QStringLiteral("OROVA系统 -- ") + path);
+    QCOMPARE(shownTitle(m_window), QStringLiteral("OROVA系统 -- ") + path);
     QCOMPARE(m_window->dataModelIndex()->rowCount(), 2);
     QVERIFY(QFile::exists(MainWindow::backupFileName(path)));
     action("actionClose")->trigger();

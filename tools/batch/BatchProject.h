@@ -61,6 +61,9 @@ public:
     // fewer than two stations, as a double-click on it does nothing then.
     SectionResult computeLine(Data_Line *line, const LineSettings &settings) const;
 
+    // The open session (null before open()).
+    LibKIVO *session() const { return m_session.data(); }
+
     // Line numbers as the tree shows them.
     QStringList lineNames() const;
     static QString lineLabel(double name);

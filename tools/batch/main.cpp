@@ -6,7 +6,10 @@
 #include "Dialog_InvParameters.h"
 #include "LineRenderer.h"
 #include "ParameterSettings.h"
+#include "ModelSectionRenderer.h"
+#include "PhysicalInversionRunner.h"
 #include "ResultExporter.h"
+#include "StationModelTables.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -39,6 +42,7 @@ const char kUsage[] =
     "  orova-batch process FILE...\n"
     "  orova-batch export FILE --line NAME --out PREFIX [settings]\n"
     "  orova-batch render FILE --line NAME --out PREFIX [settings]\n"
+    "  orova-batch invert FILE --line NAME --out PREFIX [inversion settings]\n"
     "\n"
     "process  opens each project as the workstation does (backup copy <name>_raw.OROVA,\n"
     "         tables, first-time processing of new stations with the calibration file\n"
@@ -47,6 +51,9 @@ const char kUsage[] =
     "         PREFIX.2d.dat and PREFIX.raw.dat as the Export action does.\n"
     "render   draws line NAME into PREFIX.section.png (profile above section) and\n"
     "         PREFIX.contour.png (contour map).\n"
+    "invert   inverts line NAME for layered-earth models (laterally constrained unless\n"
+    "         --single), stores them in the project and writes PREFIX.model.csv,\n"
+    "         PREFIX.fit.csv and PREFIX.model.png.\n"
     "\n"
     "Settings (the defaults come from parameters.ini in the working directory):\n"
     "  --mode 0|1|2               time-window table: 0 OROVA-18, 1 10 per decade, 2 20 per decade\n"
@@ -61,6 +68,21 @@ const char kUsage[] =
     "  --start-time T             earliest channel time in us (startTime)\n"
     "  --start-point P            first station of the range (default: no limit)\n"
     "  --end-point P              last station of the range (default: no limit)\n"
+    "\n"
+    "Inversion settings (invert):\n"
+    "  --mode 0|1|2               time-window table (default: the table the project's lines hold)\n"
+    "  --single                   invert each station alone instead of the line together\n"
+    "  --layers N                 layers of the smooth model (default 28)\n"
+    "  --max-depth M              depth of the deepest layer boundary in m (default: from the\n"
+    "                             diffusion depth of the latest gate)\n"
+    "  --noise-floor R            relative error floor of every gate (default 0.03 = 3 %)\n"
+    "  --start-time T, --end-time T  time range of the gates in us (default: all)\n"
+    "  --start-point P, --end-point P  station range (default: the whole line)\n"
+    "  --loop-side L, --loop-width W  transmitter loop in m (default: the work set's)\n"
+    "  --turns N                  transmitter turns (default: the work set's)\n"
+    "  --rx-area A                receiver effective area in m^2 (default: the work set's)\n"
+    "  --gain G                   receiver gain (default: the work set's)\n"
+    "\n"
     "  -v, --verbose              show the workstation's diagnostic lines\n"
     "  -h, --help                 this text\n";
 
@@ -274,6 +296,118 @@ int runLineCommand(const QString &command, const QCommandLineParser &parser, con
     return ExitOk;
 }
 
+const QStringList &inversionOptions()
+{
+    static const QStringList names = {QStringLiteral("layers"),     QStringLiteral("max-depth"),
+                                      QStringLiteral("noise-floor"), QStringLiteral("end-time"),
+                                      QStringLiteral("loop-side"),  QStringLiteral("loop-width"),
+                                      QStringLiteral("turns"),      QStringLiteral("rx-area"),
+                                      QStringLiteral("gain")};
+    return names;
+}
+
+bool positiveOption(const QCommandLineParser &parser, const QString &name, double *value, QString *error)
+{
+    if (!numberOption(parser, name, value, error))
+        return false;
+    if (parser.isSet(name) && !(*value > 0.0)) {
+        *error = QStringLiteral("--%1 must be positive, not \"%2\"").arg(name, parser.value(name));
+        return false;
+    }
+    return true;
+}
+
+int runInvert(const QCommandLineParser &parser, const QString &fileName, BatchInteraction *interaction)
+{
+    const QString lineName = parser.value(QStringLiteral("line"));
+    const QString prefix = parser.value(QStringLiteral("out"));
+    if (!parser.isSet(QStringLiteral("line")) || lineName.trimmed().isEmpty())
+        return usageError(QStringLiteral("invert needs --line NAME"));
+    if (!parser.isSet(QStringLiteral("out")) || prefix.isEmpty())
+        return usageError(QStringLiteral("invert needs --out PREFIX"));
+    for (const char *other : {"method", "topo", "grid", "constraint", "smooth", "base-res", "target-depth"}) {
+        if (parser.isSet(QLatin1String(other)))
+            return usageError(QStringLiteral("invert takes no --%1").arg(QLatin1String(other)));
+    }
+
+    PhysicalInversionSettings settings;
+    QString error;
+    int mode = -1;
+    double layers = settings.layers;
+    if (!choiceOption(parser, QStringLiteral("mode"), &mode, &error)
+        || !positiveOption(parser, QStringLiteral("layers"), &layers, &error)
+        || !positiveOption(parser, QStringLiteral("max-depth"), &settings.maxDepthM, &error)
+        || !positiveOption(parser, QStringLiteral("noise-floor"), &settings.noiseFloor, &error)
+        || !numberOption(parser, QStringLiteral("start-time"), &settings.startTimeUs, &error)
+        || !numberOption(parser, QStringLiteral("end-time"), &settings.endTimeUs, &error)
+        || !numberOption(parser, QStringLiteral("start-point"), &settings.startPoint, &error)
+        || !numberOption(parser, QStringLiteral("end-point"), &settings.endPoint, &error)
+        || !positiveOption(parser, QStringLiteral("loop-side"), &settings.loopSideM, &error)
+        || !positiveOption(parser, QStringLiteral("loop-width"), &settings.loopWidthM, &error)
+        || !positiveOption(parser, QStringLiteral("turns"), &settings.turns, &error)
+        || !positiveOption(parser, QStringLiteral("rx-area"), &settings.rxAreaM2, &error)
+        || !positiveOption(parser, QStringLiteral("gain"), &settings.gain, &error))
+        return usageError(error);
+    if (layers != std::floor(layers))
+        return usageError(QStringLiteral("--layers needs a whole number, not \"%1\"").arg(parser.value(QStringLiteral("layers"))));
+    settings.layers = int(layers);
+    // A square loop given by one side.
+    if (settings.loopSideM > 0.0 && !(settings.loopWidthM > 0.0))
+        settings.loopWidthM = settings.loopSideM;
+    settings.lateral = !parser.isSet(QStringLiteral("single"));
+    const QString invalid = settings.validate();
+    if (!invalid.isEmpty())
+        return usageError(invalid);
+
+    const QStringList outputs = {prefix + QStringLiteral(".model.csv"), prefix + QStringLiteral(".fit.csv"),
+                                 prefix + QStringLiteral(".model.png")};
+    const QString outDir = QFileInfo(outputs.first()).absolutePath();
+    if (!QDir().mkpath(outDir))
+        return fileError(outDir, QStringLiteral("cannot create the output directory"));
+
+    interaction->setSubject(fileName);
+    BatchProject project(fileName);
+    if (!project.open(&error))
+        return fileError(fileName, error);
+    Data_Line *line = project.findLine(lineName, &error);
+    if (!line)
+        return fileError(fileName, error);
+    settings.mode = mode >= 0 ? mode : int(project.loadedMode());
+
+    PhysicalInversionRunner runner(project.session(), settings);
+    const LineInversionJob job = runner.prepareLine(line);
+    if (job.soundings.isEmpty()) {
+        // Nothing to invert: the first station's reason says why (for a
+        // missing geometry it names the fields).
+        const QString reason = job.skipped.isEmpty() ? QStringLiteral("no used station in the range")
+                                                     : job.skipped.first().second;
+        return fileError(fileName, QStringLiteral("line %1: %2").arg(lineName, reason));
+    }
+    for (const auto &skipped : job.skipped)
+        err() << "orova-batch: " << fileName << ": station " << StationModelTables::number(skipped.first)
+              << ": no model: " << skipped.second << '\n';
+
+    InversionControl control;
+    control.threads = settings.threads;
+    LineInversionResult result = PhysicalInversionRunner::compute(job, control);
+    if (result.models.isEmpty())
+        return fileError(fileName, QStringLiteral("line %1: the inversion gave no models: %2").arg(lineName, result.message));
+    if (!runner.store(&result))
+        return fileError(fileName, result.message);
+
+    if (!StationModelTables::writeModelFile(outputs.at(0), result.models, &error)
+        || !StationModelTables::writeFitFile(outputs.at(1), result.models, &error))
+        return fileError(fileName, error);
+    ModelSectionRenderer renderer;
+    renderer.setModels(result.models);
+    renderer.setTitle(QStringLiteral("%1 %2").arg(QCoreApplication::translate("orova-batch", "测线"), lineName));
+    if (!renderer.save(outputs.at(2), 1400, 700, &error))
+        return fileError(fileName, error);
+    for (const QString &name : outputs)
+        out() << "wrote " << name << '\n';
+    return ExitOk;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -292,8 +426,10 @@ int main(int argc, char *argv[])
                                 QStringLiteral("constraint"), QStringLiteral("smooth"),       QStringLiteral("base-res"),
                                 QStringLiteral("target-depth"), QStringLiteral("start-time"), QStringLiteral("start-point"),
                                 QStringLiteral("end-point")};
-    for (const QString &name : valued)
+    const QStringList inversionValued = inversionOptions();
+    for (const QString &name : valued + inversionValued)
         parser.addOption(QCommandLineOption(name, QString(), QStringLiteral("value")));
+    parser.addOption(QCommandLineOption(QStringLiteral("single")));
     parser.addOption(QCommandLineOption(QStringList{QStringLiteral("v"), QStringLiteral("verbose")}));
     parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
 
@@ -318,14 +454,24 @@ int main(int argc, char *argv[])
             status = usageError(QStringLiteral("process needs at least one FILE"));
         } else {
             bool lineOptions = false;
-            for (const QString &name : valued)
+            for (const QString &name : valued + inversionValued)
                 lineOptions = lineOptions || parser.isSet(name);
+            lineOptions = lineOptions || parser.isSet(QStringLiteral("single"));
             status = lineOptions ? usageError(QStringLiteral("process takes no line settings"))
                                  : runProcess(args.mid(1), &interaction);
         }
     } else if (command == QLatin1String("export") || command == QLatin1String("render")) {
+        QString foreign;
+        for (const QString &name : inversionValued + QStringList{QStringLiteral("single")}) {
+            if (parser.isSet(name) && foreign.isEmpty())
+                foreign = name;
+        }
         status = args.size() != 2 ? usageError(QStringLiteral("%1 needs exactly one FILE").arg(command))
-                                  : runLineCommand(command, parser, args.at(1), &interaction);
+                 : !foreign.isEmpty() ? usageError(QStringLiteral("%1 takes no --%2").arg(command, foreign))
+                                      : runLineCommand(command, parser, args.at(1), &interaction);
+    } else if (command == QLatin1String("invert")) {
+        status = args.size() != 2 ? usageError(QStringLiteral("invert needs exactly one FILE"))
+                                  : runInvert(parser, args.at(1), &interaction);
     } else {
         status = usageError(QStringLiteral("unknown command \"%1\"").arg(command));
     }

@@ -86,11 +86,19 @@ int main(int argc, char *argv[])
         {QStringLiteral("lines"), QStringLiteral("Number of lines (default 2)."), QStringLiteral("n")},
         {QStringLiteral("stations"), QStringLiteral("Stations per line (default 6)."), QStringLiteral("n")},
         {QStringLiteral("recordings"), QStringLiteral("Recordings per station (default 2)."), QStringLiteral("n")},
-        {QStringLiteral("values"), QStringLiteral("Receiver values per recording (default 300)."), QStringLiteral("n")},
+        {QStringLiteral("values"), QStringLiteral("Receiver values per recording, log-spaced in time: a quick fixture whose channels are not window means. Without it every 1.6 us sample up to --record-end is written, each the mean of the decay over its 1.6 us (a physical survey)."), QStringLiteral("n")},
         {QStringLiteral("seed"), QStringLiteral("Random seed (default 1)."), QStringLiteral("n")},
         {QStringLiteral("half-space"), QStringLiteral("Homogeneous half-space host of this resistivity (ohm-m, default 100)."), QStringLiteral("rho")},
         {QStringLiteral("layered"), QStringLiteral("Layered host, e.g. 100:40,10:30,300 (resistivity:thickness, last layer without thickness)."), QStringLiteral("layers")},
         {QStringLiteral("body"), QStringLiteral("Resistivity of the conductive body under the middle stations (default 10)."), QStringLiteral("rho")},
+        {QStringLiteral("body-depth"), QStringLiteral("Top and bottom of the body in metres, e.g. 60:140: the body becomes a layer under the stations above it (also over a half-space)."), QStringLiteral("top:bottom")},
+        {QStringLiteral("body-width"), QStringLiteral("Width of the body as a fraction of the line (default 0.5)."), QStringLiteral("fraction")},
+        {QStringLiteral("body-edges"), QStringLiteral("sharp (full contrast across the width) or taper (cosine taper to the edges, the default)."), QStringLiteral("sharp|taper")},
+        {QStringLiteral("station-step"), QStringLiteral("Station spacing in metres (station number = mileage; default 20)."), QStringLiteral("m")},
+        {QStringLiteral("loop-side"), QStringLiteral("Side of the square transmitter loop in metres (default 200)."), QStringLiteral("m")},
+        {QStringLiteral("turns"), QStringLiteral("Transmitter turns (default 1)."), QStringLiteral("n")},
+        {QStringLiteral("rx-area"), QStringLiteral("Receiver effective area in m^2 (default 40)."), QStringLiteral("m2")},
+        {QStringLiteral("gain"), QStringLiteral("Receiver gain G: a stored channel is G * V / 11 (default 11)."), QStringLiteral("G")},
         {QStringLiteral("no-body"), QStringLiteral("No body: every station sees the host.")},
         {QStringLiteral("noise"), QStringLiteral("Relative noise, standard deviation (default 0.02)."), QStringLiteral("fraction")},
         {QStringLiteral("current"), QStringLiteral("Transmitter current amplitude in amperes (default 10)."), QStringLiteral("amperes")},
@@ -119,7 +127,12 @@ int main(int argc, char *argv[])
         || !parseDouble(parser, QStringLiteral("body"), &plan.bodyResistivity, &error)
         || !parseDouble(parser, QStringLiteral("noise"), &plan.noise, &error)
         || !parseDouble(parser, QStringLiteral("current"), &plan.current, &error)
-        || !parseDouble(parser, QStringLiteral("record-end"), &plan.recordEnd, &error)) {
+        || !parseDouble(parser, QStringLiteral("record-end"), &plan.recordEnd, &error)
+        || !parseDouble(parser, QStringLiteral("station-step"), &plan.pointNoStep, &error)
+        || !parseDouble(parser, QStringLiteral("loop-side"), &plan.loopSide, &error)
+        || !parseDouble(parser, QStringLiteral("turns"), &plan.loopTurns, &error)
+        || !parseDouble(parser, QStringLiteral("rx-area"), &plan.receiverArea, &error)
+        || !parseDouble(parser, QStringLiteral("gain"), &plan.receiverGain, &error)) {
         err << "orova-gensurvey: " << error << '\n';
         return 2;
     }
@@ -146,6 +159,36 @@ int main(int argc, char *argv[])
     }
     if (parser.isSet(QStringLiteral("no-body")))
         plan.body = false;
+    plan.uniformSampling = !parser.isSet(QStringLiteral("values"));
+    if (parser.isSet(QStringLiteral("body-width"))) {
+        double width = 0.0;
+        if (!parseDouble(parser, QStringLiteral("body-width"), &width, &error) || !(width > 0.0)) {
+            err << "orova-gensurvey: --body-width needs a positive fraction of the line\n";
+            return 2;
+        }
+        plan.bodyHalfWidth = 0.5 * width;
+    }
+    if (parser.isSet(QStringLiteral("body-edges"))) {
+        const QString edges = parser.value(QStringLiteral("body-edges"));
+        if (edges != QLatin1String("sharp") && edges != QLatin1String("taper")) {
+            err << "orova-gensurvey: --body-edges is sharp or taper\n";
+            return 2;
+        }
+        plan.bodySharpEdges = edges == QLatin1String("sharp");
+    }
+    if (parser.isSet(QStringLiteral("body-depth"))) {
+        const QStringList parts = parser.value(QStringLiteral("body-depth")).split(QLatin1Char(':'));
+        bool okTop = false, okBottom = false;
+        const double top = parts.value(0).toDouble(&okTop);
+        const double bottom = parts.value(1).toDouble(&okBottom);
+        if (parts.size() != 2 || !okTop || !okBottom || !(top > 0.0) || !(bottom > top)) {
+            err << "orova-gensurvey: --body-depth expects top:bottom in metres, 0 < top < bottom\n";
+            return 2;
+        }
+        plan.bodyTop = top;
+        plan.bodyThickness = bottom - top;
+        plan.earth = SurveyPlan::LayeredEarth;
+    }
     plan.selfTransient = parser.isSet(QStringLiteral("calibration"));
     if (parser.isSet(QStringLiteral("calibrate-no")))
         plan.calibrateNo = parser.value(QStringLiteral("calibrate-no"));
@@ -162,8 +205,16 @@ int main(int argc, char *argv[])
         return 1;
     }
     out << "wrote " << outPath << ": " << plan.lines << " lines x " << plan.stations
-        << " stations x " << plan.recordings << " recordings x " << plan.values
-        << " values; turn-off detected at " << writer.offTime() << " us\n";
+        << " stations x " << plan.recordings << " recordings";
+    if (plan.uniformSampling)
+        out << ", a sample every 1.6 us to " << plan.recordEnd << " us";
+    else
+        out << " x " << plan.values << " values";
+    out << "; turn-off detected at " << writer.offTime() << " us\n";
+    if (plan.selfTransient && plan.uniformSampling
+        && writer.plan().selfTransientAmplitude < plan.selfTransientAmplitude)
+        out << "self transient lowered to " << writer.plan().selfTransientAmplitude
+            << " (channel units at t = 0): a tenth of the earth response at most\n";
 
     const QFileInfo info(outPath);
     if (plan.selfTransient) {

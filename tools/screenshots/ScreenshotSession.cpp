@@ -6,6 +6,7 @@
 #include "Form_1DGraph.h"
 #include "Form_2DGraph.h"
 #include "Form_ProjectIndex.h"
+#include "Form_Recordings.h"
 #include "Graph_IsoLine.h"
 #include "MainWindow.h"
 #include "QContourPlot.h"
@@ -17,9 +18,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDockWidget>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
@@ -63,6 +68,41 @@ void rejectNextModal()
     });
 }
 
+// Multiplies the receiver values of the first recording of one station by
+// factor, as an amplifier set to the wrong gain would record them. Returns
+// whether the row was changed.
+bool scaleRecording(const QString &project, double lineName, double stationName, double factor)
+{
+    const QString connection = QStringLiteral("screenshots-gain");
+    bool changed = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(project);
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("SELECT s.ID, s.DATA_RECV FROM Data_Sample s JOIN Data_Point p ON p.ID = s.Data_PointID "
+                                     "JOIN Data_Line l ON l.ID = p.Data_LineID WHERE l.NAME = ? AND p.NAME = ? "
+                                     "ORDER BY s.ID LIMIT 1"));
+            q.addBindValue(lineName);
+            q.addBindValue(stationName);
+            if (q.exec() && q.next()) {
+                const int id = q.value(0).toInt();
+                QVector<double> values = SurveyWriter::decode(q.value(1).toByteArray());
+                for (double &v : values)
+                    v *= factor;
+                QSqlQuery update(db);
+                update.prepare(QStringLiteral("UPDATE Data_Sample SET DATA_RECV = ? WHERE ID = ?"));
+                update.addBindValue(SurveyWriter::encode(values));
+                update.addBindValue(id);
+                changed = update.exec() && update.numRowsAffected() == 1;
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return changed;
+}
+
 QImage grabCanvas(QwtPlot *plot)
 {
     return plot && plot->canvas() ? plot->canvas()->grab().toImage() : QImage();
@@ -80,7 +120,7 @@ SurveyPlan ScreenshotSession::defaultPlan()
     SurveyPlan plan;
     plan.lines = 2;
     plan.stations = 24;
-    plan.recordings = 2;
+    plan.recordings = 5;
     plan.seed = 7;
     return plan;
 }
@@ -112,6 +152,10 @@ bool ScreenshotSession::render(Pictures *pictures)
     QString error;
     if (!SurveyWriter::write(m_plan, project, &error))
         return fail(QStringLiteral("survey not written: %1").arg(error));
+    // The pictured station is the thirteenth of the first line.
+    const int station = qMin(12, m_plan.stations - 1);
+    if (!scaleRecording(project, m_plan.lineName(0), m_plan.stationName(station), 3.0))
+        return fail(QStringLiteral("the recording of the pictured station could not be changed"));
 
     ScreenshotInteraction interaction(project);
     UserInteraction::setInstance(&interaction);
@@ -132,7 +176,6 @@ bool ScreenshotSession::render(Pictures *pictures)
     if (model->rowCount() == 0)
         return fail(QStringLiteral("the project has no lines"));
     const QModelIndex line = model->index(0, 0);
-    const int station = qMin(12, model->rowCount(line) - 1);
     const QModelIndex point = model->index(station, 0, line);
     if (!point.isValid())
         return fail(QStringLiteral("the first line has no stations"));
@@ -147,6 +190,16 @@ bool ScreenshotSession::render(Pictures *pictures)
     if (!pointView || !pointView->isVisible())
         return fail(QStringLiteral("the point view is not shown"));
     pictures->pointView = window->grab().toImage();
+
+    // Its recordings, the one with the wrong gain switched off in the list
+    // (pending until the station is reprocessed).
+    Form_Recordings *recordings = window->recordingsPanel();
+    if (!recordings || !window->recordingsDock()->isVisible() || recordings->table()->rowCount() == 0)
+        return fail(QStringLiteral("the recordings panel is not shown"));
+    recordings->setRecordingUsed(0, false);
+    recordings->table()->selectRow(0);
+    settle();
+    pictures->recordingsPanel = window->recordingsDock()->grab().toImage();
 
     // Its line: the coordinator asks for the parameters first.
     tree->setCurrentIndex(line);
@@ -178,7 +231,8 @@ bool ScreenshotSession::save(const Pictures &pictures, const QString &dir)
     const QDir out(dir);
     const QList<QPair<QString, QImage> > files = {{QStringLiteral("point-view.png"), pictures.pointView},
                                                   {QStringLiteral("line-view.png"), pictures.lineView},
-                                                  {QStringLiteral("contour-map.png"), pictures.contourMap}};
+                                                  {QStringLiteral("contour-map.png"), pictures.contourMap},
+                                                  {QStringLiteral("recordings-panel.png"), pictures.recordingsPanel}};
     for (const auto &file : files) {
         if (file.second.isNull() || !file.second.save(out.filePath(file.first), "PNG"))
             return fail(QStringLiteral("cannot write %1").arg(out.filePath(file.first)));

@@ -14,16 +14,16 @@
 
 namespace {
 
-constexpr int StehfestTerms = 12;
-constexpr int GaussPoints = 20;
+constexpr int StehfestTerms = 16;
+constexpr int GaussPoints = 40;
 constexpr int TailTerms = 40;
 constexpr int MaxIntervals = 20000;
 
 // Gaver-Stehfest weights V_k, k = 1..N (N even).
-const QVector<double> &stehfestWeights()
+QVector<double> stehfestWeights(int terms)
 {
-    static const QVector<double> weights = [] {
-        const int n = StehfestTerms;
+    {
+        const int n = terms;
         const int half = n / 2;
         auto fact = [](int k) {
             double f = 1.0;
@@ -41,8 +41,7 @@ const QVector<double> &stehfestWeights()
             v[k - 1] = ((k + half) % 2 == 0 ? 1.0 : -1.0) * sum;
         }
         return v;
-    }();
-    return weights;
+    }
 }
 
 double besselZero(int m)
@@ -64,10 +63,11 @@ struct IntegrandContext
 } // namespace
 
 LayeredEarthResponse::LayeredEarthResponse(const EarthModel &model, double loopRadius,
-                                           double current)
+                                           double current, int stehfestTerms)
     : m_model(model),
       m_radius(loopRadius),
       m_current(current),
+      m_weights(stehfestWeights(std::max(2, stehfestTerms + stehfestTerms % 2))),
       m_table(gsl_integration_glfixed_table_alloc(GaussPoints))
 {
 }
@@ -200,7 +200,7 @@ double LayeredEarthResponse::dBzdt(double t) const
     // term is known in closed form, so only the difference is inverted.
     const double sigmaRef = equivalentConductivity();
     const HalfSpaceResponse reference(1.0 / sigmaRef, m_radius, m_current);
-    const QVector<double> &v = stehfestWeights();
+    const QVector<double> &v = m_weights;
     const double ln2t = M_LN2 / t;
     double sum = 0.0;
     for (int k = 1; k <= v.size(); ++k)

@@ -13,11 +13,15 @@
 // integrated between the zeros of J1 with Gauss-Legendre quadrature and the
 // oscillating tail summed with Levin's u-transform. The time-domain derivative
 // follows from the Gaver-Stehfest inversion, dBz/dt = mu0 L^-1[Hs](t).
+// With N Stehfest terms in double precision the result rings around sharp
+// turns of the decay (about +-1.5 % with 12 terms at 0.1 ms over a 40 m layer,
+// +-0.4 % with 16) and the late times fail once the Laplace-domain values
+// are not accurate enough for N: more terms help early and hurt late.
 // Not thread-safe: the quadrature workspace is shared by the calls of one object.
 class LayeredEarthResponse
 {
 public:
-    LayeredEarthResponse(const EarthModel &model, double loopRadius, double current);
+    LayeredEarthResponse(const EarthModel &model, double loopRadius, double current, int stehfestTerms = 12);
     ~LayeredEarthResponse();
     LayeredEarthResponse(const LayeredEarthResponse &) = delete;
     LayeredEarthResponse &operator=(const LayeredEarthResponse &) = delete;
@@ -45,5 +49,6 @@ private:
     EarthModel m_model;
     double m_radius;
     double m_current;
+    QVector<double> m_weights; // Gaver-Stehfest weights
     void *m_table; // gsl_integration_glfixed_table
 };

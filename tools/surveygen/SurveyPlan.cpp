@@ -23,9 +23,9 @@ bool SurveyPlan::isValid(QString *error) const
 {
     if (lines < 1 || stations < 1 || recordings < 1)
         return fail(error, QStringLiteral("lines, stations and recordings must be at least 1"));
-    if (values < 16)
+    if (!uniformSampling && values < 16)
         return fail(error, QStringLiteral("a recording needs at least 16 values"));
-    if (values > 1000000)
+    if (!uniformSampling && values > 1000000)
         return fail(error, QStringLiteral("at most 1000000 values per recording"));
     if (!host.isValid())
         return fail(error, QStringLiteral("the host earth model is not valid"));
@@ -77,6 +77,8 @@ double SurveyPlan::bodyWeight(int station) const
         return 0.0;
     const double position = stations > 1 ? double(station) / (stations - 1) : 0.5;
     const double distance = std::fabs(position - bodyCentre) / bodyHalfWidth;
+    if (bodySharpEdges)
+        return distance <= 1.0 + 1e-9 ? 1.0 : 0.0;
     if (distance >= 1.0)
         return 0.0;
     return 0.5 * (1.0 + std::cos(M_PI * distance));

@@ -21,7 +21,13 @@ struct SurveyPlan
     int lines = 2;
     int stations = 6;    // per line
     int recordings = 2;  // Data_Sample rows per station
-    int values = 300;    // receiver values per recording
+    int values = 300;    // receiver values per recording (log-spaced; ignored with uniformSampling)
+    // Every sample of the receiver's 1.6 us clock up to recordEnd, each the
+    // mean of the decay over its own 1.6 us: a window's mean of samples is then
+    // the mean of the decay over the window, and the noise is drawn once per
+    // twentieth of a decade of time (about one channel) instead of per sample.
+    // The physical surveys use this.
+    bool uniformSampling = false;
     quint64 seed = 1;
 
     // --- numbering of lines and stations (station number = mileage in metres) ---
@@ -39,9 +45,10 @@ struct SurveyPlan
     int sendSamples = 400;    // samples of DATA_SEND over one period (multiple of 8)
 
     // --- receiver ---
-    // Recorded value = receiverGain * receiverArea * dBz/dt (volts); the
-    // workstation divides by 11, so with gain 11 a processed value is the
-    // induced voltage of the receiver coil.
+    // Recorded value = receiverGain * V with the receiver voltage
+    // V = receiverArea * dBz/dt (volts) plus 11 times the self transient; the
+    // workstation divides by 11 and subtracts the calibration, so a processed
+    // value is receiverGain * V / 11 (README, units).
     double receiverArea = 40.0;  // effective area, m^2
     double receiverGain = 11.0;
     double fullScale = 10.0;     // recorded values are clipped to +-fullScale
@@ -64,6 +71,7 @@ struct SurveyPlan
     double bodyResistivity = 10.0;
     double bodyCentre = 0.5;     // along the line, 0 = first station, 1 = last
     double bodyHalfWidth = 0.25; // same unit; a cosine taper to the edges
+    bool bodySharpEdges = false; // full contrast within the half width, none outside
     double bodyTop = 40.0;       // layered earth only: depth of the body's top
     double bodyThickness = 40.0; // layered earth only
 
@@ -71,7 +79,7 @@ struct SurveyPlan
     // and described by the calibration file "calibrate-<calibrateNo>" ---
     bool selfTransient = false;
     QString calibrateNo = QStringLiteral("0001");
-    double selfTransientAmplitude = 0.05; // processed units at t = 0
+    double selfTransientAmplitude = 0.05; // processed units at t = 0 (capped, see SurveyWriter)
     double selfTransientTau = 30.0;       // decay time, microseconds
 
     // --- topography (mileage = station number) ---

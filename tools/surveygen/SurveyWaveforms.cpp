@@ -20,6 +20,16 @@ QVector<double> sendWave(const SurveyPlan &plan)
     return wave;
 }
 
+double meanCurrent(const SurveyPlan &plan)
+{
+    const QVector<double> v = sendWave(plan);
+    const int n = v.size(), q = n / 4, e = n / 8, h = n / 2;
+    double sum = 0.0;
+    for (int i = e; i < q; ++i)
+        sum += 0.5 * std::fabs(v[i] - v[i + h]);
+    return e > 0 ? sum / e : 0.0;
+}
+
 QVector<double> offWave(const SurveyPlan &plan)
 {
     QVector<double> wave(plan.offSamples, 0.0);

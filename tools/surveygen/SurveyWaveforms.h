@@ -13,6 +13,10 @@ namespace SurveyWaveforms {
 // time constant and is settled well before the eighth of the period.
 QVector<double> sendWave(const SurveyPlan &plan);
 
+// The current the workstation reads from sendWave: the mean over the second
+// eighth of the period of |i(t) - i(t + T/2)| / 2.
+double meanCurrent(const SurveyPlan &plan);
+
 // The turn-off monitor: the on-time level, a linear falling ramp, then a
 // short damped ringing around zero.
 QVector<double> offWave(const SurveyPlan &plan);

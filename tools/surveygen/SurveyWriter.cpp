@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SurveyWriter.h"
 
-#include "HalfSpaceResponse.h"
-#include "LayeredEarthResponse.h"
+#include "CentralLoopResponse.h"
 #include "SurveyRandom.h"
 #include "SurveyWaveforms.h"
 
@@ -14,12 +13,15 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QVariant>
 
 #include <gsl/gsl_errno.h>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -137,6 +139,70 @@ bool SurveyWriter::fail(const QString &text)
     return false;
 }
 
+// Dense at early times where the transient changes fast; past 3 ms the
+// workstation no longer calibrates. The numbers as the file holds them.
+void SurveyWriter::calibrationTable(QVector<double> *times, QVector<double> *values) const
+{
+    times->clear();
+    values->clear();
+    long long previous = 0;
+    const int points = 200;
+    const double kEnd = 4000.0 / 1.6;
+    for (int j = 0; j < points; ++j) {
+        const long long k = std::max(previous + 1, std::llround(std::pow(kEnd, double(j) / (points - 1))));
+        previous = k;
+        const double t = 1.6 * double(k);
+        times->append(QString::number(t, 'f', 1).toDouble());
+        values->append(QString::number(m_plan.selfTransientAt(t), 'e', 9).toDouble());
+    }
+}
+
+// The receiver voltage V = A_rx mu0 |dh_z/dt| of each station, by the
+// inversion's forward model (the loop as the circle of its area, the mean
+// current the workstation reads from DATA_SEND, times the turns): at each
+// decay time, or with uniform sampling the mean over the sample's 1.6 us.
+bool SurveyWriter::earthVoltages(const QVector<double> &decayUs, QVector<QVector<double> > *curves)
+{
+    LoopSystem system;
+    system.loopSideM = m_plan.loopSide;
+    system.loopWidthM = m_plan.loopSide;
+    system.turns = 1;
+    system.rxAreaM2 = m_plan.receiverArea;
+    system.currentA = SurveyWaveforms::meanCurrent(m_plan) * m_plan.loopTurns;
+    std::vector<Gate> gates;
+    gates.reserve(decayUs.size());
+    for (double t : decayUs) {
+        if (m_plan.uniformSampling)
+            gates.push_back({(t - 0.8) * 1e-6, (t + 0.8) * 1e-6});
+        else
+            gates.push_back({t * 1e-6, t * 1e-6});
+    }
+    const CentralLoopResponse response(system, gates);
+
+    QHash<QString, QVector<double> > responses;
+    curves->resize(m_plan.stations);
+    for (int station = 0; station < m_plan.stations; ++station) {
+        const EarthModel model = m_plan.stationModel(station);
+        const QString key = modelKey(model);
+        if (!responses.contains(key)) {
+            LayeredEarth earth;
+            earth.resistivityOhmM.assign(model.resistivities.cbegin(), model.resistivities.cend());
+            earth.thicknessM.assign(model.thicknesses.cbegin(), model.thicknesses.cend());
+            const std::vector<double> v = response.voltages(earth);
+            QVector<double> curve(int(v.size()));
+            for (int i = 0; i < curve.size(); ++i) {
+                if (!std::isfinite(v[i]) || v[i] <= 0.0)
+                    return fail(QStringLiteral("the earth response could not be computed"));
+                curve[i] = v[i];
+            }
+            responses.insert(key, curve);
+        }
+        (*curves)[station] = responses.value(key);
+    }
+    m_prepared = true;
+    return true;
+}
+
 double SurveyWriter::offTime() const
 {
     return SurveyWaveforms::offTime(m_plan);
@@ -221,11 +287,20 @@ bool SurveyWriter::write(const QString &path)
 
     // --- timing of one recording (microseconds from its start) ---
     const double step = 1.6;
-    const int preCount = std::max(2, std::min(m_plan.values / 10, int(offTime / step) - 1));
-    const int postCount = m_plan.values - preCount;
-    const QVector<double> decay = SurveyWaveforms::decayTimes(m_plan, postCount);
+    QVector<double> decay;
+    int preCount = 0;
+    if (m_plan.uniformSampling) {
+        const int post = int(std::floor(m_plan.recordEnd / step + 1e-9));
+        decay.reserve(post);
+        for (int k = 1; k <= post; ++k)
+            decay.append(step * k);
+        preCount = std::max(2, std::min(100, int(offTime / step) - 1));
+    } else {
+        preCount = std::max(2, std::min(m_plan.values / 10, int(offTime / step) - 1));
+        decay = SurveyWaveforms::decayTimes(m_plan, m_plan.values - preCount);
+    }
     QVector<double> recordTimes;
-    recordTimes.reserve(m_plan.values);
+    recordTimes.reserve(preCount + decay.size());
     for (int i = 0; i < preCount; ++i)
         recordTimes.append(offTime - step * (preCount - i));
     for (double tau : decay)
@@ -233,39 +308,49 @@ bool SurveyWriter::write(const QString &path)
     const QByteArray timesBlob = encode(recordTimes);
     const QByteArray sendBlob = encode(SurveyWaveforms::sendWave(m_plan));
     const QByteArray offBlob = encode(SurveyWaveforms::offWave(m_plan));
-    const QByteArray lenBlob = encode({double(m_plan.values)});
+    const QByteArray lenBlob = encode({double(recordTimes.size())});
     const double rampMicroseconds = (m_plan.offRampSamples + 2) * 1e6 / m_plan.offFs;
     const double sendFs = m_plan.sendSamples / (m_plan.periodMs * 1e-3);
 
-    // --- earth response per distinct station model, noise-free, processed units ---
-    const double radius = m_plan.loopRadius();
-    const double moment = m_plan.current * m_plan.loopTurns;
-    QVector<double> decaySeconds(decay.size());
-    for (int i = 0; i < decay.size(); ++i)
-        decaySeconds[i] = decay[i] * 1e-6;
-    QHash<QString, QVector<double> > responses;
-    QVector<QVector<double> > stationCurves(m_plan.stations);
-    for (int station = 0; station < m_plan.stations; ++station) {
-        const EarthModel model = m_plan.stationModel(station);
-        const QString key = modelKey(model);
-        if (!responses.contains(key)) {
-            QVector<double> curve(decay.size());
-            if (m_plan.earth == SurveyPlan::HalfSpaceEarth || model.isHalfSpace()) {
-                const HalfSpaceResponse response(model.resistivities.first(), radius, moment);
-                for (int i = 0; i < decay.size(); ++i)
-                    curve[i] = response.dBzdt(decaySeconds[i]);
-            } else {
-                const LayeredEarthResponse response(model, radius, moment);
-                curve = response.dBzdt(decaySeconds);
+    // --- receiver voltage per station, noise-free (volts) ---
+    QVector<QVector<double> > stationCurves;
+    if (!earthVoltages(decay, &stationCurves))
+        return false;
+
+    // --- the self transient that the calibration file describes (channel units) ---
+    QVector<double> selfTransient(decay.size(), 0.0);
+    if (m_plan.selfTransient) {
+        if (m_plan.uniformSampling) {
+            // Kept below a tenth of the earth's response in channel units
+            // (noise included) wherever the calibration applies, so that the
+            // calibration only ever subtracts it.
+            double cap = m_plan.selfTransientAmplitude;
+            const double margin = 0.1 * (1.0 - 3.0 * m_plan.noise);
+            for (const QVector<double> &curve : stationCurves) {
+                for (int i = 0; i < decay.size() && decay[i] < 3000.0; ++i) {
+                    const double earth = m_plan.receiverGain * curve[i] / 11.0;
+                    cap = std::min(cap, margin * earth * std::exp(decay[i] / m_plan.selfTransientTau));
+                }
             }
-            for (double &v : curve) {
-                if (!std::isfinite(v))
-                    return fail(QStringLiteral("the earth response could not be computed"));
-                v *= m_plan.receiverArea;
-            }
-            responses.insert(key, curve);
+            m_plan.selfTransientAmplitude = std::max(0.0, cap);
         }
-        stationCurves[station] = responses.value(key);
+        QVector<double> calTimes, calValues;
+        calibrationTable(&calTimes, &calValues);
+        for (int i = 0; i < decay.size(); ++i) {
+            // Exactly what the workstation subtracts: the file's numbers,
+            // linearly interpolated, before 3 ms only.
+            if (!m_plan.uniformSampling) {
+                selfTransient[i] = m_plan.selfTransientAt(decay[i]);
+                continue;
+            }
+            const double t = decay[i];
+            if (!(t < 3000.0) || t < calTimes.first() || t > calTimes.last())
+                continue;
+            const int k = int(std::upper_bound(calTimes.cbegin(), calTimes.cend(), t) - calTimes.cbegin());
+            const int hi = std::min(k, int(calTimes.size()) - 1), lo = std::max(0, hi - 1);
+            const double w = calTimes[hi] > calTimes[lo] ? (t - calTimes[lo]) / (calTimes[hi] - calTimes[lo]) : 0.0;
+            selfTransient[i] = calValues[lo] + w * (calValues[hi] - calValues[lo]);
+        }
     }
 
     // --- database ---
@@ -373,11 +458,24 @@ bool SurveyWriter::write(const QString &path)
                     values.append(inRamp ? m_plan.fullScale
                                          : gain * m_plan.noiseFloor * random.gaussian());
                 }
+                // Relative noise: per sample, or with uniform sampling per
+                // twentieth of a decade of time (the same draw for every sample of a bin).
+                int bin = INT_MIN;
+                double binNoise = 0.0;
                 for (int i = 0; i < decay.size(); ++i) {
-                    double v = curve[i] * (1.0 + m_plan.noise * random.gaussian())
-                               + m_plan.noiseFloor * random.gaussian()
-                               + m_plan.selfTransientAt(decay[i]);
-                    v *= gain;
+                    double relative = 0.0;
+                    if (m_plan.uniformSampling) {
+                        const int b = int(std::floor(20.0 * std::log10(decay[i])));
+                        if (b != bin) {
+                            bin = b;
+                            binNoise = random.gaussian();
+                        }
+                        relative = m_plan.noise * binNoise;
+                    } else {
+                        relative = m_plan.noise * random.gaussian();
+                    }
+                    double v = gain * (curve[i] * (1.0 + relative) + m_plan.noiseFloor * random.gaussian());
+                    v += m_plan.uniformSampling ? 11.0 * selfTransient[i] : gain * selfTransient[i];
                     values.append(std::max(-m_plan.fullScale, std::min(m_plan.fullScale, v)));
                 }
 
@@ -411,18 +509,19 @@ bool SurveyWriter::writeCalibration(const QString &path)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
     QTextStream out(&file);
-    // Dense at early times where the transient changes fast; past 3 ms the
-    // workstation no longer calibrates.
-    long long previous = 0;
-    const int points = 200;
-    const double kEnd = 4000.0 / 1.6;
-    for (int j = 0; j < points; ++j) {
-        const long long k = std::max(previous + 1, std::llround(std::pow(kEnd, double(j) / (points - 1))));
-        previous = k;
-        const double t = 1.6 * double(k);
-        out << QString::number(t, 'f', 1) << ',' << QString::number(m_plan.selfTransientAt(t), 'e', 9)
-            << '\n';
+    if (m_plan.uniformSampling && m_plan.selfTransient && !m_prepared) {
+        // The amplitude is capped by the earth response: work it out first.
+        SurveyWriter probe(m_plan);
+        QTemporaryDir dir;
+        if (!dir.isValid() || !probe.write(dir.filePath(QStringLiteral("probe.OROVA"))))
+            return fail(probe.errorString().isEmpty() ? QStringLiteral("cannot size the self transient")
+                                                      : probe.errorString());
+        m_plan.selfTransientAmplitude = probe.m_plan.selfTransientAmplitude;
     }
+    QVector<double> times, values;
+    calibrationTable(&times, &values);
+    for (int j = 0; j < times.size(); ++j)
+        out << QString::number(times[j], 'f', 1) << ',' << QString::number(values[j], 'e', 9) << '\n';
     out.flush();
     if (!file.commit())
         return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));

@@ -44,9 +44,16 @@ public:
     static QByteArray encode(const QVector<double> &values);
     static QVector<double> decode(const QByteArray &blob);
 
+    // The plan as written: with uniform sampling the self transient's
+    // amplitude is capped to a tenth of the earth response.
+    const SurveyPlan &plan() const { return m_plan; }
+
 private:
     bool fail(const QString &text);
+    bool earthVoltages(const QVector<double> &decayUs, QVector<QVector<double> > *curves);
+    void calibrationTable(QVector<double> *times, QVector<double> *values) const;
 
     SurveyPlan m_plan;
     QString m_error;
+    bool m_prepared = false;
 };

@@ -1,0 +1,734 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "OccamSolver.h"
+
+#include "ResistivityBounds.h"
+#include "Misfit.h"
+
+#include <Eigen/Cholesky>
+#include <Eigen/OrderingMethods>
+#include <Eigen/SparseCholesky>
+#include <Eigen/SparseCore>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <thread>
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// Runs body(i) for i in [0, count) on up to `threads` threads (the calling
+// thread is one of them). body must not throw.
+void parallelFor(int count, int threads, const std::function<void(int)> &body)
+{
+    threads = std::max(1, std::min(threads, count));
+    if (threads <= 1) {
+        for (int i = 0; i < count; ++i)
+            body(i);
+        return;
+    }
+    std::atomic<int> next{0};
+    auto worker = [&] {
+        for (int i = next++; i < count; i = next++)
+            body(i);
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(std::size_t(threads - 1));
+    for (int t = 1; t < threads; ++t)
+        pool.emplace_back(worker);
+    worker();
+    for (std::thread &t : pool)
+        t.join();
+}
+
+// One station's fixed data, cleaned once: unweighted data become 0 so that
+// products with their zero weight stay 0 (never NaN).
+struct Station
+{
+    const SoundingProblem *problem = nullptr;
+    Eigen::VectorXd observed;
+    Eigen::VectorXd weights; // 1/stdError, or 0 for a datum without weight
+    int weighted = 0;
+    bool usable = true; // false once its forward failed at every start tried
+    int forwardCalls = 0;
+    int jacobianCalls = 0;
+};
+
+// One station at one model.
+struct StationState
+{
+    Eigen::VectorXd m;         // ln rho, within the bounds
+    Eigen::VectorXd predicted; // empty while never evaluated
+    Eigen::MatrixXd J;         // d predicted / d m, when evaluated with the Jacobian
+    double sumSq = 0;          // sum of squared weighted residuals
+    bool ok = false;
+};
+
+// The whole line at one iterate.
+struct LineState
+{
+    std::vector<StationState> st;
+    bool ok = false;
+    bool hasJacobian = false;
+    double sumSq = 0;
+    double chi = kInf;
+    double roughness = 0;
+    double objective(double lambda) const { return sumSq + lambda * roughness; }
+};
+
+class Run
+{
+public:
+    Run(const InversionSettings &settings, const std::vector<const SoundingProblem *> &problems,
+        const std::vector<double> &lateral, const InversionControl &control)
+        : m_settings(settings), m_lateral(lateral), m_control(control),
+          m_bounds(settings.minResistivityOhmM, settings.maxResistivityOhmM)
+    {
+        m_stations.resize(problems.size());
+        for (std::size_t s = 0; s < problems.size(); ++s) {
+            Station &st = m_stations[s];
+            st.problem = problems[s];
+            st.weights = Misfit::weights(st.problem->observed, st.problem->stdError);
+            st.observed = Eigen::VectorXd::Zero(st.problem->observed.size());
+            for (Eigen::Index i = 0; i < st.observed.size(); ++i) {
+                if (st.weights[i] != 0) {
+                    st.observed[i] = st.problem->observed[i];
+                    ++st.weighted;
+                }
+            }
+            m_weightedTotal += st.weighted;
+        }
+        for (double &w : m_lateral)
+            w = std::isfinite(w) && w > 0 ? w : 0.0;
+    }
+
+    OccamSolver::Outcome run();
+
+private:
+    int stationCount() const { return int(m_stations.size()); }
+    int layers() const { return m_layers; }
+
+    void evaluateStation(int s, StationState &state, bool withJacobian);
+    void evaluate(LineState &line, bool withJacobian);
+    double roughness(const LineState &line) const;
+    bool start(LineState &line);
+
+    // The linearised system at the current iterate.
+    void linearise(const LineState &line);
+    bool solveFor(double lambda, Eigen::VectorXd &delta);
+    // Clamping with care: a parameter at a bound whose step points out of
+    // the range is held there and the step re-solved without it, so the
+    // other parameters do not move as if it had gone on.
+    bool holdAtBounds(const LineState &line, double lambda, Eigen::VectorXd &delta);
+    double linearisedChi(const Eigen::VectorXd &delta) const;
+    // The Occam choice of lambda for a goal misfit; fills delta. False when
+    // no lambda gave a usable step.
+    bool searchLambda(double goal, double &lambda, Eigen::VectorXd &delta);
+
+    bool atTarget(double chi) const { return chi <= m_settings.targetChi * (1.0 + m_settings.targetTolerance); }
+    bool acceptable(const LineState &trial, const LineState &current, double lambda) const;
+    LineState stepped(const LineState &from, const Eigen::VectorXd &delta, double fraction) const;
+    OccamSolver::Outcome finish(const LineState &best, const std::string &message);
+
+    InversionSettings m_settings;
+    std::vector<Station> m_stations;
+    std::vector<double> m_lateral;
+    const InversionControl &m_control;
+    ResistivityBounds m_bounds;
+    int m_layers = 0;
+    int m_weightedTotal = 0;
+    int m_iterations = 0;
+    double m_lambda = 0;
+    bool m_canceled = false;
+    bool m_converged = false;
+
+    // Linearisation of the current iterate.
+    std::vector<Eigen::MatrixXd> m_G;     // W J D per station (data x layers)
+    std::vector<Eigen::VectorXd> m_r;     // W (d - f) per station
+    std::vector<Eigen::MatrixXd> m_A;     // G'G per station
+    std::vector<Eigen::MatrixXd> m_B;     // regulariser block per station (vertical + lateral diagonal)
+    std::vector<Eigen::VectorXd> m_L;     // lateral off-diagonal between s and s+1, per layer
+    Eigen::VectorXd m_gradData;           // G'r, stacked
+    Eigen::VectorXd m_gradReg;            // regulariser gradient term, stacked
+    double m_lambdaScale = 1.0;
+    // Parameters held at a bound in this iteration's step (stacked), see
+    // holdAtBounds().
+    std::vector<char> m_fixed;
+
+    // Sparse system of a line: pattern built once, values rewritten per lambda.
+    using SparseMatrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
+    SparseMatrix m_H;
+    std::vector<int> m_blockStart; // per column: index in valuePtr of its diagonal entry
+    std::unique_ptr<Eigen::SimplicialLDLT<SparseMatrix, Eigen::Lower, Eigen::NaturalOrdering<int>>> m_sparse;
+    bool m_analysed = false;
+};
+
+void Run::evaluateStation(int s, StationState &state, bool withJacobian)
+{
+    Station &station = m_stations[std::size_t(s)];
+    state.ok = false;
+    if (!station.usable)
+        return;
+    const Eigen::Index n = station.observed.size();
+    try {
+        Eigen::MatrixXd J;
+        if (withJacobian)
+            ++station.jacobianCalls;
+        else
+            ++station.forwardCalls;
+        Eigen::VectorXd p = station.problem->forward(state.m, withJacobian ? &J : nullptr);
+        if (p.size() != n || !p.allFinite())
+            return;
+        if (withJacobian && (J.rows() != n || J.cols() != layers() || !J.allFinite()))
+            return;
+        const double sumSq = station.weights.cwiseProduct(station.observed - p).squaredNorm();
+        if (!std::isfinite(sumSq))
+            return;
+        state.predicted = std::move(p);
+        if (withJacobian)
+            state.J = std::move(J);
+        state.sumSq = sumSq;
+        state.ok = true;
+    } catch (...) {
+        // A forward that throws is a failed evaluation, like one returning NaN.
+    }
+}
+
+void Run::evaluate(LineState &line, bool withJacobian)
+{
+    parallelFor(stationCount(), m_control.threads,
+                [&](int s) { evaluateStation(s, line.st[std::size_t(s)], withJacobian); });
+    line.ok = true;
+    line.sumSq = 0;
+    for (int s = 0; s < stationCount(); ++s) {
+        const StationState &st = line.st[std::size_t(s)];
+        if (!m_stations[std::size_t(s)].usable)
+            continue;
+        if (!st.ok) {
+            line.ok = false;
+            break;
+        }
+        line.sumSq += st.sumSq;
+    }
+    line.hasJacobian = withJacobian && line.ok;
+    line.chi = !line.ok ? kInf : m_weightedTotal > 0 ? std::sqrt(line.sumSq / m_weightedTotal) : 0.0;
+    if (!std::isfinite(line.chi)) {
+        line.ok = false;
+        line.chi = kInf;
+    }
+    line.roughness = roughness(line);
+}
+
+double Run::roughness(const LineState &line) const
+{
+    double r = 0;
+    for (int s = 0; s < stationCount(); ++s) {
+        const Eigen::VectorXd &m = line.st[std::size_t(s)].m;
+        for (int k = 0; k + 1 < layers(); ++k)
+            r += (m[k + 1] - m[k]) * (m[k + 1] - m[k]);
+        if (s + 1 < stationCount())
+            r += m_lateral[std::size_t(s)] * (line.st[std::size_t(s + 1)].m - m).squaredNorm();
+    }
+    return r;
+}
+
+// Evaluates the start models; a station whose forward fails there is tried
+// once more as the uniform half-space of its mean start value, and left out
+// of the data (carried by its neighbours) when that fails too.
+bool Run::start(LineState &line)
+{
+    line.st.resize(std::size_t(stationCount()));
+    for (int s = 0; s < stationCount(); ++s)
+        line.st[std::size_t(s)].m = m_bounds.clamp(m_stations[std::size_t(s)].problem->startModel);
+    evaluate(line, true);
+    if (line.ok)
+        return true;
+    for (int s = 0; s < stationCount(); ++s) {
+        StationState &st = line.st[std::size_t(s)];
+        if (st.ok || !m_stations[std::size_t(s)].usable)
+            continue;
+        st.m = Eigen::VectorXd::Constant(st.m.size(), st.m.mean());
+        evaluateStation(s, st, true);
+        if (!st.ok) {
+            Station &station = m_stations[std::size_t(s)];
+            station.usable = false;
+            m_weightedTotal -= station.weighted;
+            station.weights.setZero();
+            station.observed.setZero();
+            station.weighted = 0;
+        }
+    }
+    evaluate(line, true);
+    return std::any_of(m_stations.begin(), m_stations.end(), [](const Station &s) { return s.usable; }) && line.ok;
+}
+
+void Run::linearise(const LineState &line)
+{
+    const int S = stationCount();
+    const int n = layers();
+    m_G.resize(std::size_t(S));
+    m_r.resize(std::size_t(S));
+    m_A.resize(std::size_t(S));
+    m_B.resize(std::size_t(S));
+    m_L.assign(std::size_t(std::max(0, S - 1)), Eigen::VectorXd::Zero(n));
+    m_gradData = Eigen::VectorXd::Zero(Eigen::Index(S) * n);
+    m_gradReg = Eigen::VectorXd::Zero(Eigen::Index(S) * n);
+    m_fixed.assign(std::size_t(S) * std::size_t(n), 0);
+    std::vector<double> verticalTrace(static_cast<std::size_t>(S), 0.0);
+
+    parallelFor(S, m_control.threads, [&](int s) {
+        const Station &station = m_stations[std::size_t(s)];
+        const StationState &st = line.st[std::size_t(s)];
+        Eigen::MatrixXd &G = m_G[std::size_t(s)];
+        if (station.usable && st.J.rows() == station.observed.size()) {
+            G = station.weights.asDiagonal() * st.J;
+            m_r[std::size_t(s)] = station.weights.cwiseProduct(station.observed - st.predicted);
+        } else {
+            G = Eigen::MatrixXd::Zero(station.observed.size(), n);
+            m_r[std::size_t(s)] = Eigen::VectorXd::Zero(station.observed.size());
+        }
+        m_A[std::size_t(s)] = G.transpose() * G;
+        m_gradData.segment(Eigen::Index(s) * n, n) = G.transpose() * m_r[std::size_t(s)];
+
+        // Vertical first differences c = m[k+1] - m[k]; the step dm makes
+        // them c + dm[k+1] - dm[k] (exactly: the regulariser is quadratic).
+        Eigen::MatrixXd &B = m_B[std::size_t(s)];
+        B = Eigen::MatrixXd::Zero(n, n);
+        const Eigen::VectorXd &m = st.m;
+        for (int k = 0; k + 1 < n; ++k) {
+            const double c = m[k + 1] - m[k];
+            B(k, k) += 1;
+            B(k + 1, k + 1) += 1;
+            B(k + 1, k) -= 1;
+            B(k, k + 1) -= 1;
+            m_gradReg[Eigen::Index(s) * n + k] -= c;
+            m_gradReg[Eigen::Index(s) * n + k + 1] += c;
+        }
+        verticalTrace[std::size_t(s)] = B.trace();
+    });
+    // Lateral ties (serial: they touch two stations).
+    for (int s = 0; s + 1 < S; ++s) {
+        const double w = m_lateral[std::size_t(s)];
+        const Eigen::VectorXd &m0 = line.st[std::size_t(s)].m;
+        const Eigen::VectorXd &m1 = line.st[std::size_t(s + 1)].m;
+        for (int k = 0; k < n; ++k) {
+            const double c = m1[k] - m0[k];
+            m_B[std::size_t(s)](k, k) += w;
+            m_B[std::size_t(s + 1)](k, k) += w;
+            m_L[std::size_t(s)][k] = -w;
+            m_gradReg[Eigen::Index(s) * n + k] -= w * c;
+            m_gradReg[Eigen::Index(s + 1) * n + k] += w * c;
+        }
+    }
+    // The search range of lambda scales with the data term over the vertical
+    // term alone, so that a line of identical soundings searches the same
+    // weights as one of them (the ties cost nothing between equal models).
+    double traceA = 0, traceB = 0, traceAll = 0;
+    for (int s = 0; s < S; ++s) {
+        traceA += m_A[std::size_t(s)].trace();
+        traceB += verticalTrace[std::size_t(s)];
+        traceAll += m_B[std::size_t(s)].trace();
+    }
+    if (!(traceB > 0))
+        traceB = traceAll;
+    m_lambdaScale = (traceA > 0 && traceB > 0 && std::isfinite(traceA / traceB)) ? traceA / traceB : 1.0;
+
+    if (S > 1 && !m_analysed) {
+        // The pattern, once per run: each station's dense lower block and the
+        // diagonal of the lateral ties below it. The unknowns are ordered
+        // station by station, so the natural ordering keeps the factor
+        // within the block band (fill O(S n^2), work O(S n^3)).
+        std::vector<Eigen::Triplet<double>> triplets;
+        triplets.reserve(std::size_t(S) * std::size_t(n * (n + 1) / 2 + n));
+        for (int s = 0; s < S; ++s) {
+            for (int k = 0; k < n; ++k) {
+                const int col = s * n + k;
+                for (int r = k; r < n; ++r)
+                    triplets.emplace_back(s * n + r, col, 0.0);
+                if (s + 1 < S)
+                    triplets.emplace_back((s + 1) * n + k, col, 0.0);
+            }
+        }
+        m_H.resize(S * n, S * n);
+        m_H.setFromTriplets(triplets.begin(), triplets.end());
+        m_H.makeCompressed();
+        m_blockStart.resize(std::size_t(S) * std::size_t(n));
+        for (int c = 0; c < S * n; ++c)
+            m_blockStart[std::size_t(c)] = m_H.outerIndexPtr()[c];
+        m_sparse = std::make_unique<Eigen::SimplicialLDLT<SparseMatrix, Eigen::Lower, Eigen::NaturalOrdering<int>>>();
+        m_sparse->analyzePattern(m_H);
+        m_analysed = m_sparse->info() == Eigen::Success;
+    }
+}
+
+bool Run::solveFor(double lambda, Eigen::VectorXd &delta)
+{
+    const int S = stationCount();
+    const int n = layers();
+    Eigen::VectorXd rhs = m_gradData - lambda * m_gradReg;
+    for (Eigen::Index p = 0; p < rhs.size(); ++p)
+        if (m_fixed[std::size_t(p)])
+            rhs[p] = 0;
+    // A tiny ridge keeps the factorisation definite when lambda is small
+    // and some direction has no data; it changes the step negligibly.
+    double diagMean = 0;
+    for (int s = 0; s < S; ++s)
+        diagMean += (m_A[std::size_t(s)] + lambda * m_B[std::size_t(s)]).trace();
+    diagMean /= double(S) * n;
+    const double ridge = 1e-10 * (std::isfinite(diagMean) && diagMean > 0 ? diagMean : 1.0);
+
+    if (S == 1) {
+        Eigen::MatrixXd H = m_A[0] + lambda * m_B[0];
+        H.diagonal().array() += ridge;
+        for (int p = 0; p < n; ++p) {
+            if (m_fixed[std::size_t(p)]) {
+                H.row(p).setZero();
+                H.col(p).setZero();
+                H(p, p) = 1;
+            }
+        }
+        Eigen::LDLT<Eigen::MatrixXd> ldlt(H);
+        if (ldlt.info() != Eigen::Success)
+            return false;
+        delta = ldlt.solve(rhs);
+    } else {
+        if (!m_analysed)
+            return false;
+        double *values = m_H.valuePtr();
+        for (int s = 0; s < S; ++s) {
+            const Eigen::MatrixXd &A = m_A[std::size_t(s)];
+            const Eigen::MatrixXd &B = m_B[std::size_t(s)];
+            for (int k = 0; k < n; ++k) {
+                // Column s*n + k holds rows k..n-1 of the block, then the tie.
+                const bool fixedColumn = m_fixed[std::size_t(s * n + k)];
+                int at = m_blockStart[std::size_t(s * n + k)];
+                for (int r = k; r < n; ++r) {
+                    if (fixedColumn || m_fixed[std::size_t(s * n + r)])
+                        values[at++] = r == k ? 1.0 : 0.0;
+                    else
+                        values[at++] = A(r, k) + lambda * B(r, k) + (r == k ? ridge : 0.0);
+                }
+                if (s + 1 < S)
+                    values[at] = fixedColumn || m_fixed[std::size_t((s + 1) * n + k)] ? 0.0
+                                                                                       : lambda * m_L[std::size_t(s)][k];
+            }
+        }
+        m_sparse->factorize(m_H);
+        if (m_sparse->info() != Eigen::Success)
+            return false;
+        delta = m_sparse->solve(rhs);
+        if (m_sparse->info() != Eigen::Success)
+            return false;
+    }
+    return delta.size() == rhs.size() && delta.allFinite();
+}
+
+double Run::linearisedChi(const Eigen::VectorXd &delta) const
+{
+    const int n = layers();
+    double sum = 0;
+    for (int s = 0; s < stationCount(); ++s)
+        sum += (m_r[std::size_t(s)] - m_G[std::size_t(s)] * delta.segment(Eigen::Index(s) * n, n)).squaredNorm();
+    const double chi = m_weightedTotal > 0 ? std::sqrt(sum / m_weightedTotal) : 0.0;
+    return std::isfinite(chi) ? chi : kInf;
+}
+
+// Occam's choice (Constable et al. 1987): the linearised misfit grows
+// monotonically with lambda, so the largest lambda (the smoothest model)
+// whose linearised chi reaches the goal is found by bisection in log lambda.
+// When even the smallest lambda misses the goal, the goal becomes 2 % above
+// that least chi: the smoothest model that fits about as well as any.
+bool Run::searchLambda(double goal, double &lambda, Eigen::VectorXd &delta)
+{
+    double lo = std::log(m_settings.lambdaMinRelative * m_lambdaScale);
+    double hi = std::log(m_settings.lambdaMaxRelative * m_lambdaScale);
+    if (!std::isfinite(lo) || !std::isfinite(hi) || hi <= lo) {
+        lo = std::log(1e-5 * m_lambdaScale);
+        hi = std::log(1e4 * m_lambdaScale);
+    }
+    Eigen::VectorXd trial;
+    if (solveFor(std::exp(hi), trial)) {
+        const double chiHi = linearisedChi(trial);
+        if (chiHi <= goal) {
+            lambda = std::exp(hi);
+            delta = trial;
+            return true;
+        }
+    }
+    // The least-misfit end; if its solve fails, move up until one works.
+    Eigen::VectorXd best;
+    double chiLo = kInf;
+    while (lo < hi) {
+        if (solveFor(std::exp(lo), best)) {
+            chiLo = linearisedChi(best);
+            break;
+        }
+        lo += std::log(10.0);
+    }
+    if (!std::isfinite(chiLo))
+        return false;
+    const double want = std::max(goal, 1.02 * chiLo);
+    // Bisection to a tenth of a decade or better.
+    const double step = std::log(10.0) / std::max(1, m_settings.lambdaPointsPerDecade) / 2.5;
+    while (hi - lo > step) {
+        const double mid = 0.5 * (lo + hi);
+        if (solveFor(std::exp(mid), trial) && linearisedChi(trial) <= want) {
+            lo = mid;
+            best = trial;
+        } else {
+            hi = mid;
+        }
+    }
+    lambda = std::exp(lo);
+    delta = best;
+    return true;
+}
+
+bool Run::holdAtBounds(const LineState &line, double lambda, Eigen::VectorXd &delta)
+{
+    const int n = layers();
+    const double tolerance = 1e-9 * (m_bounds.upper() - m_bounds.lower());
+    for (int round = 0; round < 4; ++round) {
+        bool changed = false;
+        for (int s = 0; s < stationCount(); ++s) {
+            const Eigen::VectorXd &m = line.st[std::size_t(s)].m;
+            for (int k = 0; k < n; ++k) {
+                const std::size_t p = std::size_t(s) * std::size_t(n) + std::size_t(k);
+                const double step = delta[Eigen::Index(p)];
+                if (m_fixed[p])
+                    continue;
+                if ((m[k] <= m_bounds.lower() + tolerance && step < 0) ||
+                    (m[k] >= m_bounds.upper() - tolerance && step > 0)) {
+                    m_fixed[p] = 1;
+                    changed = true;
+                }
+            }
+        }
+        if (!changed)
+            return true;
+        if (!solveFor(lambda, delta))
+            return false;
+    }
+    return true;
+}
+
+LineState Run::stepped(const LineState &from, const Eigen::VectorXd &delta, double fraction) const
+{
+    const int n = layers();
+    LineState trial;
+    trial.st.resize(from.st.size());
+    for (int s = 0; s < stationCount(); ++s)
+        trial.st[std::size_t(s)].m =
+            m_bounds.clamp(from.st[std::size_t(s)].m + fraction * delta.segment(Eigen::Index(s) * n, n));
+    return trial;
+}
+
+bool Run::acceptable(const LineState &trial, const LineState &current, double lambda) const
+{
+    if (!trial.ok)
+        return false;
+    if (m_settings.fixedLambda > 0)
+        return trial.objective(lambda) < current.objective(lambda);
+    if (atTarget(current.chi))
+        return atTarget(trial.chi) && trial.roughness < current.roughness;
+    return trial.chi < current.chi;
+}
+
+OccamSolver::Outcome Run::finish(const LineState &best, const std::string &message)
+{
+    OccamSolver::Outcome out;
+    out.chi = std::isfinite(best.chi) ? best.chi : -1.0;
+    out.lambda = std::isfinite(m_lambda) ? m_lambda : 0.0;
+    out.iterations = m_iterations;
+    out.converged = m_converged;
+    out.canceled = m_canceled;
+    out.message = message;
+    const int n = layers();
+    out.stations.resize(std::size_t(stationCount()));
+    for (int s = 0; s < stationCount(); ++s) {
+        const Station &station = m_stations[std::size_t(s)];
+        const StationState &st = best.st.empty() ? StationState() : best.st[std::size_t(s)];
+        SoundingFit &fit = out.stations[std::size_t(s)];
+        fit.model = st.m.size() == n && st.m.allFinite()
+                        ? st.m
+                        : m_bounds.clamp(station.problem->startModel);
+        fit.iterations = m_iterations;
+        fit.converged = m_converged;
+        fit.canceled = m_canceled;
+        fit.lambda = out.lambda;
+        fit.forwardCalls = station.forwardCalls;
+        fit.jacobianCalls = station.jacobianCalls;
+        for (int k = 0; k + 1 < n; ++k)
+            fit.roughness += (fit.model[k + 1] - fit.model[k]) * (fit.model[k + 1] - fit.model[k]);
+        if (station.usable && st.ok && st.J.rows() == st.predicted.size()) {
+            fit.predicted = st.predicted;
+            fit.jacobian = st.J;
+            fit.chi = station.weighted > 0 ? std::sqrt(st.sumSq / station.weighted) : 0.0;
+            fit.message = message;
+        } else {
+            fit.chi = -1;
+            fit.converged = false;
+            fit.message = "the forward model failed at the start model and at a uniform half-space";
+        }
+        if (!std::isfinite(fit.chi))
+            fit.chi = -1;
+    }
+    return out;
+}
+
+OccamSolver::Outcome Run::run()
+{
+    // Checks of the input: every station needs a forward call, matching
+    // data sizes and the same layer count.
+    if (m_stations.empty())
+        return finish(LineState(), "no soundings");
+    m_layers = int(m_stations.front().problem->startModel.size());
+    bool valid = m_layers > 0 && m_lateral.size() + 1 == m_stations.size();
+    for (const Station &s : m_stations) {
+        valid = valid && s.problem->forward && s.problem->startModel.size() == m_layers &&
+                s.problem->stdError.size() == s.problem->observed.size();
+    }
+    if (!valid) {
+        OccamSolver::Outcome out;
+        out.message = "unusable input: no layers, no forward model, or mismatched sizes";
+        out.chi = -1;
+        for (const Station &s : m_stations) {
+            SoundingFit fit;
+            fit.model = m_bounds.clamp(s.problem->startModel);
+            fit.chi = -1;
+            fit.message = out.message;
+            out.stations.push_back(fit);
+        }
+        return out;
+    }
+
+    LineState current;
+    if (!start(current))
+        return finish(current, "the forward model failed at the start model and at a uniform half-space");
+    if (m_weightedTotal == 0)
+        return finish(current, "no usable data (every datum lacks a finite value or a positive standard error)");
+
+    const bool fixed = m_settings.fixedLambda > 0;
+    m_lambda = fixed ? m_settings.fixedLambda : 0.0;
+    int smoothing = 0;
+    std::string message;
+    for (int iteration = 1; iteration <= std::max(0, m_settings.maxIterations); ++iteration) {
+        if (m_control.canceled()) {
+            m_canceled = true;
+            message = "canceled";
+            break;
+        }
+        const bool wasAtTarget = atTarget(current.chi);
+        linearise(current);
+        double lambda = m_lambda;
+        Eigen::VectorXd delta;
+        if (fixed) {
+            if (!solveFor(lambda, delta)) {
+                message = "the normal equations could not be solved";
+                break;
+            }
+        } else {
+            const double goal = wasAtTarget
+                                    ? m_settings.targetChi
+                                    : std::max(m_settings.targetChi, m_settings.chiReductionGoal * current.chi);
+            if (!searchLambda(goal, lambda, delta)) {
+                message = "the normal equations could not be solved";
+                break;
+            }
+        }
+
+        if (!holdAtBounds(current, lambda, delta)) {
+            message = "the normal equations could not be solved";
+            break;
+        }
+
+        // Line search: the full step with its Jacobian (the usual case), then
+        // halved steps on the forward alone. While the misfit is being
+        // lowered, a step that gains less than a quarter of what its
+        // linearisation promised is compared with its half (a Gauss-Newton
+        // step that overshoots would otherwise zig-zag for many iterations).
+        LineState next;
+        bool accepted = false;
+        const bool lowering = fixed || !wasAtTarget;
+        auto merit = [&](const LineState &state) { return fixed ? state.objective(lambda) : state.sumSq; };
+        for (int h = 0; h <= std::max(0, m_settings.maxStepHalvings) && !accepted; ++h) {
+            const double fraction = std::ldexp(1.0, -h);
+            next = stepped(current, delta, fraction);
+            evaluate(next, h == 0);
+            if (!acceptable(next, current, lambda))
+                continue;
+            if (lowering && h < m_settings.maxStepHalvings) {
+                const double chiLin = linearisedChi(fraction * delta);
+                double predicted = chiLin * chiLin * m_weightedTotal;
+                if (fixed)
+                    predicted += lambda * roughness(next);
+                const double promised = merit(current) - predicted;
+                if (promised > 0 && merit(current) - merit(next) < 0.25 * promised) {
+                    LineState half = stepped(current, delta, 0.5 * fraction);
+                    evaluate(half, false);
+                    if (acceptable(half, current, lambda) && merit(half) < merit(next))
+                        next = std::move(half);
+                }
+            }
+            if (!next.hasJacobian)
+                evaluate(next, true);
+            accepted = next.ok && next.hasJacobian;
+        }
+        if (!accepted) {
+            message = wasAtTarget ? std::string() : "the misfit stopped improving";
+            if (fixed)
+                m_converged = true; // no descent left: a stationary point of the objective
+            break;
+        }
+
+        const double chiGain = (current.chi - next.chi) / std::max(current.chi, 1e-300);
+        const double roughGain = (current.roughness - next.roughness) / std::max(current.roughness, 1e-300);
+        const double objectiveGain =
+            (current.objective(lambda) - next.objective(lambda)) / std::max(current.objective(lambda), 1e-300);
+        current = std::move(next);
+        m_lambda = lambda;
+        m_iterations = iteration;
+        m_control.report(iteration, current.chi);
+
+        if (fixed) {
+            if (objectiveGain < 1e-12) {
+                m_converged = true;
+                break;
+            }
+            continue;
+        }
+        if (atTarget(current.chi)) {
+            if (wasAtTarget) {
+                ++smoothing;
+                if (roughGain < m_settings.stallFraction)
+                    break;
+            }
+            if (smoothing >= m_settings.smoothingIterations)
+                break;
+        } else if (chiGain < m_settings.stallFraction) {
+            message = "the misfit stopped improving";
+            break;
+        }
+        if (iteration == m_settings.maxIterations)
+            message = "the iteration limit was reached before the target misfit";
+    }
+    if (!fixed)
+        m_converged = atTarget(current.chi);
+    if (m_converged && !m_canceled)
+        message.clear();
+    return finish(current, message);
+}
+
+} // namespace
+
+OccamSolver::Outcome OccamSolver::solve(const InversionSettings &settings,
+                                        const std::vector<const SoundingProblem *> &problems,
+                                        const std::vector<double> &lateralWeights, const InversionControl &control)
+{
+    Run run(settings, problems, lateralWeights, control);
+    return run.run();
+}

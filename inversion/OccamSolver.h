@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "InversionControl.h"
+#include "InversionSettings.h"
+#include "SoundingFit.h"
+#include "SoundingProblem.h"
+
+#include <string>
+#include <vector>
+
+// The regularised Gauss-Newton engine behind SmoothInversion (one station)
+// and LateralInversion (a line). It minimises
+//     sum_s |W_s (d_s - f_s(m_s))|^2 + lambda * ( sum_s |R m_s|^2
+//         + sum_s w_s |m_{s+1} - m_s|^2 )
+// over ln rho, R the vertical first difference and w_s the lateral weights,
+// with lambda chosen at each iteration by the Occam search (Constable,
+// Parker & Constable 1987) on the linearised misfit, a step-halving line
+// search on the true forward, and steps clamped at ResistivityBounds.
+// One station uses a dense LDL'; several use Eigen's SimplicialLDLT on the
+// block-tridiagonal normal matrix, analysed once and factored per lambda.
+class OccamSolver
+{
+public:
+    struct Outcome
+    {
+        std::vector<SoundingFit> stations;
+        double chi = 0;
+        double lambda = 0;
+        int iterations = 0;
+        bool converged = false;
+        bool canceled = false;
+        std::string message;
+    };
+
+    // lateralWeights[s] (>= 0) ties station s to s + 1; its size is the
+    // station count - 1 (empty for one station). The problems must outlive
+    // the call; they are checked here (sizes, forward present).
+    static Outcome solve(const InversionSettings &settings, const std::vector<const SoundingProblem *> &problems,
+                         const std::vector<double> &lateralWeights, const InversionControl &control);
+};

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "PhysicalInversionSettings.h"
+#include "StationModel.h"
+#include "StationSounding.h"
+
+#include <QPair>
+#include <QString>
+#include <QVector>
+
+#include <vector>
+
+// Everything the computation of a line (or of one station) needs, read from
+// the project beforehand: the usable soundings in line order, the common
+// layer grid and the settings. Free of the database, so the computation can
+// run on any thread.
+struct LineInversionJob
+{
+    PhysicalInversionSettings settings;
+    int lineId = -1;
+    int mode = 0;
+    bool lateral = false;                  // one LCI system, else each station alone
+    QVector<StationSounding> soundings;    // usable ones, in line order
+    std::vector<double> thicknessM;        // layers - 1 thicknesses, shared by the stations
+    QVector<QPair<double, QString>> skipped; // station name and why it gets no model
+};
+
+// What a computation gives back: the models of the stations that finished
+// (all of them unless canceled), in line order.
+struct LineInversionResult
+{
+    QVector<StationModel> models;
+    QVector<QPair<double, QString>> skipped;
+    bool canceled = false;
+    QString message; // a failure of the whole run; empty otherwise
+    double lineChi = 0.0;
+    int iterations = 0;
+};

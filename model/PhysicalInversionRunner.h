@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "InversionControl.h"
+#include "LineInversionJob.h"
+#include "PhysicalInversionSettings.h"
+
+class Data_Line;
+class Data_Point;
+class LibKIVO;
+class ProcessingFeedback;
+
+// The physical inversion of stations and lines of a project: reads the
+// soundings, inverts them (one station with the smooth inversion; a line with
+// the laterally constrained inversion, or each station alone on worker
+// threads) and stores the models, each station's model replaced whole or not
+// at all.
+//
+// Two ways to call it:
+// - invertStation / invertLine do all three steps on the calling thread's
+//   session, with the computation on worker threads; the ProcessingFeedback
+//   (which lives on the calling thread) is updated and polled from the
+//   calling thread only, while it waits.
+// - prepare* (calling thread), compute (any thread, no database) and store
+//   (calling thread) for a caller that runs the computation itself, e.g. off
+//   the GUI thread.
+class PhysicalInversionRunner
+{
+public:
+    PhysicalInversionRunner(LibKIVO *kivo, const PhysicalInversionSettings &settings);
+
+    // One station alone (smooth inversion), its line's table unless the
+    // settings name one. The result holds its model, or it in skipped.
+    LineInversionResult invertStation(Data_Point *point, int mode, ProcessingFeedback *feedback = nullptr);
+    // The stations of a line in the settings' station range: laterally
+    // constrained unless settings.lateral is false.
+    LineInversionResult invertLine(Data_Line *line, ProcessingFeedback *feedback = nullptr);
+
+    LineInversionJob prepareStation(Data_Point *point, int mode) const;
+    LineInversionJob prepareLine(Data_Line *line) const;
+    static LineInversionResult compute(const LineInversionJob &job, const InversionControl &control);
+    // Stores the result's models; false with result.message set when the
+    // file refused them (nothing is stored then).
+    bool store(LineInversionResult *result);
+
+private:
+    LineInversionResult runWithFeedback(const LineInversionJob &job, ProcessingFeedback *feedback);
+    void fillGrid(LineInversionJob *job) const;
+
+    LibKIVO *m_kivo;
+    PhysicalInversionSettings m_settings;
+};

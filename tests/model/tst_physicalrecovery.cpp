@@ -1,0 +1,223 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Recovery of known earths: generated surveys (100 m square loop, 10 A, 10 ms
+// recorded, 1 % noise) go through the first-time processing and then the
+// station and line calls of the physical inversion; the models must show the
+// earth that made the data, within the tolerances a geophysicist would accept.
+#include "PhysicalInversionRunner.h"
+#include "ProcessedSurvey.h"
+#include "StationModel.h"
+
+#include <QtTest>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+SurveyPlan recoveryPlan()
+{
+    SurveyPlan plan;
+    plan.lines = 1;
+    plan.stations = 1;
+    plan.recordings = 3;
+    plan.loopSide = 100.0;
+    plan.current = 10.0;
+    plan.recordEnd = 10000.0;
+    plan.noise = 0.01;
+    plan.body = false;
+    plan.pointNoStart = 1000.0;
+    plan.pointNoStep = 50.0;
+    return plan;
+}
+
+// Resistivity averaged (in log) over [fromM, toM] of the model.
+double meanLogResistivity(const StationModel &m, double fromM, double toM)
+{
+    double sum = 0.0, length = 0.0;
+    for (int k = 0; k < m.layerCount(); ++k) {
+        const double top = std::max(fromM, m.topsM.at(k));
+        const double bottom = std::min(toM, k + 1 < m.layerCount() ? m.bottomM(k) : INFINITY);
+        if (bottom > top) {
+            sum += std::log(m.resistivityOhmM.at(k)) * (bottom - top);
+            length += bottom - top;
+        }
+    }
+    return length > 0.0 ? std::exp(sum / length) : NAN;
+}
+
+// Largest relative deviation from rho of the layers overlapping [fromM, toM].
+double worstDeviation(const StationModel &m, double rho, double fromM, double toM)
+{
+    double worst = 0.0;
+    for (int k = 0; k < m.layerCount(); ++k) {
+        const double bottom = k + 1 < m.layerCount() ? m.bottomM(k) : INFINITY;
+        if (bottom > fromM && m.topsM.at(k) < toM)
+            worst = std::max(worst, std::fabs(m.resistivityOhmM.at(k) / rho - 1.0));
+    }
+    return worst;
+}
+
+// Conductance (S) of the model between the surface and depthM.
+double conductance(const StationModel &m, double depthM)
+{
+    double s = 0.0;
+    for (int k = 0; k < m.layerCount(); ++k) {
+        const double top = m.topsM.at(k);
+        const double bottom = std::min(depthM, k + 1 < m.layerCount() ? m.bottomM(k) : INFINITY);
+        if (bottom > top)
+            s += (bottom - top) / m.resistivityOhmM.at(k);
+    }
+    return s;
+}
+
+// The least resistive layer whose top lies above depthM.
+int leastResistiveLayer(const StationModel &m, double depthM)
+{
+    int best = -1;
+    for (int k = 0; k < m.layerCount() && m.topsM.at(k) < depthM; ++k) {
+        if (best < 0 || m.resistivityOhmM.at(k) < m.resistivityOhmM.at(best))
+            best = k;
+    }
+    return best;
+}
+
+double layerCentre(const StationModel &m, int k)
+{
+    return k + 1 < m.layerCount() ? (m.topsM.at(k) + m.bottomM(k)) / 2 : m.topsM.at(k);
+}
+
+StationModel modelOf(const LineInversionResult &result, double stationName)
+{
+    for (const StationModel &m : result.models) {
+        if (m.stationName == stationName)
+            return m;
+    }
+    return StationModel();
+}
+
+} // namespace
+
+class TestPhysicalRecovery : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void halfSpace();
+    void conductiveLayer();
+    void bodyUnderLine();
+};
+
+void TestPhysicalRecovery::halfSpace()
+{
+    SurveyPlan plan = recoveryPlan();
+    plan.earth = SurveyPlan::LayeredEarth;
+    plan.host = EarthModel::halfSpace(100.0);
+    ProcessedSurvey survey(plan);
+    QVERIFY(survey.isReady());
+
+    PhysicalInversionSettings settings;
+    PhysicalInversionRunner runner(survey.kivo(), settings);
+    const LineInversionResult result = runner.invertStation(survey.point(0, 0), 0);
+    QCOMPARE(result.models.size(), 1);
+    const StationModel m = result.models.first();
+
+    const double to = std::min(m.doiM, 250.0);
+    const double deviation = worstDeviation(m, 100.0, 10.0, to);
+    qInfo("half-space: DOI %.1f m, misfit %.3f, worst layer 10 m..%.0f m off by %.1f %%", m.doiM, m.misfit, to,
+          100 * deviation);
+    QVERIFY2(deviation <= 0.10, qPrintable(QString::number(deviation)));
+    QVERIFY(m.misfit <= 2.0);
+    QVERIFY(m.doiM >= 150.0);
+}
+
+void TestPhysicalRecovery::conductiveLayer()
+{
+    SurveyPlan plan = recoveryPlan();
+    plan.earth = SurveyPlan::LayeredEarth;
+    plan.host.resistivities = {100.0, 20.0, 300.0};
+    plan.host.thicknesses = {40.0, 80.0};
+    ProcessedSurvey survey(plan);
+    QVERIFY(survey.isReady());
+
+    PhysicalInversionSettings settings;
+    PhysicalInversionRunner runner(survey.kivo(), settings);
+    const LineInversionResult result = runner.invertStation(survey.point(0, 0), 0);
+    QCOMPARE(result.models.size(), 1);
+    const StationModel m = result.models.first();
+
+    const double at15 = m.resistivityAt(15.0);
+    const int k = leastResistiveLayer(m, 250.0);
+    QVERIFY(k >= 0);
+    const double centre = layerCentre(m, k);
+    const double s250 = conductance(m, 250.0);
+    const double trueS = 40.0 / 100.0 + 80.0 / 20.0 + 130.0 / 300.0;
+    qInfo("three layers: 15 m %.1f ohm-m, least resistive %.1f ohm-m at %.1f m, S(250 m) %.3f S (true %.3f), "
+          "misfit %.3f, DOI %.1f m",
+          at15, m.resistivityOhmM.at(k), centre, s250, trueS, m.misfit, m.doiM);
+    QVERIFY(std::fabs(at15 / 100.0 - 1.0) <= 0.25);
+    QVERIFY(centre >= 40.0 && centre <= 120.0);
+    QVERIFY(m.resistivityOhmM.at(k) >= 10.0 && m.resistivityOhmM.at(k) <= 35.0);
+    QVERIFY(std::fabs(s250 / trueS - 1.0) <= 0.30);
+    QVERIFY(m.misfit <= 2.0);
+}
+
+void TestPhysicalRecovery::bodyUnderLine()
+{
+    // 15 stations 50 m apart: the body under the middle five, five stations
+    // on each side of it.
+    SurveyPlan plan = recoveryPlan();
+    plan.stations = 15;
+    plan.earth = SurveyPlan::LayeredEarth;
+    plan.host = EarthModel::halfSpace(100.0);
+    plan.body = true;
+    plan.bodyResistivity = 15.0;
+    plan.bodyTop = 60.0;
+    plan.bodyThickness = 80.0;
+    plan.bodyCentre = 0.5;
+    plan.bodyHalfWidth = 2.5 / 14.0; // stations 5..9 of 0..14
+    plan.bodySharpEdges = true;
+    QElapsedTimer clock;
+    clock.start();
+    ProcessedSurvey survey(plan);
+    QVERIFY(survey.isReady());
+    qInfo("survey %lld ms", clock.restart());
+    for (int s = 0; s < plan.stations; ++s)
+        QCOMPARE(plan.bodyWeight(s) > 0.0, s >= 5 && s <= 9);
+
+    PhysicalInversionSettings settings;
+    settings.lateral = true;
+    PhysicalInversionRunner runner(survey.kivo(), settings);
+    const LineInversionResult result = runner.invertLine(survey.line(0));
+    qInfo("inversion %lld ms, %d iterations, chi %.3f", clock.restart(), result.iterations, result.lineChi);
+    QCOMPARE(result.models.size(), plan.stations);
+
+    for (int s = 5; s <= 9; ++s) {
+        const StationModel m = modelOf(result, plan.stationName(s));
+        const int k = leastResistiveLayer(m, 250.0);
+        qInfo("station %d (body): least resistive %.1f ohm-m centred at %.1f m, misfit %.3f, DOI %.1f m", s,
+              m.resistivityOhmM.at(k), layerCentre(m, k), m.misfit, m.doiM);
+        QVERIFY(m.resistivityOhmM.at(k) <= 40.0);
+        QVERIFY(layerCentre(m, k) >= 60.0 && layerCentre(m, k) <= 140.0);
+    }
+    for (int s : {3, 11}) {
+        const StationModel m = modelOf(result, plan.stationName(s));
+        double lowest = INFINITY;
+        for (int k = 0; k < m.layerCount(); ++k) {
+            const double bottom = k + 1 < m.layerCount() ? m.bottomM(k) : INFINITY;
+            if (bottom > 15.0 && m.topsM.at(k) < 150.0)
+                lowest = std::min(lowest, m.resistivityOhmM.at(k));
+        }
+        qInfo("station %d (two outside): lowest 15..150 m %.1f ohm-m", s, lowest);
+        QVERIFY(lowest >= 60.0);
+    }
+    for (int s : {0, 14}) {
+        const StationModel m = modelOf(result, plan.stationName(s));
+        const double to = std::min(m.doiM, 250.0);
+        const double deviation = worstDeviation(m, 100.0, 10.0, to);
+        qInfo("station %d (five away): worst layer 10..%.0f m off by %.1f %%", s, to, 100 * deviation);
+        QVERIFY(deviation <= 0.15);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestPhysicalRecovery)
+#include "tst_physicalrecovery.moc"
