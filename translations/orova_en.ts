@@ -473,7 +473,7 @@
     </message>
     <message>
         <source>将%1保存为 PNG、SVG 或 PDF 文件</source>
-        <translation>Save the %1 as a PNG, SVG or PDF file</translation>
+        <translation>%1: save as a PNG, SVG or PDF file</translation>
     </message>
     <message>
         <source>保存图像 - %1</source>
@@ -516,11 +516,11 @@
     </message>
     <message>
         <source>衰减曲线</source>
-        <translation>decay curve</translation>
+        <translation>Decay curve</translation>
     </message>
     <message>
         <source>反演曲线</source>
-        <translation>inversion curve</translation>
+        <translation>Inversion curve</translation>
     </message>
     <message>
         <source>视电阻率剖面图</source>
