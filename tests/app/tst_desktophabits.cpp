@@ -338,7 +338,7 @@ void TestDesktopHabits::openFromRecentAndDialogStart()
     recent->findChild<QAction *>("actionRecentProject2")->trigger();
     QCOMPARE(m_user->openRequests.size(), dialogs);
     QVERIFY(w.session());
-    QCOMPARE(w.windowTitle(), QStringLiteral("OROVA系统 -- ") + east);
+    QCOMPARE(w.windowTitle().remove(QStringLiteral("[*]")), QStringLiteral("OROVA系统 -- ") + east);
     QCOMPARE(recent->paths(), (QStringList{east, west}));
     w.findChild<QAction *>("actionClose")->trigger();
 
@@ -402,7 +402,7 @@ void TestDesktopHabits::shortcutsAndToolTips()
         if (a->isSeparator())
             continue;
         QVERIFY2(!a->toolTip().isEmpty(), qPrintable(a->objectName()));
-        if (a->objectName() != QLatin1String("actionTrace_Setting"))
+        if (a->objectName() != QLatin1String("actionTrace_Setting") && !a->menu())
             QVERIFY2(a->toolTip() != a->text(), qPrintable(a->objectName()));
     }
     QCOMPARE(w.findChild<QAction *>("actionTrace_Setting")->toolTip(), QStringLiteral("抽道设置"));

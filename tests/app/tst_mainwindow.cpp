@@ -49,7 +49,10 @@ QStringList actionNames(const QList<QAction *> &actions)
 {
     QStringList names;
     for (QAction *a : actions)
-        names << (a->isSeparator() ? QString() : a->menu() ? a->menu()->objectName() : a->objectName());
+        names << (a->isSeparator()             ? QString()
+                  : !a->objectName().isEmpty() ? a->objectName()
+                  : a->menu()                  ? a->menu()->objectName()
+                                               : QString());
     return names;
 }
 } // namespace

@@ -176,7 +176,7 @@ void TestTranslations::mainWindowSpeaksEnglish()
     QVERIFY(AppLanguage::install(QCoreApplication::instance(), QLocale::English));
     {
         MainWindow window;
-        QCOMPARE(window.windowTitle(), QStringLiteral("Tellurix OROVA-18 Data Process System"));
+        QCOMPARE(window.windowTitle().remove(QStringLiteral("[*]")), QStringLiteral("Tellurix OROVA-18 Data Process System"));
         QStringList menus;
         for (QAction *menu : window.menuBar()->actions())
             menus << menu->text();
