@@ -342,7 +342,7 @@ void DataModel_Index::processPoint(Data_Line *line, int iPoint, InvParam param)
         return;
     Data_Point *point = pointIt.item;
 
-    const QString name = QStringLiteral("%1线 %2点").arg(line->name()).arg(point->name());
+    const QString name = tr("%1线 %2点").arg(line->name()).arg(point->name());
     if (point->type() == 1)
         return;
 

@@ -7,6 +7,7 @@
 #include "Data_Line.h"
 #include "Data_Point.h"
 #include "Dialog_PhysicalInversion.h"
+#include "DecayChartReadout.h"
 #include "Dialog_Contours.h"
 #include "Dialog_GridSetting.h"
 #include "Dialog_InvParameters.h"
@@ -17,7 +18,9 @@
 #include "Form_Graph.h"
 #include "Form_ProjectIndex.h"
 #include "Form_Recordings.h"
+#include "Graph_IsoLine.h"
 #include "KIVO_Collection.h"
+#include "LanguageMenu.h"
 #include "LibKIVO.h"
 #include "ParameterSettings.h"
 #include "PhysicalInversionController.h"
@@ -29,11 +32,14 @@
 #include "StationModelTables.h"
 #include "StoredLoopGeometry.h"
 #include "ProjectFileCheck.h"
-#include "QContourPlot.h"
 #include "ProcessingFeedback.h"
 #include "ProjectOpener.h"
+#include "QContourPlot.h"
+#include "ReadoutTracker.h"
+#include "RecentProjectsMenu.h"
 #include "ResultExporter.h"
 #include "UserInteraction.h"
+#include "WindowLayout.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -54,6 +60,7 @@
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUndoStack>
@@ -65,7 +72,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     Q_INIT_RESOURCE(resources);
     ui->setupUi(this);
     // "[*]" is where Qt shows the mark of unsaved edits.
-    setWindowTitle(QStringLiteral("Tellurix OROVA-18 Data Process System") + QStringLiteral("[*]"));
+    setWindowTitle(tr("Tellurix OROVA-18 Data Process System") + QStringLiteral("[*]"));
 
     m_dataModelIndex = new DataModel_Index(this);
     m_displaySettingCount = 0;
@@ -84,6 +91,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
 
     ui->actionClose->setEnabled(false);
     createProjectIndexForm();
+    setUpDesktopHabits();
 }
 
 MainWindow::~MainWindow()
@@ -95,6 +103,7 @@ MainWindow::~MainWindow()
         m_graph1DForm = nullptr;
     }
     delete ui;
+    delete m_decayReadout;
     delete m_historySettings;
     delete m_paramSettings;
 }
@@ -284,7 +293,12 @@ void MainWindow::on_actionOpen_triggered()
                                                                          tr("OROVA工程 (*.OROVA)"));
     if (fileName.isEmpty())
         return;
+    openProjectFile(fileName);
+}
 
+// Also the recent-projects menu's entries, which are usable whenever Open is.
+void MainWindow::openProjectFile(const QString &fileName)
+{
     // Files from the field may be empty, damaged, foreign or locked. Those
     // are refused before anything is written to them or next to them: a
     // backup of a broken file would be kept for good and never replaced by
@@ -378,6 +392,7 @@ void MainWindow::on_actionOpen_triggered()
 
     m_historySettings->setValue(QStringLiteral("historypath"), QFileInfo(fileName).filePath());
     m_historySettings->sync();
+    m_recentMenu->addProject(fileName);
 }
 
 void MainWindow::hideCentralForms()
@@ -481,6 +496,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    WindowLayout::save(*this, *m_historySettings);
     QMainWindow::closeEvent(event);
 }
 
@@ -935,6 +951,105 @@ void MainWindow::onStationModelStored(const StationModel &model)
                 m_modelLineParam.TopoUsed ? m_modelLineParam.TopoPoints : QVector<QPointF>();
             m_graph2DForm->setLineModels(m_lineModels, terrain);
             break;
+        }
+    }
+}
+
+// ---- desktop habits ----------------------------------------------------------
+
+void MainWindow::setUpDesktopHabits()
+{
+    setWindowIcon(QIcon(QStringLiteral(":/icon/orova")));
+
+    // Recent projects below Open; usable whenever Open is.
+    m_recentMenu = new RecentProjectsMenu(m_historySettings, this);
+    ui->menu->insertMenu(ui->actionClose, m_recentMenu);
+    connect(m_recentMenu, &RecentProjectsMenu::openRequested, this, &MainWindow::openProjectFile);
+    auto followOpen = [this] { m_recentMenu->menuAction()->setEnabled(ui->actionOpen->isEnabled()); };
+    connect(ui->actionOpen, &QAction::changed, this, followOpen);
+    followOpen();
+
+    // The dock can be closed; the display menu brings it back.
+    QAction *indexView = ui->dockWidget->toggleViewAction();
+    indexView->setObjectName(QStringLiteral("actionShowProjectIndex"));
+    indexView->setText(tr("工程索引"));
+    ui->menu_3->insertAction(ui->actionDisplayContours, indexView);
+
+    m_languageMenu = new LanguageMenu(m_historySettings, this);
+    menuBar()->addMenu(m_languageMenu);
+    connect(m_languageMenu, &LanguageMenu::choiceChanged, this, [this] {
+        statusBar()->showMessage(tr("语言已更改，程序下次启动时生效。"), 8000);
+    });
+
+    createReadouts();
+    setShortcutsAndToolTips();
+    WindowLayout::restore(*this, *m_historySettings);
+}
+
+// Station, elevation or depth and value under the mouse in the sections and
+// the contour map; time and value of the channel in the decay chart.
+void MainWindow::createReadouts()
+{
+    // The views can report a last "nothing here" while the window is being
+    // torn down; the status bar may be gone by then (and statusBar() would
+    // make a new one).
+    QPointer<QStatusBar> bar = statusBar();
+    auto show = [bar](const QString &text) {
+        if (!bar)
+            return;
+        if (text.isEmpty())
+            bar->clearMessage();
+        else
+            bar->showMessage(text);
+    };
+    m_decayReadout = new DecayChartReadout(m_graph1DForm->chartView(), m_graph1DForm->chart());
+    const QList<ValueReadout *> readouts{m_graph1DForm->isoLine(), m_graph2DForm->isoLine(),
+                                         m_contoursDialog->contourPlot(), m_decayReadout};
+    for (ValueReadout *readout : readouts)
+        connect(new ReadoutTracker(readout), &ReadoutTracker::readoutChanged, this, show);
+}
+
+void MainWindow::setShortcutsAndToolTips()
+{
+    ui->actionOpen->setShortcut(QKeySequence::Open);
+    ui->actionSave->setShortcut(QKeySequence::Save);
+    ui->actionClose->setShortcut(QKeySequence::Close);
+    ui->actionExit->setShortcut(QKeySequence::Quit);
+    // Undo and redo, wherever the edit menu puts them.
+    for (QAction *a : findChildren<QAction *>()) {
+        if (a->objectName() == QLatin1String("actionUndo") && a->shortcut().isEmpty())
+            a->setShortcut(QKeySequence::Undo);
+        if (a->objectName() == QLatin1String("actionRedo") && a->shortcut().isEmpty())
+            a->setShortcut(QKeySequence::Redo);
+    }
+    // The displays: Ctrl+1, Ctrl+2, ...
+    const QList<QAction *> displays{ui->dockWidget->toggleViewAction(), ui->actionDisplaySetting,
+                                    ui->actionDisplayContours};
+    for (int i = 0; i < displays.size(); ++i)
+        displays.at(i)->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_1 + i));
+
+    const struct
+    {
+        QAction *action;
+        QString tip;
+    } tips[] = {
+        {ui->actionOpen, tr("打开一个OROVA工程文件")},
+        {ui->actionClose, tr("关闭当前工程")},
+        {ui->actionInv_Setting, tr("设置反演参数：约束系数、基准阻值、目标深度、高程文件等")},
+        {ui->actionGridParamSetting, tr("设置剖面的网格化方式：固定网格或递归网格")},
+        {ui->actionSave, tr("把当前测点的修改保存到工程文件")},
+        {ui->actionExport, tr("导出最后一条测线的反演结果和剖面数据")},
+        {ui->actionDisplaySetting, tr("测点视图只显示衰减曲线和反演曲线（再按一次恢复）")},
+        {ui->actionDisplayContours, tr("显示最后一条测线的等值线图")},
+    };
+    for (const auto &t : tips)
+        t.action->setToolTip(t.tip);
+    // Every tool-bar button names its shortcut.
+    for (QToolBar *bar : findChildren<QToolBar *>()) {
+        for (QAction *a : bar->actions()) {
+            if (a->isSeparator() || a->shortcut().isEmpty())
+                continue;
+            a->setToolTip(QStringLiteral("%1 (%2)").arg(a->toolTip(), a->shortcut().toString(QKeySequence::NativeText)));
         }
     }
 }

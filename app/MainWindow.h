@@ -22,6 +22,7 @@ class Data_Point;
 class PhysicalInversionController;
 class QAction;
 class Dialog_TimeWindow;
+class DecayChartReadout;
 class Form_1DGraph;
 class Form_2DGraph;
 class Form_Graph;
@@ -29,9 +30,11 @@ class Form_ProjectIndex;
 class Form_Recordings;
 class Data_Point;
 class QDockWidget;
+class LanguageMenu;
 class LibKIVO;
 class QAction;
 class QCloseEvent;
+class RecentProjectsMenu;
 class QIODevice;
 class QMenu;
 class QSettings;
@@ -141,6 +144,13 @@ private:
     bool releaseShownStation();
     bool saveShownStation();
     void closeProject();
+    // Opens a chosen project file: checks, backup copy, session, load.
+    void openProjectFile(const QString &fileName);
+    // Recent projects, language menu, value read-out, shortcuts, tool tips
+    // and the remembered layout.
+    void setUpDesktopHabits();
+    void createReadouts();
+    void setShortcutsAndToolTips();
     void createViews();
     void connectViews();
     void createProjectIndexForm();
@@ -198,4 +208,7 @@ private:
     QUndoStack *m_undoStack = nullptr;
     QMenu *m_figureMenu = nullptr;
     bool m_saveFailed = false;
+    RecentProjectsMenu *m_recentMenu = nullptr;
+    LanguageMenu *m_languageMenu = nullptr;
+    DecayChartReadout *m_decayReadout = nullptr;
 };

@@ -69,7 +69,7 @@ ResultExporter::Format ResultExporter::formatFor(const QString &fileName)
 
 QString ResultExporter::title()
 {
-    return QStringLiteral("导出数据");
+    return tr("导出数据");
 }
 
 ResultExporter::Outcome ResultExporter::write(const QString &fileName, const ExportData &data)
@@ -78,7 +78,7 @@ ResultExporter::Outcome ResultExporter::write(const QString &fileName, const Exp
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
         outcome.status = CannotOpen;
-        outcome.message = QStringLiteral("导出文件不能打开");
+        outcome.message = tr("导出文件不能打开");
         return outcome;
     }
 
@@ -90,15 +90,15 @@ ResultExporter::Outcome ResultExporter::write(const QString &fileName, const Exp
     switch (formatFor(fileName)) {
     case OneDimensional:
         writeResults(out, data.lineInvDataList, false);
-        success = QStringLiteral("保存数据成功");
+        success = tr("保存数据成功");
         break;
     case TwoDimensional:
         writeResults(out, data.lineInv2dDataList, true);
-        success = QStringLiteral("二维反演数据保存成功");
+        success = tr("二维反演数据保存成功");
         break;
     case RawSection:
         writeRawSection(out, data);
-        success = QStringLiteral("剖面数据保存成功");
+        success = tr("剖面数据保存成功");
         break;
     case NoFormat:
         break;
@@ -113,7 +113,7 @@ ResultExporter::Outcome ResultExporter::write(const QString &fileName, const Exp
 
     if (!streamOk || !flushed || !fileOk) {
         outcome.status = WriteFailed;
-        outcome.message = QStringLiteral("导出文件写入失败：%1").arg(reason);
+        outcome.message = tr("导出文件写入失败：%1").arg(reason);
         return outcome;
     }
     if (success.isEmpty()) {

@@ -3,6 +3,7 @@
 
 #include "DataType_ResultData.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 #include <QVector>
@@ -13,6 +14,8 @@
 // so the main window's export action and the batch tool share it.
 class ResultExporter
 {
+    Q_DECLARE_TR_FUNCTIONS(ResultExporter)
+
 public:
     // What a line double-click delivers for export.
     struct ExportData

@@ -74,7 +74,7 @@ QVariant TreeModel::data(const QModelIndex &index, int role) const
 
     // A line row reads "3 (25点)": its number and its point count.
     if (!index.parent().isValid())
-        return value.toString() + QString(" (%1点)").arg(item->childCount());
+        return value.toString() + tr(" (%1点)").arg(item->childCount());
 
     return value;
 }

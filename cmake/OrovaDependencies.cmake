@@ -2,6 +2,8 @@
 find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Sql Charts Test)
 # SVG export of the plots (QSvgGenerator).
 find_package(Qt5 5.15 REQUIRED COMPONENTS Svg)
+# lupdate and lrelease for the English catalogue (qttools5-dev, qttools5-dev-tools).
+find_package(Qt5LinguistTools 5.15 REQUIRED)
 find_package(GSL REQUIRED)
 find_package(ALGLIB REQUIRED)
 # Sparse and dense linear algebra of the physical inversion (header-only).

@@ -3,7 +3,11 @@
 
 #include "Graph_IsoLineData.h"
 
+#include <cmath>
+#include <limits>
+
 #include <qwt_color_map.h>
+#include <qwt_interval.h>
 #include <qwt_plot_layout.h>
 #include <qwt_plot_spectrogram.h>
 #include <qwt_scale_draw.h>
@@ -69,4 +73,31 @@ void Graph_IsoLine::drawSection(const QList<DataType_ResultData> &data, InvParam
 
     setTitle(tr("视电阻率剖面图"));
     replot();
+}
+
+QWidget *Graph_IsoLine::readoutWidget() const
+{
+    // The canvas is the plot's own child; reading it out does not change the plot.
+    return const_cast<Graph_IsoLine *>(this)->canvas();
+}
+
+QString Graph_IsoLine::readoutAt(const QPoint &pos) const
+{
+    const auto *raster = dynamic_cast<const Graph_IsoLineData *>(m_spectrogram->data());
+    if (!raster || m_spectrogram->plot() != this)
+        return QString();
+    const double x = invTransform(QwtPlot::xBottom, pos.x());
+    const double y = invTransform(QwtPlot::yLeft, pos.y());
+    const QwtInterval xInterval = raster->interval(Qt::XAxis);
+    const QwtInterval yInterval = raster->interval(Qt::YAxis);
+    if (!xInterval.isValid() || !yInterval.isValid() || !xInterval.contains(x) || !yInterval.contains(y))
+        return QString();
+
+    double value = raster->value(x, y);
+    // Above the terrain and outside the stations the raster has no resistivity.
+    if (value <= Graph_IsoLineData::maskedValue || value == raster->background())
+        value = std::numeric_limits<double>::quiet_NaN();
+    // Without terrain the depths run from 0 downwards as negative numbers.
+    const bool elevation = raster->elevationEnabled();
+    return sectionText(x, elevation ? y : -y, elevation, apparentResistivity(), value, ohmMetre());
 }

@@ -3,6 +3,7 @@
 
 #include "DataType_ResultData.h"
 #include "InvParam.h"
+#include "ValueReadout.h"
 
 #include <QList>
 
@@ -12,8 +13,9 @@ class QwtPlotSpectrogram;
 
 // Resistivity section plot: station position across, depth (or elevation)
 // upwards, resistivity as colour. The raster is computed on demand by
-// Graph_IsoLineData from the gridded station results.
-class Graph_IsoLine : public QwtPlot
+// Graph_IsoLineData from the gridded station results. Reads out station,
+// elevation (or depth) and resistivity under the mouse.
+class Graph_IsoLine : public QwtPlot, public ValueReadout
 {
     Q_OBJECT
 
@@ -26,6 +28,9 @@ public:
     void drawSection(const QList<DataType_ResultData> &data, InvParam param, bool elevationAxis);
 
     QwtPlotSpectrogram *spectrogram() const { return m_spectrogram; }
+
+    QWidget *readoutWidget() const override;
+    QString readoutAt(const QPoint &pos) const override;
 
 private:
     QwtPlotSpectrogram *m_spectrogram;

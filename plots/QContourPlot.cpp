@@ -7,6 +7,9 @@
 #include "ResistivityColorScale.h"
 
 #include <qwt_color_map.h>
+#include <cmath>
+#include <limits>
+
 #include <qwt_plot_layout.h>
 #include <qwt_scale_div.h>
 #include <qwt_plot_spectrogram.h>
@@ -162,4 +165,27 @@ void QContourPlot::setModelSection(const ModelSectionData &section, double cellS
     plotLayout()->setAlignCanvasToScales(true);
     m_showsModel = true;
     replot();
+}
+
+QWidget *QContourPlot::readoutWidget() const
+{
+    // The canvas is the plot's own child; reading it out does not change the plot.
+    return const_cast<QContourPlot *>(this)->canvas();
+}
+
+QString QContourPlot::readoutAt(const QPoint &pos) const
+{
+    const QSpectrogramData *data = contourData();
+    if (!data || !data->hasSurface() || m_spectrogram->plot() != this)
+        return QString();
+    const double x = invTransform(QwtPlot::xBottom, pos.x());
+    const double y = invTransform(QwtPlot::yLeft, pos.y());
+    if (x < data->xMin() || x > data->xMax() || y < data->yMin() || y > data->yMax())
+        return QString();
+    double value = data->value(x, y);
+    // Above the terrain the map is blanked.
+    if (!std::isfinite(value) || value <= QSpectrogramData::maskedValue)
+        value = std::numeric_limits<double>::quiet_NaN();
+    const bool elevation = data->elevationEnabled();
+    return sectionText(x, elevation ? y : -y, elevation, apparentResistivity(), value, ohmMetre());
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "InvParam.h"
+#include "ValueReadout.h"
 
 #include <QVector>
 
@@ -13,8 +14,9 @@ class QSpectrogramData;
 
 // Contour map of a line: a colour image of the gridded results with 25
 // contour lines and a colour bar on the right. The image is rendered with
-// as many threads as Qwt sees fit.
-class QContourPlot : public QwtPlot
+// as many threads as Qwt sees fit. Reads out station, elevation (or depth)
+// and resistivity under the mouse.
+class QContourPlot : public QwtPlot, public ValueReadout
 {
     Q_OBJECT
 
@@ -34,6 +36,9 @@ public:
     QwtPlotSpectrogram *spectrogram() const { return m_spectrogram; }
     // The data shown, or null before the first setContourData.
     const QSpectrogramData *contourData() const;
+
+    QWidget *readoutWidget() const override;
+    QString readoutAt(const QPoint &pos) const override;
 
 private:
     QwtPlotSpectrogram *m_spectrogram;

@@ -173,8 +173,7 @@ QString Data_Calc::calibrationFileName(const QString &calibrateNo)
 
 QString Data_Calc::calibrationUnreadableMessage(const QString &calibrateNo)
 {
-    return QString::fromUtf8("标定文件-") + calibrationFileName(calibrateNo)
-        + QString::fromUtf8("无法打开，将不会对数据进行标定 !");
+    return tr("标定文件-%1无法打开，将不会对数据进行标定 !").arg(calibrationFileName(calibrateNo));
 }
 
 Data_Calc::CalibrationStatus Data_Calc::loadCalibration(QVector<double> &calTimes,

@@ -43,12 +43,16 @@ QByteArray readAll(const QString &path)
     return f.readAll();
 }
 
-// Object names of the actions in a menu or tool bar; "" for a separator.
+// Object names of the actions in a menu or tool bar; "" for a separator, the
+// menu's name for a submenu.
 QStringList actionNames(const QList<QAction *> &actions)
 {
     QStringList names;
     for (QAction *a : actions)
-        names << (a->isSeparator() ? QString() : a->objectName());
+        names << (a->isSeparator()             ? QString()
+                  : !a->objectName().isEmpty() ? a->objectName()
+                  : a->menu()                  ? a->menu()->objectName()
+                                               : QString());
     return names;
 }
 } // namespace
@@ -197,19 +201,22 @@ void TestMainWindow::startState()
 void TestMainWindow::menusAndToolBar()
 {
     const QList<QAction *> menus = m_window->menuBar()->actions();
-    QCOMPARE(menus.size(), 4);
+    QCOMPARE(menus.size(), 5);
     QCOMPARE(menus.at(0)->text(), QStringLiteral("工程"));
     QCOMPARE(menus.at(1)->text(), QStringLiteral("编辑"));
     QCOMPARE(menus.at(2)->text(), QStringLiteral("设置"));
     QCOMPARE(menus.at(3)->text(), QStringLiteral("显示"));
+    QCOMPARE(menus.at(4)->text(), QStringLiteral("语言 / Language"));
 
     QCOMPARE(actionNames(menus.at(0)->menu()->actions()),
-             (QStringList{"", "actionOpen", "actionClose", "", "actionSave", "", "actionExport", "actionExit"}));
+             (QStringList{"", "actionOpen", "menuRecentProjects", "actionClose", "", "actionSave", "",
+                          "actionExport", "actionExit"}));
     QCOMPARE(actionNames(menus.at(1)->menu()->actions()), (QStringList{"actionUndo", "actionRedo"}));
     QCOMPARE(actionNames(menus.at(2)->menu()->actions()),
              (QStringList{"actionInv_Setting", "actionTrace_Setting", "actionDisplaySetting",
                           "actionGridParamSetting"}));
-    QCOMPARE(actionNames(menus.at(3)->menu()->actions()), QStringList{"actionDisplayContours"});
+    QCOMPARE(actionNames(menus.at(3)->menu()->actions()),
+             (QStringList{"actionShowProjectIndex", "actionDisplayContours"}));
 
     auto *toolBar = m_window->findChild<QToolBar *>("mainToolBar");
     QVERIFY(toolBar->isEnabled());

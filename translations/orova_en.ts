@@ -1,0 +1,1278 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>DataModel_Index</name>
+    <message>
+        <source>工程</source>
+        <translation>Project</translation>
+    </message>
+    <message>
+        <source>%1线 %2点</source>
+        <translation>Line %1, station %2</translation>
+    </message>
+</context>
+<context>
+    <name>Data_Calc</name>
+    <message>
+        <source>标定文件-%1无法打开，将不会对数据进行标定 !</source>
+        <translation>Calibration file %1 cannot be opened; the data will not be calibrated!</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_Contours</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Contour map</translation>
+    </message>
+    <message>
+        <source>等值线图</source>
+        <translation>Contour map</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_FigureExport</name>
+    <message>
+        <source>保存图像</source>
+        <translation>Save figure</translation>
+    </message>
+    <message>
+        <source>格式</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>PNG 图像</source>
+        <translation>PNG image</translation>
+    </message>
+    <message>
+        <source>SVG 矢量图</source>
+        <translation>SVG vector graphics</translation>
+    </message>
+    <message>
+        <source>PDF 文档</source>
+        <translation>PDF document</translation>
+    </message>
+    <message>
+        <source>宽度</source>
+        <translation>Width</translation>
+    </message>
+    <message>
+        <source> mm</source>
+        <translation> mm</translation>
+    </message>
+    <message>
+        <source>高度</source>
+        <translation>Height</translation>
+    </message>
+    <message>
+        <source>分辨率</source>
+        <translation>Resolution</translation>
+    </message>
+    <message>
+        <source> dpi</source>
+        <translation> dpi</translation>
+    </message>
+    <message>
+        <source>%1 × %2 像素</source>
+        <translation>%1 × %2 pixels</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_GridSetting</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Gridding settings</translation>
+    </message>
+    <message>
+        <source>固定网格</source>
+        <translation>Fixed grid</translation>
+    </message>
+    <message>
+        <source>网格间距</source>
+        <translation>Grid spacing</translation>
+    </message>
+    <message>
+        <source>递归网格</source>
+        <translation>Recursive grid</translation>
+    </message>
+    <message>
+        <source>递归长度</source>
+        <translation>Recursion base</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>网格化设置</source>
+        <translation>Gridding settings</translation>
+    </message>
+    <message>
+        <source>%1：“%2”不可用，请输入 %3 到 %4 之间的数值。</source>
+        <translation>%1: “%2” cannot be used; enter a number from %3 to %4.</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_InvParameters</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Inversion parameters</translation>
+    </message>
+    <message>
+        <source>约束系数</source>
+        <translation>Constraint factor</translation>
+    </message>
+    <message>
+        <source>（0.2 - 5）</source>
+        <translation>(0.2 – 5)</translation>
+    </message>
+    <message>
+        <source>反演系数</source>
+        <translation>Smoothing factor</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;（0.05 - 2.0）&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;(0.05 – 2.0)&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>基准阻值</source>
+        <translation>Base resistivity</translation>
+    </message>
+    <message>
+        <source>（地表电阻率）</source>
+        <translation>(surface resistivity, Ω·m)</translation>
+    </message>
+    <message>
+        <source>高程文件</source>
+        <translation>Topography file</translation>
+    </message>
+    <message>
+        <source>浏览</source>
+        <translation>Browse…</translation>
+    </message>
+    <message>
+        <source>目标深度</source>
+        <translation>Target depth</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;（需探测深度）&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;(depth to investigate, m)&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>开始时间</source>
+        <translation>Start time</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;（60 - 100）&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;(60 – 100 µs)&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>结束时间</source>
+        <translation>End time</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;（视实际情况）&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;(as the data allow)&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>开始点号</source>
+        <translation>First station</translation>
+    </message>
+    <message>
+        <source>结束点号</source>
+        <translation>Last station</translation>
+    </message>
+    <message>
+        <source>反演方法</source>
+        <translation>Inversion method</translation>
+    </message>
+    <message>
+        <source>调平校正</source>
+        <translation>Levelling correction</translation>
+    </message>
+    <message>
+        <source>是否使用</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>视电阻率法</source>
+        <translation>Apparent resistivity</translation>
+    </message>
+    <message>
+        <source>坑道掌子面瞬态弛豫反演法</source>
+        <translation>Transient relaxation inversion, tunnel face</translation>
+    </message>
+    <message>
+        <source>瞬态弛豫反演法</source>
+        <translation>Transient relaxation inversion</translation>
+    </message>
+    <message>
+        <source>akima回归处理</source>
+        <translation>Akima regression</translation>
+    </message>
+    <message>
+        <source>线性回归处理</source>
+        <translation>Linear regression</translation>
+    </message>
+    <message>
+        <source>样条回归处理</source>
+        <translation>Spline regression</translation>
+    </message>
+    <message>
+        <source>打开文件</source>
+        <translation>Open file</translation>
+    </message>
+    <message>
+        <source>高程文件 (*.dat)</source>
+        <translation>Topography files (*.dat)</translation>
+    </message>
+    <message>
+        <source>重复高程点的里程：</source>
+        <translation>Topography points with repeated mileage:</translation>
+    </message>
+    <message>
+        <source>-1.0</source>
+        <translation type="vanished">-1.0</translation>
+    </message>
+    <message>
+        <source>约束系数必须大于 0。</source>
+        <translation>The constraint factor must be greater than 0.</translation>
+    </message>
+    <message>
+        <source>反演系数不能小于 0。</source>
+        <translation>The smoothing factor must not be less than 0.</translation>
+    </message>
+    <message>
+        <source>基准阻值必须大于 0。</source>
+        <translation>The base resistivity must be greater than 0.</translation>
+    </message>
+    <message>
+        <source>目标深度不能小于 0。</source>
+        <translation>The target depth must not be less than 0.</translation>
+    </message>
+    <message>
+        <source>开始时间不能小于 0。</source>
+        <translation>The start time must not be less than 0.</translation>
+    </message>
+    <message>
+        <source>结束时间不能小于 0。</source>
+        <translation>The end time must not be less than 0.</translation>
+    </message>
+    <message>
+        <source>结束时间不能早于开始时间。</source>
+        <translation>The end time must not be earlier than the start time.</translation>
+    </message>
+    <message>
+        <source>反演参数设置</source>
+        <translation>Inversion parameters</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_PhysicalInversion</name>
+    <message>
+        <source>物理反演设置</source>
+        <translation type="vanished">Physical inversion settings</translation>
+    </message>
+    <message>
+        <source>线圈与接收机</source>
+        <translation type="vanished">Loops and receiver</translation>
+    </message>
+    <message>
+        <source>发射线圈长度 (m)</source>
+        <translation type="vanished">Transmitter loop length (m)</translation>
+    </message>
+    <message>
+        <source>发射线圈宽度 (m)</source>
+        <translation type="vanished">Transmitter loop width (m)</translation>
+    </message>
+    <message>
+        <source>发射线圈匝数</source>
+        <translation type="vanished">Transmitter loop turns</translation>
+    </message>
+    <message>
+        <source>接收线圈有效面积 (m²)</source>
+        <translation type="vanished">Receiver coil effective area (m²)</translation>
+    </message>
+    <message>
+        <source>接收增益</source>
+        <translation type="vanished">Receiver gain</translation>
+    </message>
+    <message>
+        <source>层状模型</source>
+        <translation type="vanished">Layered model</translation>
+    </message>
+    <message>
+        <source>层数</source>
+        <translation type="vanished">Number of layers</translation>
+    </message>
+    <message>
+        <source>最大深度 (m，0 为自动)</source>
+        <translation type="vanished">Maximum depth (m, 0 = automatic)</translation>
+    </message>
+    <message>
+        <source>噪声下限 (%)</source>
+        <translation type="vanished">Noise floor (%)</translation>
+    </message>
+    <message>
+        <source>反演方式与时间范围</source>
+        <translation type="vanished">Inversion mode and time range</translation>
+    </message>
+    <message>
+        <source>横向约束反演</source>
+        <translation type="vanished">Laterally constrained inversion</translation>
+    </message>
+    <message>
+        <source>单点反演</source>
+        <translation type="vanished">Station by station</translation>
+    </message>
+    <message>
+        <source>横向约束强度</source>
+        <translation type="vanished">Lateral constraint strength</translation>
+    </message>
+    <message>
+        <source>起始时间 (μs，0 为不限)</source>
+        <translation type="vanished">Start time (µs, 0 = no limit)</translation>
+    </message>
+    <message>
+        <source>结束时间 (μs，0 为不限)</source>
+        <translation type="vanished">End time (µs, 0 = no limit)</translation>
+    </message>
+    <message>
+        <source>工程文件中缺少线圈参数（%1），请在上面输入，否则无法进行物理反演。</source>
+        <translation type="vanished">The project file lacks the loop parameters (%1). Enter them above; without them the physical inversion cannot run.</translation>
+    </message>
+    <message>
+        <source>%1：请输入一个非负的数值。</source>
+        <translation type="vanished">%1: enter a number that is not negative.</translation>
+    </message>
+    <message>
+        <source>%1：必须大于 0。</source>
+        <translation type="vanished">%1: must be greater than 0.</translation>
+    </message>
+    <message>
+        <source>%1：至少 10 m，或 0 由最晚的时间门自动确定。</source>
+        <translation type="vanished">%1: at least 10 m, or 0 to derive it from the latest time gate.</translation>
+    </message>
+    <message>
+        <source>%1：应在 0 与 100 之间（例如 3）。</source>
+        <translation type="vanished">%1: must lie between 0 and 100 (e.g. 3).</translation>
+    </message>
+    <message>
+        <source>%1：必须晚于起始时间。</source>
+        <translation type="vanished">%1: must be later than the start time.</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_TimeWindow</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Time window settings</translation>
+    </message>
+    <message>
+        <source>抽道方法</source>
+        <translation>Time windows</translation>
+    </message>
+    <message>
+        <source>对数等间距10道</source>
+        <translation>Log-spaced, 10 per decade</translation>
+    </message>
+    <message>
+        <source>对数等间距20道</source>
+        <translation>Log-spaced, 20 per decade</translation>
+    </message>
+    <message>
+        <source>X 最大值</source>
+        <translation>X maximum</translation>
+    </message>
+    <message>
+        <source>X 最小值</source>
+        <translation>X minimum</translation>
+    </message>
+    <message>
+        <source>Y 最大值</source>
+        <translation>Y maximum</translation>
+    </message>
+    <message>
+        <source>Y 最小值</source>
+        <translation>Y minimum</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>OROVA-18</source>
+        <translation type="vanished">OROVA-18</translation>
+    </message>
+    <message>
+        <source>100000</source>
+        <translation type="vanished">100000</translation>
+    </message>
+    <message>
+        <source>50</source>
+        <translation type="vanished">50</translation>
+    </message>
+    <message>
+        <source>0.01</source>
+        <translation type="vanished">0.01</translation>
+    </message>
+    <message>
+        <source>1e-7</source>
+        <translation type="vanished">1e-7</translation>
+    </message>
+    <message>
+        <source>抽道设置</source>
+        <translation>Time window settings</translation>
+    </message>
+    <message>
+        <source>X 最小值必须大于 0（时间轴为对数坐标）。</source>
+        <translation>X minimum must be greater than 0 (the time axis is logarithmic).</translation>
+    </message>
+    <message>
+        <source>X 最小值必须小于 X 最大值。</source>
+        <translation>X minimum must be less than X maximum.</translation>
+    </message>
+    <message>
+        <source>Y 最小值必须大于 0（幅值轴为对数坐标）。</source>
+        <translation>Y minimum must be greater than 0 (the amplitude axis is logarithmic).</translation>
+    </message>
+    <message>
+        <source>Y 最小值必须小于 Y 最大值。</source>
+        <translation>Y minimum must be less than Y maximum.</translation>
+    </message>
+</context>
+<context>
+    <name>FigureExport</name>
+    <message>
+        <source>图像尺寸或分辨率无效。</source>
+        <translation>The figure size or resolution is not valid.</translation>
+    </message>
+    <message>
+        <source>没有可保存的图像。</source>
+        <translation>There is no figure to save.</translation>
+    </message>
+    <message>
+        <source>保存图像…</source>
+        <translation>Save figure…</translation>
+    </message>
+    <message>
+        <source>将%1保存为 PNG、SVG 或 PDF 文件</source>
+        <translation>%1: save as a PNG, SVG or PDF file</translation>
+    </message>
+    <message>
+        <source>保存图像 - %1</source>
+        <translation>Save figure - %1</translation>
+    </message>
+    <message>
+        <source>PNG 图像 (*.png)</source>
+        <translation>PNG images (*.png)</translation>
+    </message>
+    <message>
+        <source>SVG 矢量图 (*.svg)</source>
+        <translation>SVG vector graphics (*.svg)</translation>
+    </message>
+    <message>
+        <source>PDF 文档 (*.pdf)</source>
+        <translation>PDF documents (*.pdf)</translation>
+    </message>
+    <message>
+        <source>保存图像</source>
+        <translation>Save figure</translation>
+    </message>
+</context>
+<context>
+    <name>Form_1DGraph</name>
+    <message>
+        <source>Form</source>
+        <translation>Station view</translation>
+    </message>
+    <message>
+        <source>原始数据剖面图</source>
+        <translation>Raw data profile</translation>
+    </message>
+    <message>
+        <source>保存失败：无法写入测线 %1 的数据，修改仍保留在屏幕上。</source>
+        <translation>Save failed: the data of line %1 could not be written. The edits are still on the screen.</translation>
+    </message>
+    <message>
+        <source>保存失败：无法写入测点 %1 的数据，修改仍保留在屏幕上。</source>
+        <translation>Save failed: the data of station %1 could not be written. The edits are still on the screen.</translation>
+    </message>
+    <message>
+        <source>衰减曲线</source>
+        <translation>Decay curve</translation>
+    </message>
+    <message>
+        <source>反演曲线</source>
+        <translation>Inversion curve</translation>
+    </message>
+    <message>
+        <source>视电阻率剖面图</source>
+        <translation>Apparent resistivity section</translation>
+    </message>
+    <message>
+        <source>线移动 通道 %1 起（%2 µs）</source>
+        <translation>Move curve from channel %1 (%2 µs)</translation>
+    </message>
+    <message>
+        <source>拖动通道 %1（%2 µs）</source>
+        <translation>Drag channel %1 (%2 µs)</translation>
+    </message>
+</context>
+<context>
+    <name>Form_2DGraph</name>
+    <message>
+        <source>Form</source>
+        <translation>Line view</translation>
+    </message>
+    <message>
+        <source>原始数据剖面图</source>
+        <translation>Raw data profile</translation>
+    </message>
+    <message>
+        <source>变换剖面</source>
+        <translation type="vanished">Transform section</translation>
+    </message>
+    <message>
+        <source>显示视电阻率（变换）剖面</source>
+        <translation type="vanished">Show the apparent resistivity (transform) section</translation>
+    </message>
+    <message>
+        <source>模型剖面</source>
+        <translation type="vanished">Model section</translation>
+    </message>
+    <message>
+        <source>显示物理反演的层状模型剖面</source>
+        <translation type="vanished">Show the layered model section of the physical inversion</translation>
+    </message>
+    <message>
+        <source>视电阻率剖面图</source>
+        <translation>Apparent resistivity section</translation>
+    </message>
+</context>
+<context>
+    <name>Form_Control</name>
+    <message>
+        <source>Form</source>
+        <translation>Station controls</translation>
+    </message>
+    <message>
+        <source>启用该点</source>
+        <translation>Use this station</translation>
+    </message>
+    <message>
+        <source>线移动</source>
+        <translation>Move curve</translation>
+    </message>
+    <message>
+        <source>修改点号</source>
+        <translation>Rename station</translation>
+    </message>
+</context>
+<context>
+    <name>Form_Graph</name>
+    <message>
+        <source>Form</source>
+        <translation>Views</translation>
+    </message>
+</context>
+<context>
+    <name>Form_ProjectIndex</name>
+    <message>
+        <source>Form</source>
+        <translation>Project index</translation>
+    </message>
+    <message>
+        <source>工程索引</source>
+        <translation>Project index</translation>
+    </message>
+</context>
+<context>
+    <name>Form_Recordings</name>
+    <message>
+        <source>记录</source>
+        <translation>Recordings</translation>
+    </message>
+    <message>
+        <source>未选择测点</source>
+        <translation>No station selected</translation>
+    </message>
+    <message>
+        <source>使用</source>
+        <translation>Use</translation>
+    </message>
+    <message>
+        <source>检查</source>
+        <translation>Check</translation>
+    </message>
+    <message>
+        <source>开始时间</source>
+        <translation>Start time</translation>
+    </message>
+    <message>
+        <source>电流 (A)</source>
+        <translation>Current (A)</translation>
+    </message>
+    <message>
+        <source>关断时间 (μs)</source>
+        <translation>Turn-off time (µs)</translation>
+    </message>
+    <message>
+        <source>数据个数</source>
+        <translation>Samples</translation>
+    </message>
+    <message>
+        <source>重新处理测点</source>
+        <translation>Reprocess station</translation>
+    </message>
+    <message>
+        <source>用勾选的记录和当前标定文件重新叠加、抽道，替换本测点的全部通道值（含原始列）</source>
+        <translation>Stack the ticked recordings again with the current calibration file, extract the time windows and replace all channel values of this station (the raw columns too)</translation>
+    </message>
+    <message>
+        <source>时间 (μs)</source>
+        <translation>Time (µs)</translation>
+    </message>
+    <message>
+        <source>启用测点 %1 的记录 %2</source>
+        <translation>Switch on recording %2 of station %1</translation>
+    </message>
+    <message>
+        <source>停用测点 %1 的记录 %2</source>
+        <translation>Switch off recording %2 of station %1</translation>
+    </message>
+    <message>
+        <source>已保存的编辑值 %1 个</source>
+        <translation>%1 saved edits</translation>
+    </message>
+    <message>
+        <source>未保存的拖动 %1 个</source>
+        <translation>%1 unsaved drags</translation>
+    </message>
+    <message>
+        <source>测点 %1 的通道值已编辑：%2。
+重新处理将用勾选的 %3 条记录（共 %4 条）和当前标定文件重新计算三种时窗的全部通道值，原始列（RAW）也一并替换，这些编辑将被替换（可撤销）。
+是否继续？</source>
+        <translation>The channel values of station %1 have been edited: %2.
+Reprocessing recomputes all channel values of the three time-window tables from the %3 ticked recordings (of %4) and the current calibration file, replaces the raw (RAW) columns too and so replaces these edits (this can be undone).
+Continue?</translation>
+    </message>
+    <message>
+        <source>，</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>测点 %1 没有勾选的记录：至少需要使用一条记录。</source>
+        <translation>Station %1 has no ticked recording: at least one recording must be used.</translation>
+    </message>
+    <message>
+        <source>重新处理测点 %1</source>
+        <translation>Reprocess station %1</translation>
+    </message>
+    <message>
+        <source>测点 %1 未能重新处理：勾选的记录没有可叠加的数据，通道值保持不变。</source>
+        <translation>Station %1 could not be reprocessed: the ticked recordings hold no data to stack. The channel values are unchanged.</translation>
+    </message>
+    <message>
+        <source>测点 %1：没有记录</source>
+        <translation>Station %1: no recordings</translation>
+    </message>
+    <message>
+        <source>测点 %1：%2 条记录，使用 %3 条；关断时间 %4 μs；时窗 %5</source>
+        <translation>Station %1: %2 recordings, %3 used; turn-off time %4 µs; time windows %5</translation>
+    </message>
+    <message>
+        <source>；离群记录 %1 条</source>
+        <translation>; %1 outlying recordings</translation>
+    </message>
+    <message>
+        <source>；已标定</source>
+        <translation>; calibrated</translation>
+    </message>
+    <message>
+        <source>%1 条记录的使用状态已更改，点击“重新处理测点”后写入工程。</source>
+        <translation>The use of %1 recordings was changed; click “Reprocess station” to write it into the project.</translation>
+    </message>
+    <message>
+        <source>待处理</source>
+        <translation>Pending</translation>
+    </message>
+    <message>
+        <source>使用状态已更改，尚未写入工程：点击“重新处理测点”后生效</source>
+        <translation>Use changed, not yet written into the project: takes effect with “Reprocess station”</translation>
+    </message>
+    <message>
+        <source>未检测到</source>
+        <translation>Not detected</translation>
+    </message>
+    <message>
+        <source>时窗不足（每个时窗至少需要 %1 条记录），无法判断</source>
+        <translation>Too few recordings to judge (each time window needs at least %1)</translation>
+    </message>
+    <message>
+        <source>%1 个时窗中有 %2 个（%3%）偏离各记录中值超过 %4 倍中位绝对偏差（对数幅值），最大偏离 %5 倍</source>
+        <translation>%2 of %1 time windows (%3%) lie more than %4 median absolute deviations from the median of the recordings (log amplitude); the largest deviation is %5</translation>
+    </message>
+    <message>
+        <source>离群</source>
+        <translation>Outlier</translation>
+    </message>
+    <message>
+        <source>正常</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>—</source>
+        <translation>—</translation>
+    </message>
+    <message>
+        <source>离群记录：%1</source>
+        <translation>Outlying recordings: %1</translation>
+    </message>
+    <message>
+        <source>叠加</source>
+        <translation>Stack</translation>
+    </message>
+    <message>
+        <source>使用的记录</source>
+        <translation>Used recordings</translation>
+    </message>
+    <message>
+        <source>未使用的记录</source>
+        <translation>Unused recordings</translation>
+    </message>
+</context>
+<context>
+    <name>Graph_IsoLine</name>
+    <message>
+        <source>视电阻率剖面图</source>
+        <translation>Apparent resistivity section</translation>
+    </message>
+</context>
+<context>
+    <name>LanguageMenu</name>
+    <message>
+        <source>语言 / Language</source>
+        <translation>Language / 语言</translation>
+    </message>
+    <message>
+        <source>跟随系统</source>
+        <translation>System language</translation>
+    </message>
+    <message>
+        <source>更改在程序下次启动时生效</source>
+        <translation>Changes take effect at the next start</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>MainWindow</source>
+        <translation>OROVA Data Processing System</translation>
+    </message>
+    <message>
+        <source>工程</source>
+        <translation>Project</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>显示</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>打开工程</source>
+        <translation>Open project</translation>
+    </message>
+    <message>
+        <source>导出数据</source>
+        <translation>Export data</translation>
+    </message>
+    <message>
+        <source>关闭工程</source>
+        <translation>Close project</translation>
+    </message>
+    <message>
+        <source>反演设置</source>
+        <translation>Inversion settings</translation>
+    </message>
+    <message>
+        <source>抽道设置</source>
+        <translation>Time window settings</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>退出程序</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>显示放大</source>
+        <translation>Zoom view</translation>
+    </message>
+    <message>
+        <source>网格化设置</source>
+        <translation>Gridding settings</translation>
+    </message>
+    <message>
+        <source>显示等值线图</source>
+        <translation>Show contour map</translation>
+    </message>
+    <message>
+        <source>Tellurix OROVA-18 Data Process System</source>
+        <translation>Tellurix OROVA-18 Data Process System</translation>
+    </message>
+    <message>
+        <source>OROVA工程 (*.OROVA)</source>
+        <translation>OROVA projects (*.OROVA)</translation>
+    </message>
+    <message>
+        <source>无法打开工程文件：%1
+无法写入备份文件：%2</source>
+        <translation>Cannot open the project file: %1
+Cannot write the backup copy: %2</translation>
+    </message>
+    <message>
+        <source>无法打开工程文件：%1
+该文件不是可读的OROVA工程数据库。</source>
+        <translation>Cannot open the project file: %1
+The file is not a readable OROVA project database.</translation>
+    </message>
+    <message>
+        <source>OROVA系统</source>
+        <translation>OROVA System</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>正在处理测点… (%1/%2)</source>
+        <translation>Processing stations… (%1/%2)</translation>
+    </message>
+    <message>
+        <source>OROVA数据处理系统</source>
+        <translation>OROVA Data Processing System</translation>
+    </message>
+    <message>
+        <source>一维反演(*.1d.dat);;二维反演(*.2d.dat);;原始剖面数据(*.raw.dat)</source>
+        <translation>1D inversion (*.1d.dat);;2D inversion (*.2d.dat);;Raw profile data (*.raw.dat)</translation>
+    </message>
+    <message>
+        <source>工程索引</source>
+        <translation>Project index</translation>
+    </message>
+    <message>
+        <source>语言已更改，程序下次启动时生效。</source>
+        <translation>Language changed. It takes effect at the next start.</translation>
+    </message>
+    <message>
+        <source>打开一个OROVA工程文件</source>
+        <translation>Open an OROVA project file</translation>
+    </message>
+    <message>
+        <source>关闭当前工程</source>
+        <translation>Close the current project</translation>
+    </message>
+    <message>
+        <source>设置反演参数：约束系数、基准阻值、目标深度、高程文件等</source>
+        <translation>Inversion parameters: constraint factor, base resistivity, target depth, topography file and more</translation>
+    </message>
+    <message>
+        <source>设置剖面的网格化方式：固定网格或递归网格</source>
+        <translation>How sections are gridded: fixed or recursive grid</translation>
+    </message>
+    <message>
+        <source>把当前测点的修改保存到工程文件</source>
+        <translation>Save the edits of the current station into the project file</translation>
+    </message>
+    <message>
+        <source>导出最后一条测线的反演结果和剖面数据</source>
+        <translation>Export the inversion results and the profile data of the last line</translation>
+    </message>
+    <message>
+        <source>测点视图只显示衰减曲线和反演曲线（再按一次恢复）</source>
+        <translation>Show only the decay and inversion curves in the station view (again to restore)</translation>
+    </message>
+    <message>
+        <source>显示最后一条测线的等值线图</source>
+        <translation>Show the contour map of the last line</translation>
+    </message>
+    <message>
+        <source>物理反演设置</source>
+        <translation type="vanished">Physical inversion settings</translation>
+    </message>
+    <message>
+        <source>物理反演设置：线圈、层数、最大深度、噪声下限、横向约束</source>
+        <translation type="vanished">Physical inversion settings: loops, layers, maximum depth, noise floor, lateral constraint</translation>
+    </message>
+    <message>
+        <source>物理反演当前测线</source>
+        <translation type="vanished">Invert the current line (physical)</translation>
+    </message>
+    <message>
+        <source>对最后双击的测线进行物理反演（层状模型），结果保存在工程文件中</source>
+        <translation type="vanished">Invert the last double-clicked line for a layered earth model; the results are saved in the project file</translation>
+    </message>
+    <message>
+        <source>物理反演</source>
+        <translation type="vanished">Physical inversion</translation>
+    </message>
+    <message>
+        <source>请先双击一条测线。</source>
+        <translation type="vanished">Double-click a line first.</translation>
+    </message>
+    <message>
+        <source>物理反演失败：%1</source>
+        <translation type="vanished">Physical inversion failed: %1</translation>
+    </message>
+    <message>
+        <source>物理反演已取消，已保存 %1 个测点的新模型</source>
+        <translation type="vanished">Physical inversion cancelled; new models of %1 stations saved</translation>
+    </message>
+    <message>
+        <source>物理反演完成：%1 个测点</source>
+        <translation type="vanished">Physical inversion done: %1 stations</translation>
+    </message>
+    <message>
+        <source>，%1 个测点数据不足未反演</source>
+        <translation type="vanished">, %1 stations not inverted for lack of data</translation>
+    </message>
+    <message>
+        <source>无法写入 %1</source>
+        <translation type="vanished">Cannot write %1</translation>
+    </message>
+    <message>
+        <source>物理反演模型导出失败：%1</source>
+        <translation type="vanished">Exporting the physical inversion model failed: %1</translation>
+    </message>
+    <message>
+        <source>已导出物理反演模型：%1</source>
+        <translation type="vanished">Physical inversion model exported: %1</translation>
+    </message>
+    <message>
+        <source>记录</source>
+        <translation>Recordings</translation>
+    </message>
+    <message>
+        <source>未保存的修改</source>
+        <translation>Unsaved changes</translation>
+    </message>
+    <message>
+        <source>%1 有未保存的修改。
+是否保存这些修改？</source>
+        <translation>%1 has unsaved changes.
+Save them?</translation>
+    </message>
+    <message>
+        <source>撤销</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>重做</source>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <source>编辑</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>保存图像</source>
+        <translation>Save figure</translation>
+    </message>
+    <message>
+        <source>没有显示的图像</source>
+        <translation>No figure is shown</translation>
+    </message>
+    <message>
+        <source>检查文件…</source>
+        <translation type="vanished">Checking the file…</translation>
+    </message>
+    <message>
+        <source>备份…</source>
+        <translation type="vanished">Backing up…</translation>
+    </message>
+    <message>
+        <source>处理测点 %1/%2</source>
+        <translation type="vanished">Processing station %1/%2</translation>
+    </message>
+    <message>
+        <source>保存…</source>
+        <translation type="vanished">Saving…</translation>
+    </message>
+</context>
+<context>
+    <name>ModelSectionPlot</name>
+    <message>
+        <source>高程 (m)</source>
+        <translation type="vanished">Elevation (m)</translation>
+    </message>
+    <message>
+        <source>电阻率 (Ω·m)</source>
+        <translation type="vanished">Resistivity (Ω·m)</translation>
+    </message>
+    <message>
+        <source>物理反演模型剖面（该测线尚无模型）</source>
+        <translation type="vanished">Physical inversion model section (no models for this line yet)</translation>
+    </message>
+    <message>
+        <source>物理反演模型剖面（%1 个测点的模型已过期，需重新反演）</source>
+        <translation type="vanished">Physical inversion model section (the models of %1 stations are out of date and need a new inversion)</translation>
+    </message>
+    <message>
+        <source>物理反演模型剖面</source>
+        <translation type="vanished">Physical inversion model section</translation>
+    </message>
+</context>
+<context>
+    <name>ModelSectionRenderer</name>
+    <message>
+        <source>测点</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <source>深度 (m)</source>
+        <translation>Depth (m)</translation>
+    </message>
+    <message>
+        <source>电阻率 (Ω·m)</source>
+        <translation>Resistivity (Ω·m)</translation>
+    </message>
+</context>
+<context>
+    <name>NumberField</name>
+    <message>
+        <source>%1：请输入数值。</source>
+        <translation>%1: enter a number.</translation>
+    </message>
+</context>
+<context>
+    <name>PhysicalInversionController</name>
+    <message>
+        <source>请先双击一条测线。</source>
+        <translation type="vanished">Double-click a line first.</translation>
+    </message>
+    <message>
+        <source>上一次反演仍在进行。</source>
+        <translation type="vanished">The previous inversion is still running.</translation>
+    </message>
+    <message>
+        <source>物理反演设置无效：%1</source>
+        <translation type="vanished">The physical inversion settings are not valid: %1</translation>
+    </message>
+    <message>
+        <source>测点 %1：%2</source>
+        <translation type="vanished">Station %1: %2</translation>
+    </message>
+    <message>
+        <source>该测线没有可反演的测点。</source>
+        <translation type="vanished">This line has no stations that can be inverted.</translation>
+    </message>
+    <message>
+        <source>物理反演</source>
+        <translation type="vanished">Physical inversion</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation type="vanished">Cancel</translation>
+    </message>
+    <message>
+        <source>横向约束反演：%1 个测点，第 %2 次迭代，拟合差 %3</source>
+        <translation type="vanished">Laterally constrained inversion: %1 stations, iteration %2, misfit %3</translation>
+    </message>
+    <message>
+        <source>横向约束反演：%1 个测点，正在计算第 1 次迭代…</source>
+        <translation type="vanished">Laterally constrained inversion: %1 stations, computing iteration 1…</translation>
+    </message>
+    <message>
+        <source>单点反演：已完成 %1/%2 个测点</source>
+        <translation type="vanished">Station-by-station inversion: %1 of %2 stations done</translation>
+    </message>
+</context>
+<context>
+    <name>ProjectFileCheck</name>
+    <message>
+        <source>文件不存在。</source>
+        <translation>The file does not exist.</translation>
+    </message>
+    <message>
+        <source>这不是一个文件。</source>
+        <translation>This is not a file.</translation>
+    </message>
+    <message>
+        <source>文件无法读取。</source>
+        <translation>The file cannot be read.</translation>
+    </message>
+    <message>
+        <source>文件是空的（0字节），可能是复制中断或存储卡已满。请从仪器重新复制该工程。</source>
+        <translation>The file is empty (0 bytes): the copy may have been interrupted or the memory card was full. Copy the project from the instrument again.</translation>
+    </message>
+    <message>
+        <source>该文件不是OROVA工程数据库。</source>
+        <translation>The file is not an OROVA project database.</translation>
+    </message>
+    <message>
+        <source>工程数据库已损坏或不完整（可能被截断）。请从仪器或备份重新复制该工程。</source>
+        <translation>The project database is damaged or incomplete (perhaps truncated). Copy the project again from the instrument or from a backup.</translation>
+    </message>
+    <message>
+        <source>该数据库不包含OROVA工程数据，可能属于其他程序。文件未被修改。</source>
+        <translation>The database holds no OROVA project data; it may belong to another program. The file was not changed.</translation>
+    </message>
+    <message>
+        <source>工程数据库结构不完整（缺少：%1）。文件未被修改。</source>
+        <translation>The structure of the project database is incomplete (missing: %1). The file was not changed.</translation>
+    </message>
+    <message>
+        <source>文件或其所在目录是只读的。处理结果和修改需要写入工程文件，请将工程复制到可写的位置后再打开。</source>
+        <translation>The file or its folder is read-only. Processing results and edits are written into the project file: copy the project to a writable place and open it there.</translation>
+    </message>
+    <message>
+        <source>文件正被其他程序使用（已锁定）。请关闭该程序后再打开。</source>
+        <translation>The file is in use by another program (locked). Close that program and open the project again.</translation>
+    </message>
+    <message>
+        <source>无法打开工程文件：%1
+%2</source>
+        <translation>Cannot open the project file: %1
+%2</translation>
+    </message>
+</context>
+<context>
+    <name>RecentProjectsMenu</name>
+    <message>
+        <source>最近的工程</source>
+        <translation>Recent projects</translation>
+    </message>
+    <message>
+        <source>（无）</source>
+        <translation>(none)</translation>
+    </message>
+    <message>
+        <source>%1（文件不存在）</source>
+        <translation>%1 (file not found)</translation>
+    </message>
+    <message>
+        <source>移除不存在的工程</source>
+        <translation>Remove missing projects</translation>
+    </message>
+    <message>
+        <source>清除列表</source>
+        <translation>Clear list</translation>
+    </message>
+</context>
+<context>
+    <name>ResultExporter</name>
+    <message>
+        <source>导出数据</source>
+        <translation>Export data</translation>
+    </message>
+    <message>
+        <source>导出文件不能打开</source>
+        <translation>The export file cannot be opened</translation>
+    </message>
+    <message>
+        <source>保存数据成功</source>
+        <translation>Data saved</translation>
+    </message>
+    <message>
+        <source>二维反演数据保存成功</source>
+        <translation>2D inversion data saved</translation>
+    </message>
+    <message>
+        <source>剖面数据保存成功</source>
+        <translation>Profile data saved</translation>
+    </message>
+    <message>
+        <source>导出文件写入失败：%1</source>
+        <translation>Writing the export file failed: %1</translation>
+    </message>
+</context>
+<context>
+    <name>StationModelOverlay</name>
+    <message>
+        <source>层状模型  拟合差 χ = %1  DOI = %2 m</source>
+        <translation type="vanished">Layered model  misfit χ = %1  DOI = %2 m</translation>
+    </message>
+    <message>
+        <source>（模型已过期）</source>
+        <translation type="vanished"> (model out of date)</translation>
+    </message>
+</context>
+<context>
+    <name>StationRenameCommand</name>
+    <message>
+        <source>修改点号 %1 → %2</source>
+        <translation>Rename station %1 → %2</translation>
+    </message>
+</context>
+<context>
+    <name>StationUseCommand</name>
+    <message>
+        <source>启用测点 %1</source>
+        <translation>Switch on station %1</translation>
+    </message>
+    <message>
+        <source>停用测点 %1</source>
+        <translation>Switch off station %1</translation>
+    </message>
+</context>
+<context>
+    <name>TreeModel</name>
+    <message>
+        <source> (%1点)</source>
+        <translation> (%1 stations)</translation>
+    </message>
+</context>
+<context>
+    <name>ValueReadout</name>
+    <message>
+        <source>里程 %1 m</source>
+        <translation>Station %1 m</translation>
+    </message>
+    <message>
+        <source>高程 %1 m</source>
+        <translation>Elevation %1 m</translation>
+    </message>
+    <message>
+        <source>深度 %1 m</source>
+        <translation>Depth %1 m</translation>
+    </message>
+    <message>
+        <source>时间 %1 µs</source>
+        <translation>Time %1 µs</translation>
+    </message>
+    <message>
+        <source>值 %1</source>
+        <translation>Value %1</translation>
+    </message>
+    <message>
+        <source>视电阻率</source>
+        <translation>Apparent resistivity</translation>
+    </message>
+    <message>
+        <source>电阻率</source>
+        <translation>Resistivity</translation>
+    </message>
+</context>
+</TS>
