@@ -147,8 +147,13 @@ void runBlobHarness(const uint8_t *data, size_t size)
     QVector<double> values;
     QVector<double> times;
     calc.stackRecords(records, values, times);
-    FUZZ_CHECK(values.size() == records.first().values.size());
-    FUZZ_CHECK(times.size() == records.first().times.size());
+    // The stack keeps the first L values and times, L the shortest array of
+    // all records, so every stacked value is a true mean.
+    int shortest = records.first().values.size();
+    for (const SampleRecord &record : records)
+        shortest = std::min({shortest, int(record.values.size()), int(record.times.size())});
+    FUZZ_CHECK(values.size() == shortest);
+    FUZZ_CHECK(times.size() == shortest);
 
     double offTime = 0.0;
     for (double t : offTimes)

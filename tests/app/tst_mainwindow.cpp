@@ -201,12 +201,13 @@ void TestMainWindow::startState()
 void TestMainWindow::menusAndToolBar()
 {
     const QList<QAction *> menus = m_window->menuBar()->actions();
-    QCOMPARE(menus.size(), 5);
+    QCOMPARE(menus.size(), 6);
     QCOMPARE(menus.at(0)->text(), QStringLiteral("工程"));
     QCOMPARE(menus.at(1)->text(), QStringLiteral("编辑"));
     QCOMPARE(menus.at(2)->text(), QStringLiteral("设置"));
     QCOMPARE(menus.at(3)->text(), QStringLiteral("显示"));
-    QCOMPARE(menus.at(4)->text(), QStringLiteral("语言 / Language"));
+    QCOMPARE(menus.at(4)->text(), QStringLiteral("物理反演"));
+    QCOMPARE(menus.at(5)->text(), QStringLiteral("语言 / Language"));
 
     QCOMPARE(actionNames(menus.at(0)->menu()->actions()),
              (QStringList{"", "actionOpen", "menuRecentProjects", "actionClose", "", "actionSave", "",
@@ -217,14 +218,16 @@ void TestMainWindow::menusAndToolBar()
                           "actionGridParamSetting"}));
     QCOMPARE(actionNames(menus.at(3)->menu()->actions()),
              (QStringList{"actionShowProjectIndex", "actionDisplayContours"}));
+    QCOMPARE(actionNames(menus.at(4)->menu()->actions()),
+             (QStringList{"actionPhysicalInversion_Setting", "actionPhysicalInversion_Run"}));
 
     auto *toolBar = m_window->findChild<QToolBar *>("mainToolBar");
     QVERIFY(toolBar->isEnabled());
     QCOMPARE(actionNames(toolBar->actions()),
              (QStringList{"actionOpen", "actionClose", "", "actionInv_Setting", "", "actionTrace_Setting", "",
                           "actionGridParamSetting", "", "actionSave", "", "actionExport", "",
-                          "actionDisplaySetting", "", "actionDisplayContours", "", "actionUndo", "actionRedo", "",
-                          "actionSaveFigure"}));
+                          "actionDisplaySetting", "", "actionDisplayContours", "", "actionPhysicalInversion_Setting",
+                          "actionPhysicalInversion_Run", "", "actionUndo", "actionRedo", "", "actionSaveFigure"}));
 }
 
 void TestMainWindow::actionTexts_data()

@@ -192,6 +192,9 @@ void TestMainWindowComposition::invSettingDialogRoundTrip()
                         shownConstraint = dialog->findChild<QLineEdit *>("lineEdit")->text();
                         dialog->findChild<QLineEdit *>("lineEdit_2")->setText("0.7");
                         dialog->findChild<QLineEdit *>("lineEdit_4")->setText("35.8");
+                        // Without parameters.ini the record's surface resistivity is 0,
+                        // which the dialog refuses.
+                        dialog->findChild<QLineEdit *>("baseReslineEdit_7")->setText("100");
                         dialog->findChild<QComboBox *>("comboBox")->setCurrentIndex(1);
                         dialog->findChild<QPushButton *>("OKButton")->click();
                     });
