@@ -283,95 +283,95 @@
     <name>Dialog_PhysicalInversion</name>
     <message>
         <source>物理反演设置</source>
-        <translation type="vanished">Physical inversion settings</translation>
+        <translation>Physical inversion settings</translation>
     </message>
     <message>
         <source>线圈与接收机</source>
-        <translation type="vanished">Loops and receiver</translation>
+        <translation>Loops and receiver</translation>
     </message>
     <message>
         <source>发射线圈长度 (m)</source>
-        <translation type="vanished">Transmitter loop length (m)</translation>
+        <translation>Transmitter loop length (m)</translation>
     </message>
     <message>
         <source>发射线圈宽度 (m)</source>
-        <translation type="vanished">Transmitter loop width (m)</translation>
+        <translation>Transmitter loop width (m)</translation>
     </message>
     <message>
         <source>发射线圈匝数</source>
-        <translation type="vanished">Transmitter loop turns</translation>
+        <translation>Transmitter loop turns</translation>
     </message>
     <message>
         <source>接收线圈有效面积 (m²)</source>
-        <translation type="vanished">Receiver coil effective area (m²)</translation>
+        <translation>Receiver coil effective area (m²)</translation>
     </message>
     <message>
         <source>接收增益</source>
-        <translation type="vanished">Receiver gain</translation>
+        <translation>Receiver gain</translation>
     </message>
     <message>
         <source>层状模型</source>
-        <translation type="vanished">Layered model</translation>
+        <translation>Layered model</translation>
     </message>
     <message>
         <source>层数</source>
-        <translation type="vanished">Number of layers</translation>
+        <translation>Number of layers</translation>
     </message>
     <message>
         <source>最大深度 (m，0 为自动)</source>
-        <translation type="vanished">Maximum depth (m, 0 = automatic)</translation>
+        <translation>Maximum depth (m, 0 = automatic)</translation>
     </message>
     <message>
         <source>噪声下限 (%)</source>
-        <translation type="vanished">Noise floor (%)</translation>
+        <translation>Noise floor (%)</translation>
     </message>
     <message>
         <source>反演方式与时间范围</source>
-        <translation type="vanished">Inversion mode and time range</translation>
+        <translation>Inversion mode and time range</translation>
     </message>
     <message>
         <source>横向约束反演</source>
-        <translation type="vanished">Laterally constrained inversion</translation>
+        <translation>Laterally constrained inversion</translation>
     </message>
     <message>
         <source>单点反演</source>
-        <translation type="vanished">Station by station</translation>
+        <translation>Station by station</translation>
     </message>
     <message>
         <source>横向约束强度</source>
-        <translation type="vanished">Lateral constraint strength</translation>
+        <translation>Lateral constraint strength</translation>
     </message>
     <message>
         <source>起始时间 (μs，0 为不限)</source>
-        <translation type="vanished">Start time (µs, 0 = no limit)</translation>
+        <translation>Start time (µs, 0 = no limit)</translation>
     </message>
     <message>
         <source>结束时间 (μs，0 为不限)</source>
-        <translation type="vanished">End time (µs, 0 = no limit)</translation>
+        <translation>End time (µs, 0 = no limit)</translation>
     </message>
     <message>
         <source>工程文件中缺少线圈参数（%1），请在上面输入，否则无法进行物理反演。</source>
-        <translation type="vanished">The project file lacks the loop parameters (%1). Enter them above; without them the physical inversion cannot run.</translation>
+        <translation>The project file lacks the loop parameters (%1). Enter them above; without them the physical inversion cannot run.</translation>
     </message>
     <message>
         <source>%1：请输入一个非负的数值。</source>
-        <translation type="vanished">%1: enter a number that is not negative.</translation>
+        <translation>%1: enter a number that is not negative.</translation>
     </message>
     <message>
         <source>%1：必须大于 0。</source>
-        <translation type="vanished">%1: must be greater than 0.</translation>
+        <translation>%1: must be greater than 0.</translation>
     </message>
     <message>
         <source>%1：至少 10 m，或 0 由最晚的时间门自动确定。</source>
-        <translation type="vanished">%1: at least 10 m, or 0 to derive it from the latest time gate.</translation>
+        <translation>%1: at least 10 m, or 0 to derive it from the latest time gate.</translation>
     </message>
     <message>
         <source>%1：应在 0 与 100 之间（例如 3）。</source>
-        <translation type="vanished">%1: must lie between 0 and 100 (e.g. 3).</translation>
+        <translation>%1: must lie between 0 and 100 (e.g. 3).</translation>
     </message>
     <message>
         <source>%1：必须晚于起始时间。</source>
-        <translation type="vanished">%1: must be later than the start time.</translation>
+        <translation>%1: must be later than the start time.</translation>
     </message>
 </context>
 <context>
@@ -547,19 +547,19 @@
     </message>
     <message>
         <source>变换剖面</source>
-        <translation type="vanished">Transform section</translation>
+        <translation>Transform section</translation>
     </message>
     <message>
         <source>显示视电阻率（变换）剖面</source>
-        <translation type="vanished">Show the apparent resistivity (transform) section</translation>
+        <translation>Show the apparent resistivity (transform) section</translation>
     </message>
     <message>
         <source>模型剖面</source>
-        <translation type="vanished">Model section</translation>
+        <translation>Model section</translation>
     </message>
     <message>
         <source>显示物理反演的层状模型剖面</source>
-        <translation type="vanished">Show the layered model section of the physical inversion</translation>
+        <translation>Show the layered model section of the physical inversion</translation>
     </message>
     <message>
         <source>视电阻率剖面图</source>
@@ -868,7 +868,7 @@ The file is not a readable OROVA project database.</translation>
     </message>
     <message>
         <source>正在处理测点… (%1/%2)</source>
-        <translation>Processing stations… (%1/%2)</translation>
+        <translation type="vanished">Processing stations… (%1/%2)</translation>
     </message>
     <message>
         <source>OROVA数据处理系统</source>
@@ -920,55 +920,55 @@ The file is not a readable OROVA project database.</translation>
     </message>
     <message>
         <source>物理反演设置</source>
-        <translation type="vanished">Physical inversion settings</translation>
+        <translation>Physical inversion settings</translation>
     </message>
     <message>
         <source>物理反演设置：线圈、层数、最大深度、噪声下限、横向约束</source>
-        <translation type="vanished">Physical inversion settings: loops, layers, maximum depth, noise floor, lateral constraint</translation>
+        <translation>Physical inversion settings: loops, layers, maximum depth, noise floor, lateral constraint</translation>
     </message>
     <message>
         <source>物理反演当前测线</source>
-        <translation type="vanished">Invert the current line (physical)</translation>
+        <translation>Invert the current line (physical)</translation>
     </message>
     <message>
         <source>对最后双击的测线进行物理反演（层状模型），结果保存在工程文件中</source>
-        <translation type="vanished">Invert the last double-clicked line for a layered earth model; the results are saved in the project file</translation>
+        <translation>Invert the last double-clicked line for a layered earth model; the results are saved in the project file</translation>
     </message>
     <message>
         <source>物理反演</source>
-        <translation type="vanished">Physical inversion</translation>
+        <translation>Physical inversion</translation>
     </message>
     <message>
         <source>请先双击一条测线。</source>
-        <translation type="vanished">Double-click a line first.</translation>
+        <translation>Double-click a line first.</translation>
     </message>
     <message>
         <source>物理反演失败：%1</source>
-        <translation type="vanished">Physical inversion failed: %1</translation>
+        <translation>Physical inversion failed: %1</translation>
     </message>
     <message>
         <source>物理反演已取消，已保存 %1 个测点的新模型</source>
-        <translation type="vanished">Physical inversion cancelled; new models of %1 stations saved</translation>
+        <translation>Physical inversion cancelled; new models of %1 stations saved</translation>
     </message>
     <message>
         <source>物理反演完成：%1 个测点</source>
-        <translation type="vanished">Physical inversion done: %1 stations</translation>
+        <translation>Physical inversion done: %1 stations</translation>
     </message>
     <message>
         <source>，%1 个测点数据不足未反演</source>
-        <translation type="vanished">, %1 stations not inverted for lack of data</translation>
+        <translation>, %1 stations not inverted for lack of data</translation>
     </message>
     <message>
         <source>无法写入 %1</source>
-        <translation type="vanished">Cannot write %1</translation>
+        <translation>Cannot write %1</translation>
     </message>
     <message>
         <source>物理反演模型导出失败：%1</source>
-        <translation type="vanished">Exporting the physical inversion model failed: %1</translation>
+        <translation>Exporting the physical inversion model failed: %1</translation>
     </message>
     <message>
         <source>已导出物理反演模型：%1</source>
-        <translation type="vanished">Physical inversion model exported: %1</translation>
+        <translation>Physical inversion model exported: %1</translation>
     </message>
     <message>
         <source>记录</source>
@@ -1006,42 +1006,42 @@ Save them?</translation>
     </message>
     <message>
         <source>检查文件…</source>
-        <translation type="vanished">Checking the file…</translation>
+        <translation>Checking the file…</translation>
     </message>
     <message>
         <source>备份…</source>
-        <translation type="vanished">Backing up…</translation>
+        <translation>Backing up…</translation>
     </message>
     <message>
         <source>处理测点 %1/%2</source>
-        <translation type="vanished">Processing station %1/%2</translation>
+        <translation>Processing station %1/%2</translation>
     </message>
     <message>
         <source>保存…</source>
-        <translation type="vanished">Saving…</translation>
+        <translation>Saving…</translation>
     </message>
 </context>
 <context>
     <name>ModelSectionPlot</name>
     <message>
         <source>高程 (m)</source>
-        <translation type="vanished">Elevation (m)</translation>
+        <translation>Elevation (m)</translation>
     </message>
     <message>
         <source>电阻率 (Ω·m)</source>
-        <translation type="vanished">Resistivity (Ω·m)</translation>
+        <translation>Resistivity (Ω·m)</translation>
     </message>
     <message>
         <source>物理反演模型剖面（该测线尚无模型）</source>
-        <translation type="vanished">Physical inversion model section (no models for this line yet)</translation>
+        <translation>Physical inversion model section (no models for this line yet)</translation>
     </message>
     <message>
         <source>物理反演模型剖面（%1 个测点的模型已过期，需重新反演）</source>
-        <translation type="vanished">Physical inversion model section (the models of %1 stations are out of date and need a new inversion)</translation>
+        <translation>Physical inversion model section (the models of %1 stations are out of date and need a new inversion)</translation>
     </message>
     <message>
         <source>物理反演模型剖面</source>
-        <translation type="vanished">Physical inversion model section</translation>
+        <translation>Physical inversion model section</translation>
     </message>
 </context>
 <context>
@@ -1070,43 +1070,43 @@ Save them?</translation>
     <name>PhysicalInversionController</name>
     <message>
         <source>请先双击一条测线。</source>
-        <translation type="vanished">Double-click a line first.</translation>
+        <translation>Double-click a line first.</translation>
     </message>
     <message>
         <source>上一次反演仍在进行。</source>
-        <translation type="vanished">The previous inversion is still running.</translation>
+        <translation>The previous inversion is still running.</translation>
     </message>
     <message>
         <source>物理反演设置无效：%1</source>
-        <translation type="vanished">The physical inversion settings are not valid: %1</translation>
+        <translation>The physical inversion settings are not valid: %1</translation>
     </message>
     <message>
         <source>测点 %1：%2</source>
-        <translation type="vanished">Station %1: %2</translation>
+        <translation>Station %1: %2</translation>
     </message>
     <message>
         <source>该测线没有可反演的测点。</source>
-        <translation type="vanished">This line has no stations that can be inverted.</translation>
+        <translation>This line has no stations that can be inverted.</translation>
     </message>
     <message>
         <source>物理反演</source>
-        <translation type="vanished">Physical inversion</translation>
+        <translation>Physical inversion</translation>
     </message>
     <message>
         <source>取消</source>
-        <translation type="vanished">Cancel</translation>
+        <translation>Cancel</translation>
     </message>
     <message>
         <source>横向约束反演：%1 个测点，第 %2 次迭代，拟合差 %3</source>
-        <translation type="vanished">Laterally constrained inversion: %1 stations, iteration %2, misfit %3</translation>
+        <translation>Laterally constrained inversion: %1 stations, iteration %2, misfit %3</translation>
     </message>
     <message>
         <source>横向约束反演：%1 个测点，正在计算第 1 次迭代…</source>
-        <translation type="vanished">Laterally constrained inversion: %1 stations, computing iteration 1…</translation>
+        <translation>Laterally constrained inversion: %1 stations, computing iteration 1…</translation>
     </message>
     <message>
         <source>单点反演：已完成 %1/%2 个测点</source>
-        <translation type="vanished">Station-by-station inversion: %1 of %2 stations done</translation>
+        <translation>Station-by-station inversion: %1 of %2 stations done</translation>
     </message>
 </context>
 <context>
@@ -1212,11 +1212,11 @@ Save them?</translation>
     <name>StationModelOverlay</name>
     <message>
         <source>层状模型  拟合差 χ = %1  DOI = %2 m</source>
-        <translation type="vanished">Layered model  misfit χ = %1  DOI = %2 m</translation>
+        <translation>Layered model  misfit χ = %1  DOI = %2 m</translation>
     </message>
     <message>
         <source>（模型已过期）</source>
-        <translation type="vanished"> (model out of date)</translation>
+        <translation> (model out of date)</translation>
     </message>
 </context>
 <context>
