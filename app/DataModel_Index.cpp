@@ -34,20 +34,6 @@ DataModel_Index::DataModel_Index(QObject *parent)
 
 }
 
-// Made on first use: opening and processing a project needs no widget, so
-// the batch tool runs without a GUI application.
-Dialog_InvParameters *DataModel_Index::invParamDialog()
-{
-    if (!m_invParamDialog) {
-        m_invParamDialog = new Dialog_InvParameters(nullptr);
-        connect(this, SIGNAL(InvPARAMDialogChanged(InvParam)), m_invParamDialog,
-                SLOT(onParamSettingChanged(InvParam)));
-        connect(m_invParamDialog, SIGNAL(ParametersChanged(InvParam)), this,
-                SLOT(onInvParametersChanged(InvParam)));
-    }
-    return m_invParamDialog;
-}
-
 DataModel_Index::~DataModel_Index()
 {
     // The loaded entities hand the shared engine to their samples: release
@@ -310,30 +296,6 @@ void DataModel_Index::onIndexClicked(int iLine, int iPoint, int iSample)
     }
 }
 
-void DataModel_Index::onIndexDoubleClicked(int iLine, int iPoint, int iSample, InvParam param)
-{
-    m_invParam = param;
-    m_curLineIndex = iLine;
-    m_curPointIndex = iPoint;
-    m_curSampleIndex = iSample;
-
-    if (!m_lineCollection || iLine < 0 || iLine >= m_lineCollection->count())
-        return;
-    auto lineIt = m_lineCollection->at(iLine);
-    if (lineIt.isEnd())
-        return;
-    Data_Line *line = lineIt.item;
-    line->db_ref();
-    line->setCalc(m_calc);
-
-    KIVO_Collection<Data_Point> *points = line->refDataPoint();
-    const int pointCount = points ? points->count() : 0;
-    if (iPoint >= 0 && iPoint < pointCount)
-        processPoint(line, iPoint, param);
-    else if (pointCount > 1)
-        processLine(line);
-}
-
 void DataModel_Index::processPoint(Data_Line *line, int iPoint, InvParam param)
 {
     const TEMSampleMODES algorithm = m_temMode;
@@ -371,26 +333,4 @@ void DataModel_Index::processPoint(Data_Line *line, int iPoint, InvParam param)
     emit GraphCoutour(section.grid, section.minTopo, param);
     emit Graph1DVisiable(true);
     emit DeliverLinePoints(m_curLineIndex, m_curPointIndex, m_lineCollection, algorithm);
-}
-
-void DataModel_Index::processLine(Data_Line *line)
-{
-    Dialog_InvParameters *dialog = invParamDialog();
-    emit InvPARAMDialogChanged(m_invParam);
-    dialog->exec();
-    emit curParamChanged(m_invParam);
-
-    SectionResult section = LineProcessor(m_calc).processLine(line, m_invParam, m_temMode,
-                                                              m_gridPattern, m_pgLength);
-    if (!section.hasSection())
-        return;
-
-    emit Graph2DCoutour(&section.matrix, &section.times, &section.names, section.grid,
-                        section.minTopo, m_invParam);
-    emit Graph1DVisiable(false);
-    if (!section.grid.isEmpty()) {
-        emit DeliverLineInvdataList(section.results, section.grid);
-        emit DeliverLineSectionDataList(&section.matrix, &section.times, &section.names);
-        emit QwtContourPlot(section.grid, m_invParam);
-    }
 }

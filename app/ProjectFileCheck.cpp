@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProjectFileCheck.h"
 
+#include "ChunkedReadVfs.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUuid>
 #include <QSqlDriver>
+#include <QUrl>
+#include <QUuid>
 #include <QVariant>
-
 
 #include <sqlite3.h>
 
@@ -177,11 +180,22 @@ ProjectFileCheck::Result ProjectFileCheck::inspect(const QString &fileName, int 
     const QString connection = QStringLiteral("ProjectFileCheck-") + QUuid::createUuid().toString();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        // Plain page reads: the structure check jumps between the tables'
-        // trees and the overflow chains, which a chunked reader would read
-        // many times over.
-        db.setDatabaseName(fileName);
-        const QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(0, busyTimeoutMs));
+        // The structure check reads every page of the file, most of them in
+        // the short runs of the recordings' overflow chains: read in chunks
+        // that serve the runs around each jump, with a system call per few
+        // runs instead of per page.
+        QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(0, busyTimeoutMs));
+        if (const char *vfs = ChunkedReadVfs::scatteredName()) {
+            // A URI, so that the connection can name the VFS; every byte of
+            // the path but the plain ones is escaped.
+            const QString path = QDir::cleanPath(info.absoluteFilePath());
+            db.setDatabaseName(QStringLiteral("file:%1?vfs=%2")
+                                   .arg(QString::fromLatin1(QUrl::toPercentEncoding(path, "/")),
+                                        QString::fromLatin1(vfs)));
+            options += QStringLiteral(";QSQLITE_OPEN_URI");
+        } else {
+            db.setDatabaseName(fileName);
+        }
         db.setConnectOptions(options);
         if (!db.open()) {
             verdict = result(Unreadable, db.lastError().text());

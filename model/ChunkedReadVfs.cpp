@@ -9,13 +9,46 @@
 
 namespace {
 
-constexpr int chunkBytes = 1 << 20;
-constexpr int windowCount = 2;
+constexpr int maxWindows = 16;
+
+// How a VFS keeps its chunks.
+struct Layout {
+    const char *name;
+    int chunkBytes;
+    int windowCount;
+    // Aligned: a chunk covers [k * chunkBytes, (k + 1) * chunkBytes) and the
+    // least recently used one is replaced. Otherwise a chunk starts at the
+    // page asked for and the chunks are replaced in turn.
+    bool aligned;
+    // Aligned only: a chunk is read whole at this miss within it; the misses
+    // before are read as asked. A chunk of which only a page or two is
+    // wanted then costs no more than those pages.
+    int missesToRead;
+};
+
+// Forward runs: the recordings of consecutive stations.
+const Layout forwardLayout = {"orova-chunked-read", 1 << 20, 2, false, 1};
+// A walk over the whole file's structure: the overflow chains of the
+// recordings are read in runs of a few pages, run after run backwards
+// through the file, each run after the page that holds its row; later the
+// walk comes back for single pages, one or two per chunk. Aligned chunks
+// serve the runs on either side of a jump; single pages are read alone.
+const Layout scatteredLayout = {"orova-chunked-scattered-read", 128 << 10, maxWindows, true, 3};
+
+constexpr int maxMisses = 64;
+
+// A chunk not read whole, and how often a page of it was asked for.
+struct Miss {
+    sqlite3_int64 start = -1;
+    int count = 0;
+    unsigned long long used = 0;
+};
 
 struct Window {
     char *data = nullptr;
     sqlite3_int64 start = -1; // -1: holds nothing
     int length = 0;
+    unsigned long long used = 0; // the file's read count at the last use
 };
 
 // The file as SQLite sees it; the default VFS's file follows it in the same
@@ -23,9 +56,12 @@ struct Window {
 struct ChunkedFile {
     sqlite3_file base;
     sqlite3_file *real;
+    const Layout *layout;
     bool chunked; // the main database file
-    Window windows[windowCount];
+    Window windows[maxWindows];
     int replaceNext;
+    unsigned long long reads;
+    Miss misses[maxMisses];
 };
 
 sqlite3_vfs g_vfs;
@@ -46,6 +82,34 @@ void forget(ChunkedFile *f)
 {
     for (Window &w : f->windows)
         w.start = -1;
+    for (Miss &m : f->misses)
+        m.start = -1;
+}
+
+// Counts a miss within the chunk at start; true when the chunk is to be
+// read whole now.
+bool readWhole(ChunkedFile *f, sqlite3_int64 start)
+{
+    if (f->layout->missesToRead <= 1)
+        return true;
+    Miss *slot = &f->misses[0];
+    for (Miss &m : f->misses) {
+        if (m.start == start) {
+            slot = &m;
+            break;
+        }
+        if (slot->start >= 0 && (m.start < 0 || m.used < slot->used))
+            slot = &m;
+    }
+    if (slot->start != start) {
+        slot->start = start;
+        slot->count = 0;
+    }
+    slot->used = f->reads;
+    if (++slot->count < f->layout->missesToRead)
+        return false;
+    slot->start = -1;
+    return true;
 }
 
 int fileClose(sqlite3_file *file)
@@ -58,43 +122,76 @@ int fileClose(sqlite3_file *file)
     return f->real->pMethods ? f->real->pMethods->xClose(f->real) : SQLITE_OK;
 }
 
+// The window that holds [offset, offset + amount), or null.
+Window *windowWith(ChunkedFile *f, int amount, sqlite3_int64 offset)
+{
+    for (int i = 0; i < f->layout->windowCount; ++i) {
+        Window &w = f->windows[i];
+        if (w.start >= 0 && offset >= w.start && offset + amount <= w.start + w.length)
+            return &w;
+    }
+    return nullptr;
+}
+
+// The window to fill next: in turn, or the least recently used.
+Window &windowToReplace(ChunkedFile *f)
+{
+    const int count = f->layout->windowCount;
+    if (!f->layout->aligned) {
+        Window &w = f->windows[f->replaceNext];
+        f->replaceNext = (f->replaceNext + 1) % count;
+        return w;
+    }
+    Window *oldest = &f->windows[0];
+    for (int i = 1; i < count && oldest->start >= 0; ++i) {
+        Window &w = f->windows[i];
+        if (w.start < 0 || w.used < oldest->used)
+            oldest = &w;
+    }
+    return *oldest;
+}
+
 int fileRead(sqlite3_file *file, void *buffer, int amount, sqlite3_int64 offset)
 {
     ChunkedFile *f = chunkedFile(file);
     sqlite3_file *real = f->real;
-    if (!f->chunked || amount <= 0 || amount > chunkBytes / 2)
+    const int chunkBytes = f->layout->chunkBytes;
+    if (!f->chunked || amount <= 0 || amount > chunkBytes / 2 || offset < 0)
         return real->pMethods->xRead(real, buffer, amount, offset);
 
-    for (const Window &w : f->windows) {
-        if (w.start >= 0 && offset >= w.start && offset + amount <= w.start + w.length) {
-            std::memcpy(buffer, w.data + (offset - w.start), size_t(amount));
-            return SQLITE_OK;
-        }
+    ++f->reads;
+    if (Window *w = windowWith(f, amount, offset)) {
+        w->used = f->reads;
+        std::memcpy(buffer, w->data + (offset - w->start), size_t(amount));
+        return SQLITE_OK;
     }
 
-    // Pages are read forward: the next chunk starts at the page asked for.
-    Window &w = f->windows[f->replaceNext];
-    f->replaceNext = (f->replaceNext + 1) % windowCount;
+    const sqlite3_int64 start = f->layout->aligned ? offset - offset % chunkBytes : offset;
+    // A request across an aligned chunk's end is read as asked.
+    if (offset + amount > start + chunkBytes || !readWhole(f, start))
+        return real->pMethods->xRead(real, buffer, amount, offset);
+    Window &w = windowToReplace(f);
     w.start = -1;
     if (!w.data)
         w.data = static_cast<char *>(sqlite3_malloc(chunkBytes));
     if (!w.data)
         return real->pMethods->xRead(real, buffer, amount, offset);
-    const int rc = real->pMethods->xRead(real, w.data, chunkBytes, offset);
+    const int rc = real->pMethods->xRead(real, w.data, chunkBytes, start);
     int length = 0;
     if (rc == SQLITE_OK) {
         length = chunkBytes;
     } else if (rc == SQLITE_IOERR_SHORT_READ) {
         // The end of the file: only the bytes before it are data.
         sqlite3_int64 size = 0;
-        if (real->pMethods->xFileSize(real, &size) == SQLITE_OK && size > offset)
-            length = int(std::min<sqlite3_int64>(chunkBytes, size - offset));
+        if (real->pMethods->xFileSize(real, &size) == SQLITE_OK && size > start)
+            length = int(std::min<sqlite3_int64>(chunkBytes, size - start));
     }
-    if (length < amount) // an error, or a request past the end: as the file answers it
+    if (start + length < offset + amount) // an error, or a request past the end: as the file answers it
         return real->pMethods->xRead(real, buffer, amount, offset);
-    w.start = offset;
+    w.start = start;
     w.length = length;
-    std::memcpy(buffer, w.data, size_t(amount));
+    w.used = f->reads;
+    std::memcpy(buffer, w.data + (offset - start), size_t(amount));
     return SQLITE_OK;
 }
 
@@ -199,15 +296,19 @@ int fileUnfetch(sqlite3_file *, sqlite3_int64, void *)
     return SQLITE_OK;
 }
 
-int vfsOpen(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, int *outFlags)
+int vfsOpen(sqlite3_vfs *vfs, const char *name, sqlite3_file *file, int flags, int *outFlags)
 {
     ChunkedFile *f = chunkedFile(file);
     f->base.pMethods = nullptr;
     f->real = reinterpret_cast<sqlite3_file *>(f + 1);
+    f->layout = static_cast<const Layout *>(vfs->pAppData);
     f->chunked = (flags & SQLITE_OPEN_MAIN_DB) != 0;
     for (Window &w : f->windows)
         w = Window();
+    for (Miss &m : f->misses)
+        m = Miss();
     f->replaceNext = 0;
+    f->reads = 0;
     const int rc = g_real->xOpen(g_real, name, f->real, flags, outFlags);
     // SQLite closes the file through these methods whenever the default
     // VFS left its own set, even after a failed open.
@@ -216,11 +317,8 @@ int vfsOpen(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, int 
     return rc;
 }
 
-bool registerVfs()
+void setUpMethods()
 {
-    g_real = sqlite3_vfs_find(nullptr);
-    if (!g_real)
-        return false;
     g_methods = sqlite3_io_methods{};
     g_methods.iVersion = 3;
     g_methods.xClose = fileClose;
@@ -241,22 +339,46 @@ bool registerVfs()
     g_methods.xShmUnmap = fileShmUnmap;
     g_methods.xFetch = fileFetch;
     g_methods.xUnfetch = fileUnfetch;
-
-    // Everything but opening files is the default VFS's own.
-    g_vfs = *g_real;
-    g_vfs.pNext = nullptr;
-    g_vfs.szOsFile = int(sizeof(ChunkedFile)) + g_real->szOsFile;
-    g_vfs.zName = "orova-chunked-read";
-    g_vfs.xOpen = vfsOpen;
-    return sqlite3_vfs_register(&g_vfs, 0) == SQLITE_OK;
 }
+
+// Everything but opening files is the default VFS's own.
+bool registerVfs(sqlite3_vfs *vfs, const Layout &layout)
+{
+    *vfs = *g_real;
+    vfs->pNext = nullptr;
+    vfs->szOsFile = int(sizeof(ChunkedFile)) + g_real->szOsFile;
+    vfs->zName = layout.name;
+    vfs->pAppData = const_cast<Layout *>(&layout);
+    vfs->xOpen = vfsOpen;
+    return sqlite3_vfs_register(vfs, 0) == SQLITE_OK;
+}
+
+sqlite3_vfs g_scatteredVfs;
+bool g_forwardRegistered = false;
+bool g_scatteredRegistered = false;
+
+void registerAll()
+{
+    g_real = sqlite3_vfs_find(nullptr);
+    if (!g_real)
+        return;
+    setUpMethods();
+    g_forwardRegistered = registerVfs(&g_vfs, forwardLayout);
+    g_scatteredRegistered = registerVfs(&g_scatteredVfs, scatteredLayout);
+}
+
+std::once_flag g_once;
 
 } // namespace
 
 const char *ChunkedReadVfs::name()
 {
-    static std::once_flag once;
-    static bool registered = false;
-    std::call_once(once, [] { registered = registerVfs(); });
-    return registered ? g_vfs.zName : nullptr;
+    std::call_once(g_once, registerAll);
+    return g_forwardRegistered ? g_vfs.zName : nullptr;
+}
+
+const char *ChunkedReadVfs::scatteredName()
+{
+    std::call_once(g_once, registerAll);
+    return g_scatteredRegistered ? g_scatteredVfs.zName : nullptr;
 }
