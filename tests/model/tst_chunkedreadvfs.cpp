@@ -58,7 +58,9 @@ bool insertBlob(const Connection &c, int size, int seed)
 } // namespace
 
 // Reading a database file in large chunks must give exactly what page-by-page
-// reading gives, and never a chunk from before the file changed.
+// reading gives, and never a chunk from before the file changed: for chunks
+// that start at the page asked for, and for aligned chunks read whole only
+// after a few misses within them.
 class TestChunkedReadVfs : public QObject
 {
     Q_OBJECT
@@ -67,6 +69,7 @@ private slots:
     void init();
     void readsWhatTheDefaultReads_data();
     void readsWhatTheDefaultReads();
+    void seesChangesMadeBetweenItsTransactions_data();
     void seesChangesMadeBetweenItsTransactions();
 
 private:
@@ -74,31 +77,52 @@ private:
     QString m_path;
 };
 
+namespace
+{
+
+const char *vfsNamed(const QByteArray &which)
+{
+    return which == "scattered" ? ChunkedReadVfs::scatteredName() : ChunkedReadVfs::name();
+}
+
+} // namespace
+
 void TestChunkedReadVfs::init()
 {
     m_dir.reset(new QTemporaryDir);
     QVERIFY(m_dir->isValid());
     m_path = m_dir->filePath(QStringLiteral("chunks.db"));
     QVERIFY(ChunkedReadVfs::name());
+    QVERIFY(ChunkedReadVfs::scatteredName());
+    QVERIFY(qstrcmp(ChunkedReadVfs::name(), ChunkedReadVfs::scatteredName()) != 0);
 }
 
 void TestChunkedReadVfs::readsWhatTheDefaultReads_data()
 {
+    QTest::addColumn<QByteArray>("vfs");
     QTest::addColumn<int>("pageSize");
     QTest::addColumn<QVector<int>>("blobSizes");
 
     QVector<int> survey; // recordings of a few tens of kilobytes
     for (int i = 0; i < 150; ++i)
         survey << 32000 << 32000 << 8 << 3200 << 1600;
-    QTest::newRow("survey-like, 4 KiB pages") << 4096 << survey;
-    QTest::newRow("survey-like, 1 KiB pages") << 1024 << survey;
-    // Larger than a chunk, and than half a chunk (read past the chunks).
-    QTest::newRow("large values") << 4096 << QVector<int>{3 << 20, 700000, 5, 1 << 20, 524289, 12};
-    QTest::newRow("a small file") << 4096 << QVector<int>{1, 100, 5000};
+    for (const char *vfs : {"forward", "scattered"}) {
+        const auto row = [vfs](const char *name) -> QTestData & {
+            return QTest::addRow("%s, %s", vfs, name) << QByteArray(vfs);
+        };
+        row("survey-like, 4 KiB pages") << 4096 << survey;
+        row("survey-like, 1 KiB pages") << 1024 << survey;
+        // Pages as large as half an aligned chunk, and larger.
+        row("survey-like, 64 KiB pages") << 65536 << survey;
+        // Larger than a chunk, and than half a chunk (read past the chunks).
+        row("large values") << 4096 << QVector<int>{3 << 20, 700000, 5, 1 << 20, 524289, 12};
+        row("a small file") << 4096 << QVector<int>{1, 100, 5000};
+    }
 }
 
 void TestChunkedReadVfs::readsWhatTheDefaultReads()
 {
+    QFETCH(QByteArray, vfs);
     QFETCH(int, pageSize);
     QFETCH(QVector<int>, blobSizes);
     {
@@ -112,7 +136,7 @@ void TestChunkedReadVfs::readsWhatTheDefaultReads()
     }
 
     const Connection plain(m_path, SQLITE_OPEN_READONLY, nullptr);
-    const Connection chunked(m_path, SQLITE_OPEN_READONLY, ChunkedReadVfs::name());
+    const Connection chunked(m_path, SQLITE_OPEN_READONLY, vfsNamed(vfs));
     const QByteArray expected = tableHash(plain);
     QVERIFY(!expected.isEmpty());
     QCOMPARE(tableHash(chunked), expected);
@@ -125,14 +149,22 @@ void TestChunkedReadVfs::readsWhatTheDefaultReads()
     sqlite3_finalize(check);
 }
 
+void TestChunkedReadVfs::seesChangesMadeBetweenItsTransactions_data()
+{
+    QTest::addColumn<QByteArray>("vfs");
+    QTest::newRow("forward") << QByteArray("forward");
+    QTest::newRow("scattered") << QByteArray("scattered");
+}
+
 void TestChunkedReadVfs::seesChangesMadeBetweenItsTransactions()
 {
+    QFETCH(QByteArray, vfs);
     Connection writer(m_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     QVERIFY(writer.exec("CREATE TABLE Blobs (ID INTEGER PRIMARY KEY, DATA BLOB)"));
     for (int i = 0; i < 40; ++i)
         QVERIFY(insertBlob(writer, 30000, i));
 
-    const Connection chunked(m_path, SQLITE_OPEN_READONLY, ChunkedReadVfs::name());
+    const Connection chunked(m_path, SQLITE_OPEN_READONLY, vfsNamed(vfs));
     const Connection plain(m_path, SQLITE_OPEN_READONLY, nullptr);
     QCOMPARE(tableHash(chunked), tableHash(plain));
 

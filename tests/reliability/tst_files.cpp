@@ -178,6 +178,8 @@ private slots:
     // The inspection alone.
     void inspect_data();
     void inspect();
+    void inspectOddFileNames_data();
+    void inspectOddFileNames();
     void inspectLocked_data();
     void inspectLocked();
     void inspectReadOnly_data();
@@ -409,6 +411,45 @@ void TestFiles::inspect()
     QCOMPARE(text.isEmpty(), result.usable());
     if (!result.usable())
         QVERIFY(text.contains(path));
+}
+
+// The inspection opens the file by a URI (to name the reader it uses): the
+// characters a URI gives a meaning must still name the file itself.
+void TestFiles::inspectOddFileNames_data()
+{
+    QTest::addColumn<Fixture>("fixture");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<ProjectFileCheck::Verdict>("verdict");
+
+    const QStringList names = {QStringLiteral("survey ? line#3.OROVA"), QStringLiteral("100%25 done&x=1.OROVA"),
+                               QStringLiteral("测线 二.OROVA"), QStringLiteral("file:p.OROVA")};
+    for (const QString &name : names) {
+        QTest::addRow("valid: %s", qPrintable(name)) << ValidProject << name << ProjectFileCheck::Usable;
+        QTest::addRow("truncated: %s", qPrintable(name)) << TruncatedHalf << name << ProjectFileCheck::Damaged;
+    }
+}
+
+void TestFiles::inspectOddFileNames()
+{
+    QFETCH(Fixture, fixture);
+    QFETCH(QString, name);
+    QFETCH(ProjectFileCheck::Verdict, verdict);
+
+    const QString path = makeFixture(fixture, name);
+    const QMap<QString, QByteArray> before = snapshot(m_dir->path());
+    const ProjectFileCheck::Result result = ProjectFileCheck::inspect(path, 200);
+    QVERIFY2(result.verdict == verdict,
+             qPrintable(QStringLiteral("%1 (%2)")
+                            .arg(QLatin1String(ProjectFileCheck::verdictName(result.verdict)), result.detail)));
+    QCOMPARE(snapshot(m_dir->path()), before);
+
+    // A name relative to the working directory names the same file.
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    const ProjectFileCheck::Verdict relative = ProjectFileCheck::inspect(name, 200).verdict;
+    QVERIFY(QDir::setCurrent(previous));
+    QCOMPARE(relative, verdict);
+    QCOMPARE(snapshot(m_dir->path()), before);
 }
 
 void TestFiles::inspectLocked_data()
