@@ -249,27 +249,6 @@ void MainWindow::onStationChannelsReplaced(Data_Point *point)
 
 // ---- project actions -------------------------------------------------------
 
-// Writes through a temporary file in the backup's directory that is renamed
-// only once complete, so an interrupted copy never leaves a partial backup
-// that a later open would take for the real one.
-bool MainWindow::writeBackup(QIODevice *source, const QString &backup)
-{
-    QSaveFile out(backup);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    char buffer[1 << 16];
-    for (;;) {
-        const qint64 n = source->read(buffer, sizeof buffer);
-        if (n < 0 || (n > 0 && out.write(buffer, n) != n)) {
-            out.cancelWriting();
-            break;
-        }
-        if (n == 0)
-            break;
-    }
-    return out.commit();
-}
-
 void MainWindow::on_actionOpen_triggered()
 {
     // The event loop turns during an open: a second Open is ignored.

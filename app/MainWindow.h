@@ -35,7 +35,6 @@ class LibKIVO;
 class QAction;
 class QCloseEvent;
 class RecentProjectsMenu;
-class QIODevice;
 class QMenu;
 class QSettings;
 class QUndoStack;
@@ -61,9 +60,6 @@ public:
     // Name of the one-time backup copy of a project file: same directory,
     // the base name up to its first dot, "_raw.OROVA".
     static QString backupFileName(const QString &projectFile);
-    // Copies everything readable from source into the backup file; the file
-    // appears only when the copy is complete. False on any read or write error.
-    static bool writeBackup(QIODevice *source, const QString &backup);
 
     LibKIVO *session() const { return m_session; }
     DataModel_Index *dataModelIndex() const { return m_dataModelIndex; }

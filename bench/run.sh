@@ -52,6 +52,11 @@ QT_QPA_PLATFORM=offscreen "$BENCH" \
   --minimal-sql "$BUILD_DIR/bench/orova-minimal-sql" --minimal-widgets "$BUILD_DIR/bench/orova-minimal-widgets" \
   --repetitions "$REPETITIONS"
 
+# One drag step in the point view: real mouse events on the workstation's
+# widgets, offscreen, at a station in the middle of the first line.
+cmake --build "$BUILD_DIR" --target orova-bench-drag -j2 >/dev/null
+"$BUILD_DIR/bench/orova-bench-drag" --survey "$LINES"
+
 # The physical inversion's solvers on synthetic soundings of the forward model
 # (no survey file): one station's smooth inversion against one forward
 # response, the time of a line, and the growth of the laterally constrained

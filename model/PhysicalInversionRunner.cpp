@@ -3,7 +3,7 @@
 
 #include "Data_Line.h"
 #include "Data_Point.h"
-#include "NormalisedDepthOfInvestigation.h"
+#include "DepthOfInvestigation.h"
 #include "KIVO_Collection.h"
 #include "LayerGrid.h"
 #include "ApparentResistivity.h"
@@ -57,7 +57,7 @@ StationModel modelOf(const StationSounding &s, const SoundingFit &fit, const Lin
     Eigen::VectorXd relError(s.gateCount());
     for (int i = 0; i < s.gateCount(); ++i)
         relError[i] = s.stdError.at(i) / s.observed.at(i);
-    const double doi = NormalisedDepthOfInvestigation::depthM(fit.jacobian, relError, job.thicknessM);
+    const double doi = DepthOfInvestigation::depthM(fit.jacobian, relError, job.thicknessM);
     m.doiM = std::isfinite(doi) ? doi : 0.0;
     m.misfit = std::isfinite(fit.chi) ? fit.chi : 0.0;
     m.converged = fit.converged;

@@ -142,6 +142,8 @@ Form_1DGraph::Form_1DGraph(QWidget *parent)
     connect(m_controlForm, SIGNAL(LineSeriesMoveStatusChanged(bool)), m_chart, SLOT(LineMovedStatusChanged(bool)));
     connect(m_chart, SIGNAL(onMouseMoveComplete()), this, SLOT(onInvSeriesUpdated()));
     connect(m_chart, SIGNAL(onMouseMoveComplete()), this, SLOT(updateSectionUI()));
+    // The section catches up with the last values of a drag.
+    connect(m_chart, &Chart::onMouseMoveComplete, this, &Form_1DGraph::queueDragStep);
     connect(m_chart, &Chart::editSeriesDragged, this, &Form_1DGraph::onDecayDragged);
 
     FigureExport::addSaveAction(m_chartView, tr("衰减曲线"));
@@ -164,6 +166,7 @@ QList<QWidget *> Form_1DGraph::figures() const
 void Form_1DGraph::onDecayDragged(const QVector<QPointF> &before, const QVector<QPointF> &after, int drag,
                                   bool lineMove)
 {
+    queueDragStep();
     if (!m_undoStack)
         return;
     // The picked channel: the first one the drag changed.
@@ -185,6 +188,7 @@ void Form_1DGraph::restoreDecayPoints(const QVector<QPointF> &points)
     m_decayPoints->replace(points);
     onInvSeriesUpdated();
     updateSectionUI();
+    queueDragStep();
 }
 
 // The point is drawn before the form is first shown. QtCharts keeps an
@@ -331,24 +335,74 @@ void Form_1DGraph::drawInversion(const QVector<double> &resistivities, const QVe
     m_modelOverlay->redraw();
 }
 
+void Form_1DGraph::shownDecay(QVector<double> *times, QVector<double> *values) const
+{
+    if (!m_decayPoints)
+        return;
+    const QVector<QPointF> points = m_decayPoints->pointsVector();
+    values->reserve(points.size());
+    times->reserve(points.size());
+    for (const QPointF &p : points) {
+        values->append(p.y());
+        times->append(p.x());
+    }
+}
+
+void Form_1DGraph::redrawPointInversion(const QVector<double> &times, const QVector<double> &values, bool inPlace)
+{
+    m_editedValues = values;
+    QVector<double> resistivities, depths;
+    m_calc->invertPoint(values, times, m_current, resistivities, depths, m_invParam);
+    if (!inPlace || !m_invPoints || m_invPoints->chart() != m_invChart) {
+        drawInversion(resistivities, depths, true);
+        return;
+    }
+    // The same points as drawInversion draws after an edit, moved into the
+    // series on screen: the chart lays itself out and paints once.
+    const int layers = std::min(resistivities.size(), depths.size());
+    QVector<QPointF> points;
+    points.reserve(layers);
+    for (int j = 0; j < layers; ++j)
+        points.append(QPointF(std::trunc(-depths.at(j)), std::trunc(resistivities.at(j))));
+    m_invPoints->replace(points);
+    if (!depths.isEmpty()) {
+        const double deepest = *std::min_element(depths.cbegin(), depths.cend());
+        if (std::isfinite(deepest))
+            m_invAxisX->setMax(-deepest);
+    }
+    fitDepthLabels();
+}
+
 void Form_1DGraph::onInvSeriesUpdated()
 {
     QVector<double> values, times;
-    if (m_decayPoints) {
-        const QVector<QPointF> points = m_decayPoints->pointsVector();
-        values.reserve(points.size());
-        times.reserve(points.size());
-        for (const QPointF &p : points) {
-            values.append(p.y());
-            times.append(p.x());
-        }
-    }
-    m_editedValues = values;
+    shownDecay(&times, &values);
     emit decayEdited(times, values);
+    redrawPointInversion(times, values, false);
+}
 
-    QVector<double> resistivities, depths;
-    m_calc->invertPoint(values, times, m_current, resistivities, depths, m_invParam);
-    drawInversion(resistivities, depths, true);
+// Steps that arrived while this one was queued have only moved the points;
+// drawing the latest values draws them all. The station's physical model
+// follows at the release (decayEdited), not at every step.
+void Form_1DGraph::queueDragStep()
+{
+    if (m_dragStepQueued)
+        return;
+    m_dragStepQueued = true;
+    QMetaObject::invokeMethod(this, &Form_1DGraph::followDragStep, Qt::QueuedConnection);
+}
+
+void Form_1DGraph::followDragStep()
+{
+    m_dragStepQueued = false;
+    QVector<double> values, times;
+    shownDecay(&times, &values);
+    if (values != m_editedValues) {
+        redrawPointInversion(times, values, true);
+        updateSectionUI();
+    }
+    if (m_sectionStale)
+        redrawSection();
 }
 
 void Form_1DGraph::clearProfileCurves()
@@ -380,8 +434,11 @@ void Form_1DGraph::updateSectionUI()
 {
     if (m_curStationIndex >= 0) {
         for (int i = 0; i < m_channelTimes.size() && i < m_editedValues.size() && i < m_sectionMatrix.size(); ++i) {
-            if (m_curStationIndex < m_sectionMatrix.at(i).size())
+            if (m_curStationIndex < m_sectionMatrix.at(i).size()
+                && m_sectionMatrix.at(i).at(m_curStationIndex) != m_editedValues.at(i)) {
                 m_sectionMatrix[i][m_curStationIndex] = m_editedValues.at(i);
+                m_sectionStale = true;
+            }
         }
     }
 
@@ -398,6 +455,7 @@ void Form_1DGraph::onSectionLineGraph(QVector<QVector<double> > *RecvDataMatrix,
                                       QVector<double> *RecvNames, double pointName, QVector<double> *offtimes)
 {
     m_curStationIndex = -1;
+    m_sectionStale = false;
     const QVector<QVector<double> > matrix = RecvDataMatrix ? *RecvDataMatrix : QVector<QVector<double> >();
     const QVector<double> names = RecvNames ? *RecvNames : QVector<double>();
 
@@ -482,9 +540,9 @@ void Form_1DGraph::onGraphCoutour(QList<DataType_ResultData> &data, QList<double
     m_isoLine->drawSection(data, param, true);
 }
 
-bool Form_1DGraph::saveDataToDB(int iLine, int iPoint, KIVO_Collection<Data_Line> *collection_Data_Line,
-                                int TEMMODE)
+void Form_1DGraph::redrawSection()
 {
+    m_sectionStale = false;
     QList<DataType_ResultData> results;
     // The profile inversion sets the turn-off time per station; keep ours.
     InvParam profileParam = m_invParam;
@@ -494,6 +552,12 @@ bool Form_1DGraph::saveDataToDB(int iLine, int iPoint, KIVO_Collection<Data_Line
     Data_GridFilter gridFilter;
     QList<DataType_ResultData> gridded = gridFilter.buildSection(results, m_invParam, FixedGrid, 5.0);
     m_contourUpdate->updateContour(m_isoLine, gridded, m_invParam, true);
+}
+
+bool Form_1DGraph::saveDataToDB(int iLine, int iPoint, KIVO_Collection<Data_Line> *collection_Data_Line,
+                                int TEMMODE)
+{
+    redrawSection();
 
     if (!collection_Data_Line || iLine < 0 || iLine >= collection_Data_Line->count())
         return true;

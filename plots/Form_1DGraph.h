@@ -125,6 +125,9 @@ public slots:
 
 private slots:
     void onDecayDragged(const QVector<QPointF> &before, const QVector<QPointF> &after, int drag, bool lineMove);
+    // One drag step drawn: the station's inversion, the profile and the
+    // section of the neighbourhood follow the values on screen.
+    void followDragStep();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -136,6 +139,15 @@ private:
     void drawInversion(const QVector<double> &resistivities, const QVector<double> &depths, bool wholeNumbers);
     void clearProfileCurves();
     QwtPlotCurve *newChannelCurve(int channel) const;
+    // The decay points' values and times as shown.
+    void shownDecay(QVector<double> *times, QVector<double> *values) const;
+    // inPlace: moves the points of the series on screen (a drag step);
+    // otherwise the series is replaced as after a finished drag.
+    void redrawPointInversion(const QVector<double> &times, const QVector<double> &values, bool inPlace);
+    // Re-inverts the neighbourhood from the profile matrix and redraws the
+    // section as a save does (fixed 5 m grid).
+    void redrawSection();
+    void queueDragStep();
 
     Ui::Form_1DGraph *ui;
 
@@ -183,4 +195,9 @@ private:
     double m_axisYMin = 1e-7;
 
     QUndoStack *m_undoStack = nullptr;
+    // A drag step waits in the event queue: further steps only move the
+    // points, and the one queued step draws the latest of them.
+    bool m_dragStepQueued = false;
+    // The profile matrix holds edited values the section does not show yet.
+    bool m_sectionStale = false;
 };

@@ -20,6 +20,8 @@ Graph_IsoLine::Graph_IsoLine(QWidget *parent)
 {
     setAutoReplot(false);
     setLineWidth(1);
+    // The raster's value() is safe for concurrent threads: one per core.
+    m_spectrogram->setRenderThreadCount(0);
     for (int axis = 0; axis < QwtPlot::axisCnt; ++axis) {
         axisWidget(axis)->setMargin(0);
         axisScaleDraw(axis)->enableComponent(QwtAbstractScaleDraw::Backbone, false);

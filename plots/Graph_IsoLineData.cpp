@@ -9,7 +9,10 @@
 #include <gsl/gsl_spline.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -43,10 +46,24 @@ thread_local gsl_interp_accel depthAccel{0, 0, 0};
 // guess, checked against the positions of the data at hand.
 thread_local int bracketHint = 0;
 
+// Each station's value at the depth of the row being drawn on this thread:
+// every pixel of a row between two stations needs the same two values, so
+// each station's spline is evaluated once per row instead of once per pixel.
+struct RowValues {
+    quint64 generation = 0;
+    double y = std::numeric_limits<double>::quiet_NaN();
+    std::vector<signed char> state; // -1 not evaluated, 0 outside the station's depths, 1 inside
+    std::vector<double> value;
+};
+thread_local RowValues rowValues;
+
+std::atomic<quint64> nextGeneration{1};
+
 } // namespace
 
 Graph_IsoLineData::Graph_IsoLineData(QObject *parent)
     : QObject(parent)
+    , m_generation(nextGeneration++)
 {
     GslErrorHandler::switchOff();
 }
@@ -69,6 +86,7 @@ void Graph_IsoLineData::clearSplines()
 
 void Graph_IsoLineData::setSectionData(const QList<DataType_ResultData> &data, InvParam param)
 {
+    m_generation = nextGeneration++;
     m_elevationEnabled = param.TopoUsed;
     m_stations.clear();
     for (const DataType_ResultData &station : data) {
@@ -207,7 +225,23 @@ bool Graph_IsoLineData::findBracket(double x, int &left) const
     return false;
 }
 
-bool Graph_IsoLineData::evalStation(const StationCurve &station, double y, double &v) const
+bool Graph_IsoLineData::evalStation(int index, double y, double &v) const
+{
+    RowValues &row = rowValues;
+    if (row.generation != m_generation || !(row.y == y)) {
+        row.generation = m_generation;
+        row.y = y;
+        row.state.assign(size_t(m_curves.size()), -1);
+        row.value.resize(size_t(m_curves.size()));
+    }
+    signed char &state = row.state[size_t(index)];
+    if (state < 0)
+        state = evalSpline(m_curves[index], y, row.value[size_t(index)]) ? 1 : 0;
+    v = row.value[size_t(index)];
+    return state == 1;
+}
+
+bool Graph_IsoLineData::evalSpline(const StationCurve &station, double y, double &v) const
 {
     if (!(y >= station.bottom && y <= station.top))
         return false;
@@ -250,14 +284,14 @@ double Graph_IsoLineData::value(double x, double y) const
     // depth range does not reach y.
     if (x == P || x == Q) {
         double v = 0.0;
-        if (!evalStation(x == P ? L : R, y, v))
+        if (!evalStation(x == P ? left : left + 1, y, v))
             return applyMask(x, y, b);
         return applyMask(x, y, std::isnan(v) ? b : std::max(v, b + 1.0));
     }
 
     double vL = 0.0, vR = 0.0;
-    const bool inL = evalStation(L, y, vL);
-    const bool inR = evalStation(R, y, vR);
+    const bool inL = evalStation(left, y, vL);
+    const bool inR = evalStation(left + 1, y, vR);
 
     double v = b;
     if (inL && inR) {

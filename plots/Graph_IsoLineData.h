@@ -17,7 +17,8 @@
 // depth y), interpolated between the two stations around x from one spline
 // per station (resistivity over depth), with a slanted boundary where the
 // depth ranges of the two stations differ, and blanked above the terrain.
-// value() keeps no lookup cache, so it is safe for concurrent render threads.
+// value() keeps its lookup aids per thread, so it is safe for concurrent
+// render threads.
 class Graph_IsoLineData : public QObject, public QwtRasterData
 {
     Q_OBJECT
@@ -55,9 +56,13 @@ private:
 
     void clearSplines();
     bool findBracket(double x, int &left) const;
-    bool evalStation(const StationCurve &station, double y, double &v) const;
+    // Station `index` at depth y; false where its depth range does not reach y.
+    bool evalStation(int index, double y, double &v) const;
+    bool evalSpline(const StationCurve &station, double y, double &v) const;
     double applyMask(double x, double y, double v) const;
 
+    // Tells this data's per-thread row values from those of earlier data.
+    quint64 m_generation = 0;
     double m_background = 0.0;
     QList<DataType_ResultData> m_stations;
     QVector<StationCurve> m_curves;

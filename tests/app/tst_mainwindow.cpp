@@ -9,7 +9,6 @@
 #include "../dialogs/ScriptedUserInteraction.h"
 
 #include <QAction>
-#include <QBuffer>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
@@ -81,7 +80,6 @@ private slots:
     void backupMadeOnlyOnce();
     void existingBackupLeftUntouched();
     void failedBackupOpensNothing();
-    void interruptedBackupLeavesNoFile();
     void unreadableProjectOpensNothing();
     void notADatabase_data();
     void notADatabase();
@@ -427,44 +425,6 @@ void TestMainWindow::failedBackupOpensNothing()
 }
 
 // Delivers some data, then fails like a disk or network read error.
-class FailingDevice : public QIODevice
-{
-public:
-    explicit FailingDevice(qint64 goodBytes) : m_left(goodBytes) { open(QIODevice::ReadOnly); }
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
-    {
-        if (m_left <= 0)
-            return -1;
-        const qint64 n = qMin(maxSize, m_left);
-        memset(data, 'x', size_t(n));
-        m_left -= n;
-        return n;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    qint64 m_left;
-};
-
-void TestMainWindow::interruptedBackupLeavesNoFile()
-{
-    // Several chunks are written before the source fails: neither the backup
-    // nor a temporary file may remain.
-    FailingDevice source(300 * 1024);
-    QVERIFY(!MainWindow::writeBackup(&source, m_dir->filePath("x_raw.OROVA")));
-    QVERIFY(directoryEntries().isEmpty());
-
-    const QByteArray content(200 * 1024 + 17, 'q');
-    QBuffer complete;
-    complete.setData(content);
-    QVERIFY(complete.open(QIODevice::ReadOnly));
-    QVERIFY(MainWindow::writeBackup(&complete, m_dir->filePath("x_raw.OROVA")));
-    QCOMPARE(readAll(m_dir->filePath("x_raw.OROVA")), content);
-    QCOMPARE(directoryEntries(), QStringList{"x_raw.OROVA"});
-}
-
 void TestMainWindow::unreadableProjectOpensNothing()
 {
     // A project path whose reads fail (here a link to unreadable memory):

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The section raster remembers, per render thread, the last station bracket
-// and depth interval it found. These tests compare rasters rendered in row
+// and depth interval it found, and each station's value at the row drawn. These tests compare rasters rendered in row
 // order, in other orders, on several threads and with two sections
 // interleaved against values computed from scratch.
 #include "Graph_IsoLineData.h"
@@ -178,11 +178,17 @@ void tst_Graph_IsoLineData_lookup::interleavedSectionsDoNotMix()
         QVERIFY(std::isnan(ea) || va == ea);
         QVERIFY(std::isnan(eb) || vb == eb);
     }
-    // Rebuilding an object replaces what it remembered.
-    da.setSectionData(b, InvParam());
-    for (const Pixel &p : px) {
+    // Rebuilding an object replaces what it remembered, even in the middle
+    // of a row (the same depth asked again).
+    for (int i = 0; i < px.size(); i += 7) {
+        const Pixel &p = px[i];
+        da.setSectionData(a, InvParam());
+        const double ea = reference(a, da.background(), p);
+        const double before = da.value(p.x, p.y);
+        QVERIFY(std::isnan(ea) || before == ea);
+        da.setSectionData(b, InvParam());
         const double eb = reference(b, da.background(), p);
-        QVERIFY(std::isnan(eb) || da.value(p.x, p.y) == eb);
+        QVERIFY2(std::isnan(eb) || da.value(p.x, p.y) == eb, qPrintable(QStringLiteral("pixel %1").arg(i)));
     }
 }
 

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Chart.h"
 #include "ChartView.h"
+#include "Data_Calc.h"
+#include "Data_GridFilter.h"
 #include "Form_1DGraph.h"
 #include "Form_Control.h"
 #include "Graph_IsoLine.h"
+#include "Graph_IsoLineData.h"
+#include "GridPattern.h"
 #include "PlotMatrix.h"
 #include "TEMSampleMODES.h"
 #include "TestSupport.h"
@@ -128,6 +132,8 @@ private slots:
     void profileCurrentStation_data();
     void profileCurrentStation();
     void bottomDepthCurveLastsUntilTheNextEdit();
+    void dragStepsRedrawTheNeighbourhood();
+    void dragStepsWithoutCurrentStationKeepTheSection();
     void axisRangesSurviveRedrawing();
     void axisLabelsReadableAfterHiddenDrawing();
     void depthLabelsReadableAfterDrag();
@@ -149,6 +155,7 @@ private:
     void press(const QPoint &pos, Qt::MouseButton button = Qt::LeftButton);
     void moveTo(const QPoint &pos);
     void release(const QPoint &pos, Qt::MouseButton button = Qt::LeftButton);
+    const Graph_IsoLineData *shownSection() const;
 
     Form_1DGraph *m_form = nullptr;
 };
@@ -614,6 +621,127 @@ void tst_Form1DGraph::bottomDepthCurveLastsUntilTheNextEdit()
     release(pos);
     QCOMPARE(m_form->profileCurves().size(), kTimes.size());
     QVERIFY(m_form->isoLine()->itemList(QwtPlotItem::Rtti_PlotCurve).isEmpty());
+}
+
+const Graph_IsoLineData *tst_Form1DGraph::shownSection() const
+{
+    return dynamic_cast<const Graph_IsoLineData *>(m_form->isoLine()->spectrogram()->data());
+}
+
+namespace {
+
+// The section a save draws for a profile matrix, computed without the view:
+// every station inverted, gridded on the fixed 5 m grid.
+QList<DataType_ResultData> savedSection(const QVector<QVector<double> > &matrix, const QVector<double> &names)
+{
+    Data_Calc calc;
+    QList<DataType_ResultData> results;
+    InvParam param = pointParam();
+    calc.invertNeighbourhood(matrix, kTimes, names, 10.0, results, param, QVector<double>(names.size(), 20.0));
+    return Data_GridFilter().buildSection(results, pointParam(), FixedGrid, 5.0);
+}
+
+QString sectionDifference(const QList<DataType_ResultData> &shown, const QList<DataType_ResultData> &expected)
+{
+    if (shown.size() != expected.size())
+        return QStringLiteral("%1 stations shown, %2 expected").arg(shown.size()).arg(expected.size());
+    for (int i = 0; i < shown.size(); ++i) {
+        if (shown[i].pointName != expected[i].pointName || shown[i].depthList != expected[i].depthList
+            || shown[i].resistivityList != expected[i].resistivityList)
+            return QStringLiteral("station %1 differs").arg(expected[i].pointName);
+    }
+    return QString();
+}
+
+} // namespace
+
+// Each drag step re-inverts the shown neighbourhood and redraws the section
+// as a save would, before the button is released; steps that queue up are
+// drawn once, with the latest values. Undo brings the section back too.
+void tst_Form1DGraph::dragStepsRedrawTheNeighbourhood()
+{
+    const QVector<double> names = {100, 110, 120};
+    drawPoint(kValues, kTimes, kValues);
+    drawProfile(names, 110, kTimes.size());
+    const QVector<QVector<double> > original = m_form->sectionMatrix();
+    const QVector<QPointF> originalPoints = m_form->decayPoints()->pointsVector();
+
+    const QPoint start = pixelOf(QPointF(kTimes[2], kValues[2]));
+    press(start);
+    moveTo(start - QPoint(0, 20));
+    moveTo(start - QPoint(0, 45));
+    QCoreApplication::processEvents();
+
+    const QVector<double> dragged = yValues(m_form->decayPoints());
+    QVERIFY(dragged[2] > 1.5 * kValues[2]);
+    QVector<QVector<double> > expected = original;
+    for (int i = 0; i < kTimes.size(); ++i)
+        expected[i][1] = dragged[i];
+    QCOMPARE(m_form->sectionMatrix(), expected);
+    QVERIFY(shownSection());
+    const QList<DataType_ResultData> reference = savedSection(expected, names);
+    QVERIFY(!reference.isEmpty());
+    const QString difference = sectionDifference(shownSection()->stations(), reference);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    // It differs from the section of the values before the drag.
+    QVERIFY(!sectionDifference(shownSection()->stations(), savedSection(original, names)).isEmpty());
+
+    // The inversion chart follows as well: the station's inversion of the
+    // dragged values, in whole numbers.
+    QVector<double> resistivities, depths;
+    InvParam param = pointParam();
+    Data_Calc().invertPoint(dragged, kTimes, 10.0, resistivities, depths, param);
+    QCOMPARE(m_form->invPoints()->count(), resistivities.size());
+    for (int j = 0; j < resistivities.size(); ++j)
+        QCOMPARE(m_form->invPoints()->at(j), QPointF(std::trunc(-depths[j]), std::trunc(resistivities[j])));
+
+    release(start - QPoint(0, 45));
+    QCoreApplication::processEvents();
+    QVERIFY(sectionDifference(shownSection()->stations(), reference).isEmpty());
+
+    // The fixture's profile column differs from the decay; undo puts the
+    // decay's values into it as any edit does.
+    m_form->restoreDecayPoints(originalPoints);
+    QCoreApplication::processEvents();
+    QVector<QVector<double> > undone = original;
+    for (int i = 0; i < kTimes.size(); ++i)
+        undone[i][1] = originalPoints[i].y();
+    QCOMPARE(m_form->sectionMatrix(), undone);
+    const QString restored = sectionDifference(shownSection()->stations(), savedSection(undone, names));
+    QVERIFY2(restored.isEmpty(), qPrintable(restored));
+}
+
+// A profile without the shown station takes no edits, so its section stays
+// the one the line's gridding drew.
+void tst_Form1DGraph::dragStepsWithoutCurrentStationKeepTheSection()
+{
+    drawPoint(kValues, kTimes, kValues);
+    drawProfile({100, 120, 130}, 110, kTimes.size());
+    QCOMPARE(m_form->currentStationIndex(), -1);
+    QList<DataType_ResultData> section;
+    for (double name : {100.0, 120.0, 130.0}) {
+        DataType_ResultData r;
+        r.pointName = name;
+        for (int l = 0; l < 6; ++l) {
+            r.depthList.append(-5.0 * l);
+            r.resistivityList.append(80.0 + 10.0 * l);
+        }
+        section.append(r);
+    }
+    m_form->onGraphCoutour(section, {-21.0, -22.0, -23.0}, pointParam());
+    const QwtRasterData *before = m_form->isoLine()->spectrogram()->data();
+    const QVector<QVector<double> > matrix = m_form->sectionMatrix();
+
+    const QPoint start = pixelOf(QPointF(kTimes[1], kValues[1]));
+    press(start);
+    moveTo(start - QPoint(0, 30));
+    QCoreApplication::processEvents();
+    QVERIFY(yValues(m_form->decayPoints())[1] > 1.3 * kValues[1]);
+    release(start - QPoint(0, 30));
+    QCoreApplication::processEvents();
+
+    QCOMPARE(m_form->isoLine()->spectrogram()->data(), before);
+    QCOMPARE(m_form->sectionMatrix(), matrix);
 }
 
 void tst_Form1DGraph::axisRangesSurviveRedrawing()
