@@ -263,6 +263,11 @@ int fileShmMap(sqlite3_file *file, int region, int size, int extend, void volati
 
 int fileShmLock(sqlite3_file *file, int offset, int n, int flags)
 {
+    // In WAL mode the connection keeps its shared lock on the file between
+    // transactions, and a checkpoint may write pages meanwhile; each read
+    // transaction begins with a lock in the shared memory, so the chunks are
+    // forgotten there.
+    forget(chunkedFile(file));
     sqlite3_file *real = realFile(file);
     if (real->pMethods->iVersion < 2)
         return SQLITE_IOERR_SHMLOCK;

@@ -152,14 +152,23 @@ void TestChunkedReadVfs::readsWhatTheDefaultReads()
 void TestChunkedReadVfs::seesChangesMadeBetweenItsTransactions_data()
 {
     QTest::addColumn<QByteArray>("vfs");
-    QTest::newRow("forward") << QByteArray("forward");
-    QTest::newRow("scattered") << QByteArray("scattered");
+    QTest::addColumn<bool>("wal");
+    for (const char *vfs : {"forward", "scattered"}) {
+        QTest::addRow("%s, rollback journal", vfs) << QByteArray(vfs) << false;
+        // The reader keeps its lock on the file; checkpoints move the
+        // changes into it.
+        QTest::addRow("%s, write-ahead log", vfs) << QByteArray(vfs) << true;
+    }
 }
 
 void TestChunkedReadVfs::seesChangesMadeBetweenItsTransactions()
 {
     QFETCH(QByteArray, vfs);
+    QFETCH(bool, wal);
     Connection writer(m_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (wal)
+        QVERIFY(writer.exec("PRAGMA journal_mode = WAL"));
+    const auto checkpoint = [&writer, wal] { return !wal || writer.exec("PRAGMA wal_checkpoint(TRUNCATE)"); };
     QVERIFY(writer.exec("CREATE TABLE Blobs (ID INTEGER PRIMARY KEY, DATA BLOB)"));
     for (int i = 0; i < 40; ++i)
         QVERIFY(insertBlob(writer, 30000, i));
@@ -171,24 +180,32 @@ void TestChunkedReadVfs::seesChangesMadeBetweenItsTransactions()
     // Rewritten in place, grown, and shrunk again: each read after a change
     // must see it, although the chunks of the earlier read covered the pages.
     QVERIFY(writer.exec("UPDATE Blobs SET DATA = zeroblob(30000) WHERE ID % 3 = 0"));
+    QVERIFY(checkpoint());
     QCOMPARE(tableHash(chunked), tableHash(plain));
     for (int i = 0; i < 20; ++i)
         QVERIFY(insertBlob(writer, 50000, 100 + i));
+    QVERIFY(checkpoint());
     QCOMPARE(tableHash(chunked), tableHash(plain));
     QVERIFY(writer.exec("DELETE FROM Blobs WHERE ID > 10"));
     QVERIFY(writer.exec("VACUUM"));
+    QVERIFY(checkpoint());
     const QByteArray afterVacuum = tableHash(plain);
     QVERIFY(!afterVacuum.isEmpty());
     QCOMPARE(tableHash(chunked), afterVacuum);
 
-    // Inside one read transaction the writer has to wait: the file cannot
-    // change under the chunks.
+    // Inside one read transaction the file cannot change under the chunks:
+    // with a rollback journal the writer has to wait, with a write-ahead log
+    // it goes ahead and no checkpoint touches the pages the reader reads.
     QVERIFY(chunked.exec("BEGIN"));
     QCOMPARE(tableHash(chunked), afterVacuum);
     sqlite3_busy_timeout(writer.db, 0);
-    QVERIFY(!writer.exec("UPDATE Blobs SET DATA = zeroblob(5)"));
+    QCOMPARE(writer.exec("UPDATE Blobs SET DATA = zeroblob(5)"), wal);
+    if (wal)
+        writer.exec("PRAGMA wal_checkpoint(PASSIVE)");
     QCOMPARE(tableHash(chunked), afterVacuum);
     QVERIFY(chunked.exec("COMMIT"));
+    QVERIFY(checkpoint());
+    QCOMPARE(tableHash(chunked), tableHash(plain));
 }
 
 QTEST_GUILESS_MAIN(TestChunkedReadVfs)
