@@ -62,6 +62,9 @@ struct ChunkedFile {
     int replaceNext;
     unsigned long long reads;
     Miss misses[maxMisses];
+    // The windows' memory, one block for all of them: allocated at the first
+    // chunk read, freed at the close (one mapping, not one per window).
+    char *block;
 };
 
 sqlite3_vfs g_vfs;
@@ -115,10 +118,10 @@ bool readWhole(ChunkedFile *f, sqlite3_int64 start)
 int fileClose(sqlite3_file *file)
 {
     ChunkedFile *f = chunkedFile(file);
-    for (Window &w : f->windows) {
-        sqlite3_free(w.data);
+    sqlite3_free(f->block);
+    f->block = nullptr;
+    for (Window &w : f->windows)
         w.data = nullptr;
-    }
     return f->real->pMethods ? f->real->pMethods->xClose(f->real) : SQLITE_OK;
 }
 
@@ -170,12 +173,15 @@ int fileRead(sqlite3_file *file, void *buffer, int amount, sqlite3_int64 offset)
     // A request across an aligned chunk's end is read as asked.
     if (offset + amount > start + chunkBytes || !readWhole(f, start))
         return real->pMethods->xRead(real, buffer, amount, offset);
+    if (!f->block) {
+        f->block = static_cast<char *>(sqlite3_malloc64(sqlite3_uint64(chunkBytes) * f->layout->windowCount));
+        if (!f->block)
+            return real->pMethods->xRead(real, buffer, amount, offset);
+        for (int i = 0; i < f->layout->windowCount; ++i)
+            f->windows[i].data = f->block + sqlite3_int64(i) * chunkBytes;
+    }
     Window &w = windowToReplace(f);
     w.start = -1;
-    if (!w.data)
-        w.data = static_cast<char *>(sqlite3_malloc(chunkBytes));
-    if (!w.data)
-        return real->pMethods->xRead(real, buffer, amount, offset);
     const int rc = real->pMethods->xRead(real, w.data, chunkBytes, start);
     int length = 0;
     if (rc == SQLITE_OK) {
@@ -312,6 +318,7 @@ int vfsOpen(sqlite3_vfs *vfs, const char *name, sqlite3_file *file, int flags, i
         w = Window();
     for (Miss &m : f->misses)
         m = Miss();
+    f->block = nullptr;
     f->replaceNext = 0;
     f->reads = 0;
     const int rc = g_real->xOpen(g_real, name, f->real, flags, outFlags);
