@@ -145,10 +145,16 @@ ProjectOpener::Outcome ProjectOpener::open(const QString &fileName, DataModel_In
     *session = nullptr;
 
     enter(Checking);
-    std::future<ProjectFileCheck::Result> check = std::async(std::launch::async, [this, fileName] {
-        return ProjectFileCheck::inspect(fileName, 3000, &m_cancelCheck);
-    });
-    m_check = await(check);
+    if (m_keepPainting) {
+        std::future<ProjectFileCheck::Result> check = std::async(std::launch::async, [this, fileName] {
+            return ProjectFileCheck::inspect(fileName, 3000, &m_cancelCheck);
+        });
+        m_check = await(check);
+    } else {
+        // Nothing to keep turning: the check runs here, and the tree that
+        // follows reuses the memory it freed.
+        m_check = ProjectFileCheck::inspect(fileName, 3000, &m_cancelCheck);
+    }
     if (m_cancelCheck)
         return Canceled;
     if (!m_check.usable())

@@ -17,9 +17,9 @@ class LibKIVO;
 
 // The steps of opening a project file, as the workstation and the batch tool
 // take them:
-//   1. the file check (ProjectFileCheck) on a thread of its own: a file that
-//      is not a good project is refused before anything is written to it or
-//      next to it, and gets no backup;
+//   1. the file check (ProjectFileCheck): a file that is not a good project
+//      is refused before anything is written to it or next to it, and gets
+//      no backup;
 //   2. the one-time backup copy (BackupCopy) on a thread of its own, started
 //      right after the check and overlapped with
 //   3. the tree and the first-time processing, which keep every change in the
@@ -27,8 +27,9 @@ class LibKIVO;
 //   4. the commit, which waits for the backup: it goes ahead only once the
 //      backup is complete and on the disk, and is rolled back otherwise.
 // With keepPainting the caller's event loop turns while it waits for the
-// check, the backup and the commit (so its window repaints); the commit then
-// runs on a worker thread. Cancel: during the check or while the backup is
+// check, the backup and the commit (so its window repaints); the check and
+// the commit then run on worker threads. Without it, both run on the
+// caller's thread. Cancel: during the check or while the backup is
 // still awaited, the file is left untouched and no backup remains; during the
 // processing, the stations done are kept (and the backup completed first).
 class ProjectOpener : public QObject
