@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppLanguage.h"
+#include "HeapTuning.h"
 #include "MainWindow.h"
 
 #include <QApplication>
@@ -41,6 +42,7 @@ private:
 
 int main(int argc, char *argv[])
 {
+    HeapTuning::keepFreedMemoryForReuse();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("orova"));
     {

@@ -14,6 +14,7 @@
 #include "Form_1DGraph.h"
 #include "Form_ProjectIndex.h"
 #include "Graph_IsoLine.h"
+#include "HeapTuning.h"
 #include "MainWindow.h"
 #include "UserInteraction.h"
 
@@ -151,6 +152,8 @@ double percentile(std::vector<double> values, double p)
 
 int main(int argc, char *argv[])
 {
+    // The workstation's process, as its main() sets it up.
+    HeapTuning::keepFreedMemoryForReuse();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     QApplication app(argc, argv);

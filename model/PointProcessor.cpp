@@ -4,30 +4,18 @@
 #include "Data_Calc.h"
 #include "Data_CalcTimeWindow.h"
 #include "Data_Point.h"
+#include "HeapTuning.h"
 #include "SampleRowReader.h"
 #include "TEMSampleMODES.h"
 
 #include <QDebug>
 
-#include <mutex>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 PointProcessor::PointProcessor(Data_Calc *calc, Data_CalcTimeWindow *timeWindow)
     : m_calc(calc)
     , m_timeWindow(timeWindow)
 {
-#ifdef __GLIBC__
     // Every station allocates and frees some hundred kilobytes of arrays.
-    // With glibc's default the freed top of the heap goes back to the system
-    // after each station and is faulted in again for the next one, which
-    // costs more than the station's own work; keeping up to 64 MB of free
-    // heap avoids that without raising the peak.
-    static std::once_flag tuned;
-    std::call_once(tuned, [] { mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024); });
-#endif
+    HeapTuning::keepFreedMemoryForReuse();
 }
 
 void PointProcessor::setCalibration(const QVector<double> &calTimes, const QVector<double> &calValues)
