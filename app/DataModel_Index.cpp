@@ -8,7 +8,6 @@
 #include "Data_Project.h"
 #include "Data_Sample.h"
 #include "Data_WorkSet.h"
-#include "Dialog_InvParameters.h"
 #include "KIVO_Collection.h"
 #include "LibKIVO.h"
 #include "LineProcessor.h"
@@ -41,7 +40,7 @@ DataModel_Index::~DataModel_Index()
     delete m_lineCollection;
     delete m_projectCollection;
     delete m_workSetCollection;
-    delete m_invParamDialog;
+    delete m_invParamDialogObject;
     delete m_calcTimeWindow;
     delete m_calc;
 }

@@ -119,5 +119,10 @@ private:
     GridPattern m_gridPattern = FixedGrid;
     double m_pgLength = 5.0;
     Dialog_InvParameters *m_invParamDialog = nullptr;
+    // The same dialog as a QObject, for deleting it here: the dialog's own
+    // type stays out of this file's code, which the batch tool links
+    // without the widget libraries (a sanitized build checks a delete
+    // through the dialog's own type against its type information).
+    QObject *m_invParamDialogObject = nullptr;
     InvParam m_invParam;
 };

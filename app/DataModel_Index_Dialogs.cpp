@@ -16,6 +16,7 @@ Dialog_InvParameters *DataModel_Index::invParamDialog()
 {
     if (!m_invParamDialog) {
         m_invParamDialog = new Dialog_InvParameters(nullptr);
+        m_invParamDialogObject = m_invParamDialog;
         connect(this, SIGNAL(InvPARAMDialogChanged(InvParam)), m_invParamDialog,
                 SLOT(onParamSettingChanged(InvParam)));
         connect(m_invParamDialog, SIGNAL(ParametersChanged(InvParam)), this,
