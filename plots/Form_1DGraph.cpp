@@ -381,9 +381,7 @@ void Form_1DGraph::onInvSeriesUpdated()
     redrawPointInversion(times, values, false);
 }
 
-// Steps that arrived while this one was queued have only moved the points;
-// drawing the latest values draws them all. The station's physical model
-// follows at the release (decayEdited), not at every step.
+// One step waits in the event queue at a time.
 void Form_1DGraph::queueDragStep()
 {
     if (m_dragStepQueued)
@@ -392,6 +390,9 @@ void Form_1DGraph::queueDragStep()
     QMetaObject::invokeMethod(this, &Form_1DGraph::followDragStep, Qt::QueuedConnection);
 }
 
+// Steps that arrived while this one was queued have only moved the points;
+// drawing the latest values draws them all. The station's physical model
+// follows at the release (decayEdited), not at every step.
 void Form_1DGraph::followDragStep()
 {
     m_dragStepQueued = false;
