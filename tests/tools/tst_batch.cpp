@@ -496,6 +496,15 @@ void TestBatch::renderWritesBothPictures()
                 colours.insert(image.pixel(x, y));
         QVERIFY2(colours.size() > 50, suffix);
     }
+    // The line view's switch between transform and model section (its
+    // checked button is #2f6fb5, a colour the section's map never gives)
+    // is a control of the window and stays out of the picture.
+    const QImage section(prefix + QStringLiteral(".section.png"));
+    int switchPixels = 0;
+    for (int y = 0; y < section.height(); ++y)
+        for (int x = 0; x < section.width(); ++x)
+            switchPixels += section.pixel(x, y) == qRgb(0x2f, 0x6f, 0xb5) ? 1 : 0;
+    QCOMPARE(switchPixels, 0);
 }
 
 QTEST_MAIN(TestBatch)

@@ -53,6 +53,10 @@ bool LineRenderer::render(const SectionResult &section, const InvParam &param, c
             &lineView,
             SLOT(onGraph2DCoutour(QVector<QVector<double> >*,QVector<double>*,QVector<double>*,QList<DataType_ResultData>&,QList<double>,InvParam)));
     lineView.show();
+    // The switch between the transform and the model section is a control
+    // of the window, not part of the picture.
+    if (QWidget *sectionSwitch = lineView.findChild<QWidget *>(QStringLiteral("sectionSwitch")))
+        sectionSwitch->hide();
     emit Graph2DCoutour(&data.matrix, &data.times, &data.names, data.grid, data.minTopo, param);
     settle();
     if (!savePicture(&lineView, sectionPng, error))
