@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// orova-bench-forward: the cost of the central-loop forward model, which sets
-// the cost of every inversion: one response, one response with its Jacobian,
-// and the set-up per gate set, for a smooth model of 30 layers and 30 gates.
+// orova-bench-forward: the cost of the forward model, which sets the cost of
+// every inversion: one response, one response with its Jacobian, and the
+// set-up per system and gate set, for a smooth model of 30 layers and 30
+// gates; the full instrument (the rectangle of wire, a recorded-like fall of
+// 40 segments, the bipolar repetition at 25 Hz) against the idealised
+// step-off of the circle of the loop's area (the model before the instrument
+// was modelled), measured alternately.
 #include "CentralLoopResponse.h"
 #include "LayerGrid.h"
 
@@ -28,18 +32,46 @@ double fastestMs(int repetitions, F &&f)
     return best;
 }
 
+struct Figures
+{
+    double setup = HUGE_VAL, forward = HUGE_VAL, jacobian = HUGE_VAL;
+};
+
+void measure(const LoopSystem &system, const std::vector<Gate> &gates, const LayeredEarth &earth, Figures &f,
+             double &sink)
+{
+    f.setup = std::min(f.setup, fastestMs(1, [&] { sink += CentralLoopResponse(system, gates).isValid(); }));
+    const CentralLoopResponse response(system, gates);
+    f.forward = std::min(f.forward, fastestMs(1, [&] { sink += response.voltages(earth).front(); }));
+    Eigen::MatrixXd jacobian;
+    f.jacobian = std::min(f.jacobian, fastestMs(1, [&] { sink += response.voltages(earth, jacobian).front(); }));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
 
-    LoopSystem system;
-    system.loopSideM = 100;
-    system.loopWidthM = 100;
-    system.turns = 1;
-    system.rxAreaM2 = 100;
-    system.currentA = 10;
+    LoopSystem ideal;
+    ideal.loopSideM = 100;
+    ideal.loopWidthM = 100;
+    ideal.turns = 1;
+    ideal.rxAreaM2 = 100;
+    ideal.currentA = 10;
+    ideal.circularLoop = true;
+    // The instrument: the square of wire, a fall of 40 us sampled every
+    // microsecond (a rounded knee and tail), ending 20 us before the
+    // detected time zero, repeated at 25 Hz.
+    LoopSystem full = ideal;
+    full.circularLoop = false;
+    for (int k = 0; k <= 40; ++k) {
+        const double x = k / 40.0;
+        full.turnOff.timesS.push_back(-60e-6 + 40e-6 * x);
+        full.turnOff.current.push_back(0.5 * (1.0 + std::cos(M_PI * x)));
+    }
+    full.baseFrequencyHz = 25.0;
+
     // 30 gates edge to edge from 80 us to 10 ms, the span of a 10 ms record.
     std::vector<Gate> gates;
     const double ratio = std::pow(10000.0 / 80.0, 1.0 / 30.0);
@@ -52,16 +84,24 @@ int main(int argc, char **argv)
         earth.resistivityOhmM.push_back(100.0 * std::exp(0.7 * std::sin(0.4 * j)));
 
     double sink = 0;
-    const double setup = fastestMs(repetitions, [&] { sink += CentralLoopResponse(system, gates).isValid(); });
-    const CentralLoopResponse response(system, gates);
-    const double forward = fastestMs(repetitions, [&] { sink += response.voltages(earth).front(); });
-    Eigen::MatrixXd jacobian;
-    const double withJacobian = fastestMs(repetitions, [&] { sink += response.voltages(earth, jacobian).front(); });
+    Figures idealFigures, fullFigures;
+    for (int r = 0; r < repetitions; ++r) {
+        measure(ideal, gates, earth, idealFigures, sink);
+        measure(full, gates, earth, fullFigures, sink);
+    }
 
     std::printf("orova-bench-forward: 30 layers, 30 gates, processor time, fastest of %d runs\n", repetitions);
-    std::printf("set-up per gate set: %.2f ms\n", setup);
-    std::printf("forward response: %.2f ms\n", forward);
-    std::printf("forward response with the Jacobian (30 x 30): %.2f ms (%.2f forward responses)\n", withJacobian,
-                withJacobian / forward);
+    for (const auto &[name, f] : {std::pair<const char *, const Figures &>{"step-off of the circle", idealFigures},
+                                  {"full instrument (square, 40-segment fall, 25 Hz)", fullFigures}}) {
+        std::printf("%s: set-up %.2f ms, forward response %.2f ms, with the Jacobian (30 x 30) %.2f ms "
+                    "(%.2f forward responses)\n",
+                    name, f.setup, f.forward, f.jacobian, f.jacobian / f.forward);
+    }
+    const double r1 = fullFigures.forward / idealFigures.forward;
+    std::printf("full instrument / step-off of the circle, forward response: %.2f (target <= 2.00) %s\n", r1,
+                r1 <= 2.0 ? "met" : "missed");
+    const double r2 = fullFigures.jacobian / idealFigures.jacobian;
+    std::printf("full instrument / step-off of the circle, with the Jacobian: %.2f (target <= 2.00) %s\n", r2,
+                r2 <= 2.0 ? "met" : "missed");
     return sink == 42.0 ? 1 : 0; // keeps the work from being optimised away
 }

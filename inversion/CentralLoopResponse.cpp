@@ -3,9 +3,12 @@
 
 #include "DigitalFilter.h"
 #include "EmConstants.h"
+#include "GaussLegendre.h"
 #include "HalfSpaceStepOff.h"
+#include "LoopKernelWeights.h"
+#include "UniformSpline.h"
 
-#include <Eigen/LU>
+#include <Eigen/Eigenvalues>
 
 #include <algorithm>
 #include <cmath>
@@ -14,28 +17,57 @@
 // The chain, all of it linear in the frequency-domain kernel except the layer
 // recursion:
 //
-// 1. Secondary field at the centre of a circular loop of radius a on the
-//    surface, per ampere (Ward & Hohmann 1988, the loop source over a layered
-//    earth, with the TE reflection coefficient of the layer recursion):
-//        Hs(w) = (a/2) int_0^inf r_TE(l, w) l J1(l a) dl,
+// 1. Secondary field per ampere (Ward & Hohmann 1988, the loop source over a
+//    layered earth): Hs(w) = sum_k W_k r_TE(l_k, w) on a fixed wavenumber grid,
+//    the loop geometry and receiver layout folded into the weights W_k
+//    (LoopKernelWeights: the wire integral of the rectangle, Key's 2009
+//    filters), with the TE reflection coefficient of the layer recursion
 //        r_TE = (l - U1) / (l + U1),
 //        U_n = u_n,  U_i = u_i (U_{i+1} + u_i tanh(u_i h_i)) / (u_i + U_{i+1} tanh(u_i h_i)),
 //        u_i = sqrt(l^2 + i w mu0 / rho_i)   (time dependence exp(i w t)).
-//    The integral is Key's (2009) 201-point J1 filter at offset a, so the
-//    wavenumbers l_k = base_k / a are fixed for the loop.
-// 2. Step-off response from the imaginary part of the causal frequency
-//    response (Ward & Hohmann 1988; Key 2012 uses the same sine transform):
-//        dh/dt(t) = (2/pi) int_0^inf Im Hs(w) sin(w t) dw,
-//    by Key's (2012) 201-point sine filter. Im Hs is computed on a grid of
-//    frequencies, fifteen a decade, and interpolated by a natural cubic spline in
-//    ln w; below the grid Im Hs ~ w, above it ~ w^(-1/2) (the low- and
-//    high-frequency limits of the quasi-static field).
-// 3. Window average: Gauss-Legendre quadrature of dh/dt in ln t over each
-//    gate, divided by the gate's length.
-// Steps 2 and 3 form one fixed matrix (gates x frequencies), built once per
-// gate set; a forward response costs the kernel on the grid (frequencies x
-// 201 wavenumbers x layers) and one matrix-vector product. The Jacobian
-// carries the derivative of U1 through the recursion and the same matrix.
+//    A reference, c times the centre of the circle of the loop's area on a
+//    half-space sigma0, is subtracted: c sigma0 is chosen so that the two share
+//    the low-frequency limit Im Hs ~ w (Born: Im Hs ~ -(w mu0 / 2) sum_j
+//    sigma_j beta_j, beta_j = sum_k W_k (exp(-2 l_k z_j) - exp(-2 l_k z_{j+1})) / (2 l_k^2)),
+//    and the reference's step response is added back in closed form (Ward &
+//    Hohmann 1988, eqs. 4.97 and 4.98). Without it the late times would be
+//    the small remainder of a large linear term.
+// 2. Step-off response s(t) = dh/dt and its field integral T(t) = int_t^inf s
+//    (= -h(t), the step-off secondary field) from the imaginary part of the
+//    causal frequency response:
+//        s(t) = (2/pi) int_0^inf Im Hs sin(w t) dw,   T(t) = (2/pi) int_0^inf (Im Hs / w) cos(w t) dw,
+//    by Key's (2012) 201-point sine and cosine filters, on a grid of times
+//    (24 a decade) spanning every argument the gates need. Im Hs is computed
+//    on a grid of frequencies, fifteen a decade, interpolated by a natural
+//    cubic spline in ln w; below the grid the difference is ~ w^(3/2), above
+//    it ~ w^(-1/2) (the limits of the quasi-static field). T(0) = -h_p, the
+//    primary field (the total field does not jump at the turn-off).
+// 3. Receiver low-pass, H = 1 / (1 + i w / wc) (impulse response wc exp(-wc t)):
+//    applied to s and T on the time grid, s_lp(t) = int_0^t wc exp(-wc (t - w)) s(w) dw,
+//    T_lp(t) = exp(-wc t) T(0) + int_0^t wc exp(-wc v) T(t - v) dv, by
+//    Gauss-Legendre panels graded over a few 1/wc; below the grid's first time
+//    (<= 0.01 / wc) s is represented by its integral T(0) - T(t_first).
+// 4. Turn-off: the response to the current I(t) is int (-dI/dtau) s(t - tau) dtau
+//    (a step-off for every drop of the current): a jump of the current adds
+//    drop * s(t - tau); a linear segment of rate q from tau_a to tau_b adds
+//    q (T(t - tau_b) - T(t - tau_a)) (T(0) when t lies inside it), or a
+//    Gauss-Legendre rule on s when the segment is short beside t - tau_b.
+// 5. Repetition (bipolar, equal on and off times, base frequency f, P = 1/f):
+//    on the gates' clock the current switches on as a step at -P/4, falls as
+//    the waveform (the fall's shape on the gates' clock), and before that the
+//    same pulse with the opposite sign every P/2:
+//        V(t) = sum_{n>=0} (-1)^n [R_fall(t + n P/2) - s(t + n P/2 + P/4)],
+//    N terms, N - 1 = ceil(198 f t_last): a decay no slower than t^-2 leaves
+//    the omitted terms below 1e-4 of the gate. For n >= 1 (the fall short
+//    beside its distance) R_fall uses a three-point Gauss rule of the fall's
+//    current drops (their moments), exact for a quintic in tau.
+// 6. Window mean: Gauss-Legendre quadrature in ln t over each gate (split at
+//    the fall's knots inside it), divided by the gate's length.
+// Steps 2 to 6 form fixed matrices (gates x frequencies for the kernel, gates
+// x times for the reference's closed forms), built once per system and gate
+// set; a forward response costs the kernel on the grid (frequencies x
+// wavenumbers x layers) and matrix-vector products. The Jacobian carries the
+// derivative of U1 through the recursion and the same matrices.
 
 namespace {
 
@@ -43,51 +75,201 @@ using Complex = std::complex<double>;
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kFrequenciesPerDecade = 15;
-// Grid span relative to the gates: from 0.01 / t_max to 1e4 / t_min, plus
-// three spline knots on each side so that the natural end conditions fade.
+constexpr int kTimesPerDecade = 24;
+// Frequency grid span relative to the time grid: from 0.01 / t_max to
+// 1e4 / t_min, plus three spline knots on each side so that the natural end
+// conditions fade.
 constexpr double kLowFrequencyFactor = 1e-2;
 constexpr double kHighFrequencyFactor = 1e4;
+constexpr double kCoincidentHighFrequencyFactor = 1.2e6;
 constexpr int kGuardKnots = 3;
 // Quadrature nodes per gate: enough for dh/dt * t in ln t over the gate.
 constexpr double kLnTimePerNode = 0.05;
 constexpr int kMinNodes = 3;
 constexpr int kMaxNodes = 40;
 constexpr double kMaxAttenuation = 18.0;
-
-// Gauss-Legendre nodes and weights on [-1, 1]: Newton's method on the
-// Legendre polynomial P_n from Chebyshev-like starting points.
-void gaussLegendre(int n, std::vector<double> &x, std::vector<double> &w)
-{
-    x.assign(n, 0.0);
-    w.assign(n, 0.0);
-    for (int i = 0; i < (n + 1) / 2; ++i) {
-        double z = std::cos(kPi * (i + 0.75) / (n + 0.5));
-        double dp = 0.0;
-        for (int iter = 0; iter < 100; ++iter) {
-            double p0 = 1.0, p1 = 0.0;
-            for (int j = 1; j <= n; ++j) {
-                const double p2 = p1;
-                p1 = p0;
-                p0 = ((2.0 * j - 1.0) * z * p1 - (j - 1.0) * p2) / j;
-            }
-            dp = n * (z * p0 - p1) / (z * z - 1.0);
-            const double dz = p0 / dp;
-            z -= dz;
-            if (std::fabs(dz) < 1e-15)
-                break;
-        }
-        x[i] = -z;
-        x[n - 1 - i] = z;
-        w[i] = w[n - 1 - i] = 2.0 / ((1.0 - z * z) * dp * dp);
-    }
-}
+constexpr int kRepetitionCap = 400;
 
 bool usableSystem(const LoopSystem &s)
 {
     return std::isfinite(s.loopSideM) && s.loopSideM > 0 && std::isfinite(s.loopWidthM)
            && s.loopWidthM > 0 && s.turns > 0 && std::isfinite(s.rxAreaM2) && s.rxAreaM2 > 0
-           && std::isfinite(s.currentA) && s.currentA != 0;
+           && std::isfinite(s.currentA) && s.currentA != 0 && std::isfinite(s.rxXM) && std::isfinite(s.rxYM)
+           && std::isfinite(s.baseFrequencyHz) && s.baseFrequencyHz >= 0 && std::isfinite(s.lowpassHz)
+           && s.lowpassHz >= 0 && (!s.circularLoop || s.layout == ReceiverLayout::Central);
 }
+
+// The current's drops: jumps (a step-off of size drop at t) and linear
+// segments (rate = drop per second from t0 to t1); the drops add up to 1.
+struct Fall
+{
+    struct Jump
+    {
+        double t, drop;
+    };
+    struct Ramp
+    {
+        double t0, t1, rate;
+    };
+    std::vector<Jump> jumps;
+    std::vector<Ramp> ramps;
+    double first = 0, last = 0;
+    std::vector<double> knots;
+
+    bool build(const TurnOffWaveform &w)
+    {
+        if (w.isStep()) {
+            jumps.push_back({0.0, 1.0});
+            knots = {0.0};
+            return true;
+        }
+        const std::size_t n = w.timesS.size();
+        if (w.current.size() != n)
+            return false;
+        for (std::size_t k = 0; k < n; ++k) {
+            if (!std::isfinite(w.timesS[k]) || !std::isfinite(w.current[k]) || (k > 0 && w.timesS[k] < w.timesS[k - 1]))
+                return false;
+        }
+        first = w.timesS.front();
+        last = w.timesS.back();
+        knots = w.timesS;
+        if (w.current.front() != 1.0)
+            jumps.push_back({first, 1.0 - w.current.front()});
+        for (std::size_t k = 0; k + 1 < n; ++k) {
+            const double drop = w.current[k] - w.current[k + 1];
+            if (drop == 0.0)
+                continue;
+            const double dt = w.timesS[k + 1] - w.timesS[k];
+            if (dt <= 1e-12 * std::max(1e-6, std::fabs(w.timesS[k])))
+                jumps.push_back({w.timesS[k], drop});
+            else
+                ramps.push_back({w.timesS[k], w.timesS[k + 1], drop / dt});
+        }
+        if (w.current.back() != 0.0)
+            jumps.push_back({last, w.current.back()});
+        return true;
+    }
+
+    // A Gauss rule of the measure of the drops, -dI: nodes and weights with
+    // sum w f(tau) = int f(tau) (-dI), exact for polynomials of degree 5
+    // (three nodes) when the drops are all positive; false otherwise.
+    bool gaussRule(std::vector<double> &nodes, std::vector<double> &weights) const
+    {
+        std::vector<double> x, w;
+        for (const Jump &j : jumps) {
+            x.push_back(j.t);
+            w.push_back(j.drop);
+        }
+        const GaussLegendre gl(4);
+        for (const Ramp &r : ramps) {
+            for (int q = 0; q < 4; ++q) {
+                x.push_back(0.5 * (r.t0 + r.t1) + 0.5 * (r.t1 - r.t0) * gl.x[q]);
+                w.push_back(r.rate * 0.5 * (r.t1 - r.t0) * gl.w[q]);
+            }
+        }
+        for (double v : w) {
+            if (!(v > 0))
+                return false;
+        }
+        if (x.size() <= 3) {
+            nodes = x;
+            weights = w;
+            return true;
+        }
+        // Lanczos (Stieltjes) on the discrete measure, centred and scaled.
+        double m0 = 0, mean = 0;
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            m0 += w[i];
+            mean += w[i] * x[i];
+        }
+        mean /= m0;
+        double scale = 0;
+        for (double v : x)
+            scale = std::max(scale, std::fabs(v - mean));
+        if (!(scale > 0)) {
+            nodes = {mean};
+            weights = {m0};
+            return true;
+        }
+        const std::size_t n = x.size();
+        std::vector<double> xs(n), p0(n, 1.0), p1(n, 0.0), p2(n);
+        for (std::size_t i = 0; i < n; ++i)
+            xs[i] = (x[i] - mean) / scale;
+        Eigen::Matrix3d jacobi = Eigen::Matrix3d::Zero();
+        double normPrev = 0, norm = m0;
+        for (int k = 0; k < 3; ++k) {
+            double a = 0;
+            for (std::size_t i = 0; i < n; ++i)
+                a += w[i] * xs[i] * p0[i] * p0[i];
+            a /= norm;
+            jacobi(k, k) = a;
+            if (k == 2)
+                break;
+            const double b = k == 0 ? 0.0 : norm / normPrev;
+            double next = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                p2[i] = (xs[i] - a) * p0[i] - b * p1[i];
+                next += w[i] * p2[i] * p2[i];
+            }
+            if (!(next > 1e-300))
+                return false;
+            jacobi(k, k + 1) = jacobi(k + 1, k) = std::sqrt(next / norm);
+            p1 = p0;
+            p0 = p2;
+            normPrev = norm;
+            norm = next;
+        }
+        Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d> eig(jacobi);
+        nodes.resize(3);
+        weights.resize(3);
+        for (int q = 0; q < 3; ++q) {
+            nodes[q] = mean + scale * eig.eigenvalues()(q);
+            weights[q] = m0 * eig.eigenvectors()(0, q) * eig.eigenvectors()(0, q);
+        }
+        return true;
+    }
+};
+
+// Rows of linear weights on the grid values of s and T (and on T(0)):
+// raw layout [sY | sZ | TY | TZ | T0] before the spline fold, [s | T | T0] after.
+struct TimeRows
+{
+    UniformSpline spline;
+    int m = 0;
+    bool noPrimary = false; // coincident: T(0) stands for T at the grid's first time
+
+    int rawSize() const { return 4 * m + 1; }
+    void addS(double *raw, double u, double coef) const
+    {
+        const double x = std::log(u);
+        if (x > spline.last()) // late-time extrapolation ~ t^-5/2
+            coef *= std::exp(-2.5 * (x - spline.last()));
+        spline.accumulate(x, coef, raw, raw + m);
+    }
+    void addT(double *raw, double u, double coef) const
+    {
+        const double x = std::log(u);
+        if (x > spline.last()) // ~ t^-3/2
+            coef *= std::exp(-1.5 * (x - spline.last()));
+        spline.accumulate(x, coef, raw + 2 * m, raw + 3 * m);
+    }
+    void addT0(double *raw, double coef) const
+    {
+        if (noPrimary)
+            spline.accumulate(spline.first(), coef, raw + 2 * m, raw + 3 * m);
+        else
+            raw[4 * m] += coef;
+    }
+    // Raw row -> [s | T | T0] (size 2m + 1).
+    void fold(double *raw, double *out) const
+    {
+        spline.fold(raw, raw + m);
+        spline.fold(raw + 2 * m, raw + 3 * m);
+        std::copy(raw, raw + m, out);
+        std::copy(raw + 2 * m, raw + 3 * m, out + m);
+        out[2 * m] = raw[4 * m];
+    }
+};
 
 } // namespace
 
@@ -96,21 +278,20 @@ struct CentralLoopResponse::Impl
     LoopSystem system;
     std::vector<Gate> gates;
     bool valid = false;
-    double radiusM = 0;   // circle of the loop's area
+    double refRadiusM = 0;
     double voltScale = 0; // A_rx mu0 I turns
-    std::vector<double> lambda, lambda2, hankelWeight; // Hs = sum_k r_k hankelWeight_k
-    std::vector<double> omega;                         // frequency grid, rad/s
-    Eigen::MatrixXd gateMatrix; // gates x frequencies: gate mean of dh/dt per ampere from Im Hs
-    // Per gate: times (s) and weights w with gate mean = sum w f(t).
-    std::vector<std::vector<std::pair<double, double> > > nodes;
+    LoopKernelWeights geometry;
+    std::vector<double> lambda2, refBorn; // refBorn_k = Wref_k / (2 l_k^2)
+    double refBeta = 0;
+    std::vector<double> omega;     // frequency grid, rad/s
+    std::vector<double> gridTimes; // time grid, s
+    Eigen::MatrixXd gateKernel;    // gates x frequencies: gate mean from Im(Hs - reference)
+    Eigen::MatrixXd gateRefS, gateRefT; // gates x times: gate mean from the reference's s and T on the grid
+    Eigen::VectorXd gateConst;          // the primary field's part (earth-independent)
 
     void build();
-    // Im Hs on the grid minus that of the reference half-space sigmaRef;
-    // with dG (frequencies x layers) the derivatives by ln rho_j, sigmaRef
-    // following the layers as dSigmaRef gives.
-    Eigen::VectorXd kernel(const LayeredEarth &earth, double sigmaRef, const std::vector<double> &dSigmaRef,
-                           Eigen::MatrixXd *dG) const;
-    // Gate mean of dh/dt per ampere (signed, A/m/s); with jacobian, d/d ln rho_j.
+    Eigen::VectorXd kernel(const LayeredEarth &earth, double c, double sigma0, const Eigen::VectorXd *dc,
+                           const Eigen::VectorXd *dSigma0, Eigen::MatrixXd *dG) const;
     Eigen::VectorXd gateMeans(const LayeredEarth &earth, Eigen::MatrixXd *jacobian) const;
 };
 
@@ -126,128 +307,276 @@ void CentralLoopResponse::Impl::build()
         tMin = std::min(tMin, g.startS);
         tMax = std::max(tMax, g.endS);
     }
+    Fall fall;
+    if (!fall.build(system.turnOff))
+        return;
+    const double f = system.baseFrequencyHz;
+    const double period = f > 0 ? 1.0 / f : 0.0;
+    // The fall must lie in the on-to-off cycle: after the turn-on at -P/4.
+    if (f > 0 && (fall.first <= -0.25 * period || tMax >= 0.25 * period))
+        return;
+    const double wc = 2.0 * kPi * system.lowpassHz;
 
-    radiusM = std::sqrt(system.loopSideM * system.loopWidthM / kPi);
+    refRadiusM = std::sqrt(system.loopSideM * system.loopWidthM / kPi);
     voltScale = system.rxAreaM2 * EmConstants::kMu0 * std::fabs(system.currentA) * system.turns;
-
-    const DigitalFilter &hankel = DigitalFilter::keyHankelJ1();
-    const int nk = int(hankel.base.size());
-    lambda.resize(nk);
+    geometry = LoopKernelWeights::build(system, refRadiusM, system.circularLoop);
+    if (!geometry.valid)
+        return;
+    const int nk = int(geometry.lambda.size());
     lambda2.resize(nk);
-    hankelWeight.resize(nk);
+    refBorn.resize(nk);
+    refBeta = 0;
     for (int k = 0; k < nk; ++k) {
-        lambda[k] = hankel.base[k] / radiusM;
-        lambda2[k] = lambda[k] * lambda[k];
-        // (a/2) (1/a) sum r(l_k) l_k w_k
-        hankelWeight[k] = 0.5 * lambda[k] * hankel.weights[k];
+        lambda2[k] = geometry.lambda[k] * geometry.lambda[k];
+        refBorn[k] = geometry.referenceWeight[k] / (2.0 * lambda2[k]);
+        refBeta += refBorn[k];
     }
 
-    const double step = std::log(10.0) / kFrequenciesPerDecade;
-    const double x0 = std::log(kLowFrequencyFactor / tMax) - kGuardKnots * step;
-    const double x1 = std::log(kHighFrequencyFactor / tMin) + kGuardKnots * step;
-    const int m = std::max(8, int(std::ceil((x1 - x0) / step)) + 1);
+    // Repetition terms.
+    const int terms = f > 0 ? std::min(kRepetitionCap, int(std::ceil(198.0 * f * tMax)) + 1) : 1;
+
+    // The span of arguments of s and T.
+    const bool overlap = fall.last >= tMin;
+    double lo = overlap ? 1e-3 * tMin : tMin - fall.last;
+    if (wc > 0)
+        lo = std::min(lo, 0.01 / wc);
+    lo = std::max(lo, 1e-10);
+    double hi = tMax - std::min(fall.first, 0.0) + (terms - 1) * 0.5 * period + (f > 0 ? 0.25 * period : 0.0);
+    hi = std::max(2.0 * hi, 4.0 * lo);
+
+    const double stepT = std::log(10.0) / kTimesPerDecade;
+    const double xt0 = std::log(lo) - kGuardKnots * stepT;
+    const int mt = int(std::ceil((std::log(hi) - xt0) / stepT)) + kGuardKnots + 1;
+    TimeRows rows;
+    rows.spline = UniformSpline(xt0, stepT, mt);
+    rows.m = mt;
+    rows.noPrimary = system.layout == ReceiverLayout::Coincident && !system.circularLoop;
+    gridTimes.resize(mt);
+    for (int i = 0; i < mt; ++i)
+        gridTimes[i] = std::exp(rows.spline.knot(i));
+
+    // Frequency grid.
+    const double stepF = std::log(10.0) / kFrequenciesPerDecade;
+    const double x0 = std::log(kLowFrequencyFactor / gridTimes.back()) - kGuardKnots * stepF;
+    // A coincident loop's flux approaches its high-frequency limit more
+    // slowly than w^(-1/2) (the field next to the wire): its grid reaches
+    // the sine filter's last abscissa instead of extrapolating.
+    const double highFactor = rows.noPrimary ? kCoincidentHighFrequencyFactor : kHighFrequencyFactor;
+    const double x1 = std::log(highFactor / gridTimes.front()) + kGuardKnots * stepF;
+    const int m = std::max(8, int(std::ceil((x1 - x0) / stepF)) + 1);
     omega.resize(m);
     for (int i = 0; i < m; ++i)
-        omega[i] = std::exp(x0 + i * step);
+        omega[i] = std::exp(x0 + i * stepF);
+    const UniformSpline freqSpline(x0, stepF, m);
 
-    // Natural cubic spline on the uniform grid in x = ln w: second
-    // derivatives z = Z y, with z_0 = z_{m-1} = 0 and
-    // z_{i-1} + 4 z_i + z_{i+1} = 6 (y_{i-1} - 2 y_i + y_{i+1}) / h^2.
-    Eigen::MatrixXd tri = Eigen::MatrixXd::Zero(m - 2, m - 2);
-    Eigen::MatrixXd rhs = Eigen::MatrixXd::Zero(m - 2, m);
-    for (int i = 0; i < m - 2; ++i) {
-        tri(i, i) = 4.0;
-        if (i > 0)
-            tri(i, i - 1) = 1.0;
-        if (i + 1 < m - 2)
-            tri(i, i + 1) = 1.0;
-        rhs(i, i) = rhs(i, i + 2) = 6.0 / (step * step);
-        rhs(i, i + 1) = -12.0 / (step * step);
-    }
-    Eigen::MatrixXd z = Eigen::MatrixXd::Zero(m, m);
-    z.middleRows(1, m - 2) = tri.partialPivLu().solve(rhs);
-
-    // Accumulate each gate's weights on the knot values (rowY) and on the
-    // second derivatives (rowZ); the gate row is rowY + rowZ * Z.
+    // s and T on the time grid from Im Hs on the frequency grid.
     const DigitalFilter &sine = DigitalFilter::keyFourierSine();
+    const DigitalFilter &cosine = DigitalFilter::keyFourierCosine();
     const int nf = int(sine.base.size());
-    std::vector<double> logBase(nf);
-    for (int i = 0; i < nf; ++i)
-        logBase[i] = std::log(sine.base[i]);
-
-    gateMatrix.resize(gates.size(), m);
-    nodes.assign(gates.size(), {});
-    std::vector<double> gx, gw;
-    Eigen::RowVectorXd rowY(m), rowZ(m);
-    for (std::size_t g = 0; g < gates.size(); ++g) {
-        rowY.setZero();
-        rowZ.setZero();
-        const double t0 = gates[g].startS, t1 = gates[g].endS;
-        // Nodes in ln t and the factor that turns sum_q into the window mean:
-        // mean = 1/(t1-t0) int dh/dt t d(ln t), and dh/dt(t) = (2/pi)/t sum_i w_i g(b_i/t).
-        std::vector<double> nodeLnT, nodeFactor;
-        std::vector<std::pair<double, double> > &gateNodes = nodes[g];
-        const double span = std::log(t1 / t0);
-        if (span < 1e-9) {
-            nodeLnT.push_back(std::log(t0));
-            nodeFactor.push_back(2.0 / kPi / t0);
-            gateNodes.emplace_back(t0, 1.0);
-        } else {
-            const int n = std::clamp(int(std::ceil(span / kLnTimePerNode)) + 2, kMinNodes, kMaxNodes);
-            gaussLegendre(n, gx, gw);
-            for (int q = 0; q < n; ++q) {
-                const double lt = std::log(t0) + 0.5 * span * (gx[q] + 1.0);
-                nodeLnT.push_back(lt);
-                // 0.5 span gw: weight in ln t; times t (measure) times 1/t (filter).
-                nodeFactor.push_back(2.0 / kPi * 0.5 * span * gw[q] / (t1 - t0));
-                const double t = std::exp(lt);
-                gateNodes.emplace_back(t, 0.5 * span * gw[q] * t / (t1 - t0));
+    Eigen::MatrixXd filterS(mt, m), filterT(mt, m);
+    {
+        std::vector<double> y(m), z(3 * m); // z: [unused | spline values | spline second derivatives]
+        // The spline interpolates Im Hs / sqrt(w) (smoother in ln w than Im Hs:
+        // its power laws w^1 and w^-1 at the two ends bend less than w^(3/2)).
+        auto addFrequency = [&](double x, double c) {
+            const double u = (x - x0) / stepF;
+            if (u <= 0)
+                y[0] += c * std::exp(1.5 * (x - x0)); // difference ~ w^(3/2)
+            else if (u >= m - 1)
+                y[m - 1] += c * std::exp(-0.5 * (x - (x0 + (m - 1) * stepF))); // ~ w^(-1/2)
+            else
+                freqSpline.accumulate(x, c * std::exp(0.5 * x), z.data() + m, z.data() + 2 * m);
+        };
+        for (int i = 0; i < mt; ++i) {
+            const double t = gridTimes[i], lt = std::log(t);
+            for (int pass = 0; pass < 2; ++pass) {
+                std::fill(y.begin(), y.end(), 0.0);
+                std::fill(z.begin(), z.end(), 0.0);
+                const DigitalFilter &filter = pass == 0 ? sine : cosine;
+                for (int q = 0; q < nf; ++q) {
+                    const double x = std::log(filter.base[q]) - lt; // ln(b/t)
+                    // s: (2/pi)(1/t) sum w g(b/t); T: (2/pi)(1/t) sum w g(b/t) / (b/t).
+                    const double c = pass == 0 ? 2.0 / kPi / t * filter.weights[q]
+                                               : 2.0 / kPi * filter.weights[q] / filter.base[q];
+                    addFrequency(x, c);
+                }
+                freqSpline.fold(z.data() + m, z.data() + 2 * m);
+                for (int f = 0; f < m; ++f)
+                    y[f] += z[m + f] / std::sqrt(omega[f]);
+                (pass == 0 ? filterS : filterT).row(i) = Eigen::Map<const Eigen::RowVectorXd>(y.data(), m);
             }
         }
-        for (std::size_t q = 0; q < nodeLnT.size(); ++q) {
-            for (int i = 0; i < nf; ++i) {
-                const double c = nodeFactor[q] * sine.weights[i];
-                const double x = logBase[i] - nodeLnT[q]; // ln(b_i / t)
-                const double u = (x - x0) / step;
-                if (u <= 0) {
-                    rowY(0) += c * std::exp(1.5 * (x - x0)); // difference ~ w^(3/2)
-                } else if (u >= m - 1) {
-                    rowY(m - 1) += c * std::exp(-0.5 * (x - (x0 + (m - 1) * step))); // ~ w^(-1/2)
+    }
+
+    const int basis = 2 * mt + 1;
+    std::vector<double> raw(rows.rawSize());
+    auto clearRaw = [&] { std::fill(raw.begin(), raw.end(), 0.0); };
+
+    // Receiver low-pass on the grid: [s_lp | T_lp | T0] from [s | T | T0].
+    Eigen::MatrixXd lowpass;
+    if (wc > 0) {
+        lowpass = Eigen::MatrixXd::Zero(basis, basis);
+        lowpass(2 * mt, 2 * mt) = 1.0;
+        const GaussLegendre gl(6);
+        const double t0 = gridTimes.front();
+        std::vector<double> breaks;
+        for (int i = 0; i < mt; ++i) {
+            const double t = gridTimes[i];
+            const double from = std::max(t0, t - 40.0 / wc);
+            breaks.assign({from, t});
+            for (int j = 0; j <= i; ++j) {
+                if (gridTimes[j] > from && gridTimes[j] < t)
+                    breaks.push_back(gridTimes[j]);
+            }
+            for (double k : {0.25, 0.5, 1.0, 2.0, 4.0, 8.0, 16.0, 32.0}) {
+                if (t - k / wc > from)
+                    breaks.push_back(t - k / wc);
+            }
+            std::sort(breaks.begin(), breaks.end());
+            for (int pass = 0; pass < 2; ++pass) {
+                clearRaw();
+                const double e = std::exp(-wc * t);
+                if (pass == 0) {
+                    // int_0^t0 s = T(0) - T(t0), the weight exp(-wc (t - w)) ~ exp(-wc t) there.
+                    rows.addT0(raw.data(), wc * e);
+                    rows.addT(raw.data(), t0, -wc * e);
                 } else {
-                    const int k = std::min(int(u), m - 2);
-                    const double b = u - k, a = 1.0 - b;
-                    rowY(k) += c * a;
-                    rowY(k + 1) += c * b;
-                    rowZ(k) += c * (a * a * a - a) * step * step / 6.0;
-                    rowZ(k + 1) += c * (b * b * b - b) * step * step / 6.0;
+                    rows.addT0(raw.data(), e);
+                    // T(w) for 0 < w < t0 taken as T(t0).
+                    rows.addT(raw.data(), t0, std::exp(-wc * (t - t0)) - e);
+                }
+                for (std::size_t p = 0; p + 1 < breaks.size(); ++p) {
+                    const double a = breaks[p], b = breaks[p + 1];
+                    if (!(b > a))
+                        continue;
+                    for (int q = 0; q < 6; ++q) {
+                        const double w = 0.5 * (a + b) + 0.5 * (b - a) * gl.x[q];
+                        const double c = 0.5 * (b - a) * gl.w[q] * wc * std::exp(-wc * (t - w));
+                        if (pass == 0)
+                            rows.addS(raw.data(), w, c);
+                        else
+                            rows.addT(raw.data(), w, c);
+                    }
+                }
+                std::vector<double> out(basis);
+                rows.fold(raw.data(), out.data());
+                lowpass.row(pass == 0 ? i : mt + i) = Eigen::Map<const Eigen::RowVectorXd>(out.data(), basis);
+            }
+        }
+    }
+
+    // The fall's response at t (n = 0: exactly, segment by segment).
+    const GaussLegendre gl4(4);
+    auto addFall = [&](double t, double c) {
+        for (const Fall::Jump &j : fall.jumps) {
+            if (t > j.t)
+                rows.addS(raw.data(), t - j.t, c * j.drop);
+        }
+        for (const Fall::Ramp &r : fall.ramps) {
+            if (t <= r.t0)
+                continue;
+            const double ub = t - r.t0, ua = std::max(t - r.t1, 0.0);
+            const double q = c * r.rate;
+            if (ua <= 0) {
+                rows.addT0(raw.data(), q);
+                rows.addT(raw.data(), ub, -q);
+            } else if (ub - ua <= 0.5 * ua) {
+                for (int k = 0; k < 4; ++k)
+                    rows.addS(raw.data(), 0.5 * (ua + ub) + 0.5 * (ub - ua) * gl4.x[k], q * 0.5 * (ub - ua) * gl4.w[k]);
+            } else {
+                rows.addT(raw.data(), ua, q);
+                rows.addT(raw.data(), ub, -q);
+            }
+        }
+    };
+    std::vector<double> ruleNodes, ruleWeights;
+    const double firstRepeat = tMin + 0.5 * period - fall.last;
+    const bool useRule = terms > 1 && fall.last - fall.first <= 0.2 * firstRepeat
+                         && fall.gaussRule(ruleNodes, ruleWeights);
+
+    Eigen::MatrixXd gateRows(gates.size(), basis);
+    std::vector<double> out(basis);
+    for (std::size_t g = 0; g < gates.size(); ++g) {
+        clearRaw();
+        const double t0 = gates[g].startS, t1 = gates[g].endS;
+        std::vector<std::pair<double, double> > nodes; // time, weight of the window mean
+        if (std::log(t1 / t0) < 1e-9) {
+            nodes.emplace_back(t0, 1.0);
+        } else {
+            std::vector<double> breaks = {t0, t1};
+            for (double k : fall.knots) {
+                if (k > t0 && k < t1)
+                    breaks.push_back(k);
+            }
+            std::sort(breaks.begin(), breaks.end());
+            for (std::size_t p = 0; p + 1 < breaks.size(); ++p) {
+                const double span = std::log(breaks[p + 1] / breaks[p]);
+                const int n = std::clamp(int(std::ceil(span / kLnTimePerNode)) + 2, kMinNodes, kMaxNodes);
+                const GaussLegendre gl(n);
+                for (int q = 0; q < n; ++q) {
+                    const double t = breaks[p] * std::exp(0.5 * span * (gl.x[q] + 1.0));
+                    nodes.emplace_back(t, 0.5 * span * gl.w[q] * t / (t1 - t0));
                 }
             }
         }
-        gateMatrix.row(g) = rowY + rowZ * z;
+        for (const auto &[t, weight] : nodes) {
+            for (int n = 0; n < terms; ++n) {
+                const double sign = (n % 2 == 0) ? weight : -weight;
+                const double tt = t + n * 0.5 * period;
+                if (n > 0 && useRule) {
+                    for (std::size_t q = 0; q < ruleNodes.size(); ++q)
+                        rows.addS(raw.data(), tt - ruleNodes[q], sign * ruleWeights[q]);
+                } else {
+                    addFall(tt, sign);
+                }
+                if (f > 0)
+                    rows.addS(raw.data(), tt + 0.25 * period, -sign); // the turn-on step
+            }
+        }
+        rows.fold(raw.data(), out.data());
+        gateRows.row(g) = Eigen::Map<const Eigen::RowVectorXd>(out.data(), basis);
     }
+    if (wc > 0)
+        gateRows = gateRows * lowpass;
+
+    gateRefS = gateRows.leftCols(mt);
+    gateRefT = gateRows.middleCols(mt, mt);
+    gateKernel.noalias() = gateRefS * filterS;
+    gateKernel.noalias() += gateRefT * filterT;
+    gateConst = gateRows.col(2 * mt) * (-geometry.primary);
     valid = true;
 }
 
-Eigen::VectorXd CentralLoopResponse::Impl::kernel(const LayeredEarth &earth, double sigmaRef,
-                                                  const std::vector<double> &dSigmaRef, Eigen::MatrixXd *dG) const
+Eigen::VectorXd CentralLoopResponse::Impl::kernel(const LayeredEarth &earth, double c, double sigma0,
+                                                  const Eigen::VectorXd *dc, const Eigen::VectorXd *dSigma0,
+                                                  Eigen::MatrixXd *dG) const
 {
     const int n = int(earth.resistivityOhmM.size());
     const int m = int(omega.size());
-    const int nk = int(lambda.size());
+    const int nk = int(geometry.lambda.size());
     Eigen::VectorXd g(m);
     if (dG)
         dG->setZero(m, n);
 
-    std::vector<Complex> iwms(n), u(n), p(n), q(n), dU(n);
+    std::vector<Complex> iwms(n), u(n), p(n), q(n);
+    std::vector<Complex> dHs(dG ? n : 0);
     for (int f = 0; f < m; ++f) {
         for (int j = 0; j < n; ++j)
             iwms[j] = Complex(0.0, omega[f] * EmConstants::kMu0 / earth.resistivityOhmM[j]);
-        const Complex iwmsRef(0.0, omega[f] * EmConstants::kMu0 * sigmaRef);
-        Complex hs = 0;
-        Complex dHsRef = 0; // d/d sigmaRef
-        std::vector<Complex> dHs(dG ? n : 0, Complex(0));
+        const Complex iwmsRef(0.0, omega[f] * EmConstants::kMu0 * sigma0);
+        Complex hs = 0, ref = 0;
+        Complex dRef = 0; // d/d sigma0 of the reference's sum
+        std::fill(dHs.begin(), dHs.end(), Complex(0));
         for (int k = 0; k < nk; ++k) {
-            const double l = lambda[k];
+            const double l = geometry.lambda[k];
+            const double wk = geometry.weight[k];
+            const double wr = geometry.referenceWeight[k];
+            const Complex uRef = std::sqrt(lambda2[k] + iwmsRef);
+            ref += (l - uRef) / (l + uRef) * wr;
+            if (dG)
+                dRef += -2.0 * l / ((l + uRef) * (l + uRef)) * (0.5 * iwmsRef / (sigma0 * uRef)) * wr;
+            if (wk == 0.0)
+                continue;
             // Layers whose top lies more than kMaxAttenuation e-foldings
             // down cannot be seen (their reflection returns attenuated by
             // exp(-2 * 18) ~ 2e-16): the layer above them ends the recursion
@@ -285,14 +614,10 @@ Eigen::VectorXd CentralLoopResponse::Impl::kernel(const LayeredEarth &earth, dou
                 }
                 U = next;
             }
-            const Complex uRef = std::sqrt(lambda2[k] + iwmsRef);
-            const Complex r = (l - U) / (l + U) - (l - uRef) / (l + uRef);
-            hs += r * hankelWeight[k];
-            if (dG)
-                dHsRef -= -2.0 * l / ((l + uRef) * (l + uRef)) * (0.5 * iwmsRef / (sigmaRef * uRef)) * hankelWeight[k];
+            hs += (l - U) / (l + U) * wk;
             if (dG) {
                 // dr/dU1 times the chain down to layer j, times du_j/d ln rho_j = -i w mu0 sigma_j / (2 u_j).
-                Complex chain = -2.0 * l / ((l + U) * (l + U)) * hankelWeight[k];
+                Complex chain = -2.0 * l / ((l + U) * (l + U)) * wk;
                 for (int j = 0; j < nEff; ++j) {
                     dHs[j] += chain * q[j] * (-0.5 * iwms[j] / u[j]);
                     if (j + 1 < nEff)
@@ -300,10 +625,10 @@ Eigen::VectorXd CentralLoopResponse::Impl::kernel(const LayeredEarth &earth, dou
                 }
             }
         }
-        g(f) = hs.imag();
+        g(f) = (hs - c * ref).imag();
         if (dG) {
             for (int j = 0; j < n; ++j)
-                (*dG)(f, j) = (dHs[j] + dHsRef * dSigmaRef[j]).imag();
+                (*dG)(f, j) = (dHs[j] - (*dc)(j) * ref - c * dRef * (*dSigma0)(j)).imag();
         }
     }
     return g;
@@ -312,47 +637,59 @@ Eigen::VectorXd CentralLoopResponse::Impl::kernel(const LayeredEarth &earth, dou
 Eigen::VectorXd CentralLoopResponse::Impl::gateMeans(const LayeredEarth &earth, Eigen::MatrixXd *jacobian) const
 {
     const int n = int(earth.resistivityOhmM.size());
-    // Reference half-space with the same low-frequency limit Im Hs ~ w: the
-    // Born approximation gives Hs ~ -(i w mu0 / 4) int sigma(z) W(z) dz with
-    // W(z) = 1 - 2z / sqrt(4z^2 + a^2) (integral a/2), so sigmaRef is the
-    // W-weighted mean conductivity. Its step response is known in closed form;
-    // only the difference, which falls like w^(3/2) at low frequencies, goes
-    // through the frequency grid and the sine filter. Without this the late
-    // times would be the small remainder of a large linear term.
-    const double a = radiusM;
-    auto primitive = [a](double z) { return z - 0.5 * std::sqrt(4.0 * z * z + a * a); }; // -> 0 at depth
-    double sigmaRef = 0;
-    std::vector<double> dSigmaRef(n);
-    double top = 0;
-    for (int j = 0; j < n; ++j) {
-        const double sigma = 1.0 / earth.resistivityOhmM[j];
-        const double bottom = j + 1 < n ? top + earth.thicknessM[j] : HUGE_VAL;
-        const double weight = 2.0 / a * ((j + 1 < n ? primitive(bottom) : 0.0) - primitive(top));
-        sigmaRef += sigma * weight;
-        dSigmaRef[j] = -sigma * weight; // d sigma_j / d ln rho_j = -sigma_j
-        top = bottom;
-    }
-
-    // A uniform earth is its own reference: the difference is zero, not the
-    // filters' rounding of zero (its derivatives are not zero).
-    bool uniform = !jacobian;
-    for (int j = 1; j < n && uniform; ++j)
-        uniform = earth.resistivityOhmM[j] == earth.resistivityOhmM[0];
-    Eigen::MatrixXd dG = Eigen::MatrixXd::Zero(Eigen::Index(omega.size()), n);
-    Eigen::VectorXd mean = uniform ? Eigen::VectorXd::Zero(gateMatrix.rows())
-                                   : Eigen::VectorXd(gateMatrix * kernel(earth, sigmaRef, dSigmaRef,
-                                                                        jacobian ? &dG : nullptr));
-    Eigen::VectorXd dMeanRef = Eigen::VectorXd::Zero(mean.size()); // d/d sigmaRef of the closed form
-    for (Eigen::Index g = 0; g < mean.size(); ++g) {
-        for (const auto &node : nodes[g]) {
-            double derivative = 0;
-            mean(g) += node.second * HalfSpaceStepOff::dhdt(sigmaRef, a, node.first, jacobian ? &derivative : nullptr);
-            dMeanRef(g) += node.second * derivative;
+    const int nk = int(geometry.lambda.size());
+    // The Born weights of the layers (the low-frequency slope of Im Hs, see
+    // the top of the file) and the reference c * circle(sigma0) with the same slope.
+    Eigen::VectorXd beta = Eigen::VectorXd::Zero(n);
+    {
+        std::vector<double> above(nk, 1.0); // exp(-2 l z_top)
+        double top = 0;
+        for (int j = 0; j < n; ++j) {
+            const bool last = j + 1 == n;
+            const double bottom = last ? HUGE_VAL : top + earth.thicknessM[j];
+            double b = 0;
+            for (int k = 0; k < nk; ++k) {
+                const double below = last ? 0.0 : std::exp(-2.0 * geometry.lambda[k] * bottom);
+                b += geometry.weight[k] * (above[k] - below) / (2.0 * lambda2[k]);
+                above[k] = below;
+            }
+            beta(j) = b;
+            top = bottom;
         }
     }
+    double slope = 0, absSum = 0, absWeighted = 0;
+    for (int j = 0; j < n; ++j) {
+        const double sigma = 1.0 / earth.resistivityOhmM[j];
+        slope += sigma * beta(j);
+        absSum += std::fabs(beta(j));
+        absWeighted += sigma * std::fabs(beta(j));
+    }
+    const double sigma0 = absSum > 0 ? absWeighted / absSum : 1.0 / earth.resistivityOhmM[0];
+    const double c = slope / (sigma0 * refBeta);
+    Eigen::VectorXd dc(n), dSigma0(n);
+    for (int j = 0; j < n; ++j) {
+        const double sigma = 1.0 / earth.resistivityOhmM[j]; // d sigma_j / d ln rho_j = -sigma_j
+        dSigma0(j) = absSum > 0 ? -sigma * std::fabs(beta(j)) / absSum : (j == 0 ? -sigma : 0.0);
+        dc(j) = -sigma * beta(j) / (sigma0 * refBeta) - c * dSigma0(j) / sigma0;
+    }
+
+    const int mt = int(gridTimes.size());
+    Eigen::VectorXd sRef(mt), tRef(mt), dsRef(mt), dtRef(mt);
+    for (int i = 0; i < mt; ++i) {
+        double ds = 0, dh = 0;
+        sRef(i) = HalfSpaceStepOff::dhdt(sigma0, refRadiusM, gridTimes[i], jacobian ? &ds : nullptr);
+        tRef(i) = -HalfSpaceStepOff::field(sigma0, refRadiusM, gridTimes[i], jacobian ? &dh : nullptr);
+        dsRef(i) = ds;
+        dtRef(i) = -dh;
+    }
+    Eigen::MatrixXd dG;
+    Eigen::VectorXd mean = gateKernel * kernel(earth, c, sigma0, &dc, &dSigma0, jacobian ? &dG : nullptr);
+    const Eigen::VectorXd refPart = gateRefS * sRef + gateRefT * tRef;
+    mean += c * refPart + gateConst;
     if (jacobian) {
-        jacobian->noalias() = gateMatrix * dG;
-        *jacobian += dMeanRef * Eigen::Map<const Eigen::RowVectorXd>(dSigmaRef.data(), n);
+        jacobian->noalias() = gateKernel * dG;
+        const Eigen::VectorXd dRefPart = gateRefS * dsRef + gateRefT * dtRef;
+        *jacobian += refPart * dc.transpose() + c * dRefPart * dSigma0.transpose();
     }
     return mean;
 }
@@ -373,6 +710,11 @@ CentralLoopResponse &CentralLoopResponse::operator=(const CentralLoopResponse &)
 const LoopSystem &CentralLoopResponse::system() const { return m_impl->system; }
 const std::vector<Gate> &CentralLoopResponse::gates() const { return m_impl->gates; }
 bool CentralLoopResponse::isValid() const { return m_impl->valid; }
+
+double CentralLoopResponse::primaryFieldPerAmpere() const
+{
+    return m_impl->valid ? m_impl->geometry.primary : std::nan("");
+}
 
 bool CentralLoopResponse::isValidEarth(const LayeredEarth &earth)
 {

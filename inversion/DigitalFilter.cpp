@@ -37,3 +37,15 @@ const DigitalFilter &DigitalFilter::keyFourierSine()
     static const DigitalFilter filter = column(kFourierKey201, 1);
     return filter;
 }
+
+const DigitalFilter &DigitalFilter::keyHankelJ0()
+{
+    static const DigitalFilter filter = column(kHankelKey201, 1);
+    return filter;
+}
+
+const DigitalFilter &DigitalFilter::keyFourierCosine()
+{
+    static const DigitalFilter filter = column(kFourierKey201, 2);
+    return filter;
+}

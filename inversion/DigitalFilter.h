@@ -16,7 +16,11 @@ struct DigitalFilter
     // Key, K. (2009), Geophysics 74(2), F9-F20, doi:10.1190/1.3058434:
     // 201-point Hankel filter, J1 column.
     static const DigitalFilter &keyHankelJ1();
+    // The same, J0 column.
+    static const DigitalFilter &keyHankelJ0();
     // Key, K. (2012), Geophysics 77(3), F21-F30, doi:10.1190/geo2011-0237.1:
     // 201-point Fourier filter, sine column.
     static const DigitalFilter &keyFourierSine();
+    // The same, cosine column.
+    static const DigitalFilter &keyFourierCosine();
 };

@@ -34,6 +34,36 @@ double bracket(double x)
     return 3.0 * std::erf(x) - kTwoOverSqrtPi * x * (3.0 + 2.0 * x * x) * std::exp(-x * x);
 }
 
+// g(x) = 3 exp(-x^2) / (sqrt(pi) x) + (1 - 3/(2x^2)) erf(x) and g'(x). At late
+// times (small x) the terms cancel; the Taylor series there is
+// g = (8/sqrt(pi)) sum_{m>=1} (-1)^(m+1) m x^(2m+1) / (m! (2m+1) (2m+3)).
+double fieldBracket(double x, double *derivative)
+{
+    if (x < 1.0) {
+        const double x2 = x * x;
+        double power = 1.0; // x^(2m) after the step
+        double factorial = 1.0;
+        double sum = 0.0, dsum = 0.0;
+        for (int m = 1; m < 60; ++m) {
+            factorial *= m;
+            power *= x2; // x^(2m)
+            const double dterm = m * power / (factorial * (2 * m + 3));
+            const double term = dterm * x / (2 * m + 1);
+            sum += (m % 2 == 1) ? term : -term;
+            dsum += (m % 2 == 1) ? dterm : -dterm;
+            if (term < 1e-18 * std::fabs(sum))
+                break;
+        }
+        if (derivative)
+            *derivative = 4.0 * kTwoOverSqrtPi * dsum;
+        return 4.0 * kTwoOverSqrtPi * sum;
+    }
+    const double e = std::exp(-x * x);
+    if (derivative)
+        *derivative = 3.0 * std::erf(x) / (x * x * x) - kTwoOverSqrtPi * e * (2.0 + 3.0 / (x * x));
+    return 1.5 * kTwoOverSqrtPi * e / x + (1.0 - 1.5 / (x * x)) * std::erf(x);
+}
+
 } // namespace
 
 double HalfSpaceStepOff::dhdt(double sigma, double radiusM, double t, double *dSigma)
@@ -49,4 +79,14 @@ double HalfSpaceStepOff::dhdt(double sigma, double radiusM, double t, double *dS
         *dSigma = f / (mu0 * sigma * sigma * a3) - df * x / (2.0 * sigma) / (mu0 * sigma * a3);
     }
     return value;
+}
+
+double HalfSpaceStepOff::field(double sigma, double radiusM, double t, double *dSigma)
+{
+    const double x = radiusM * std::sqrt(EmConstants::kMu0 * sigma / (4.0 * t));
+    double dg = 0;
+    const double g = fieldBracket(x, dSigma ? &dg : nullptr);
+    if (dSigma)
+        *dSigma = dg * x / (2.0 * sigma) / (2.0 * radiusM);
+    return g / (2.0 * radiusM);
 }

@@ -11,4 +11,8 @@ struct HalfSpaceStepOff
 {
     // t in seconds (> 0). With dSigma, also d(dh_z/dt)/d sigma.
     static double dhdt(double sigma, double radiusM, double t, double *dSigma = nullptr);
+    // Ward & Hohmann (1988), eq. 4.97: the field itself after the step-off,
+    //     h_z = (1 / (2a)) [3 exp(-x^2) / (sqrt(pi) x) + (1 - 3 / (2x^2)) erf(x)]
+    // per ampere (A/m, positive, I/(2a) at t = 0+). With dSigma, d h_z / d sigma.
+    static double field(double sigma, double radiusM, double t, double *dSigma = nullptr);
 };

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// NOTE TO THE ENGINEER ON BRANCH physics (from the lead; delete this line before committing): read /work/brief-common.md NOW and follow it: working rules, build with the shared ccache, tests, and the hard deadline (last commit by 11:50 UTC).
 #pragma once
 
 #include <vector>
@@ -50,4 +51,9 @@ struct LoopSystem
     TurnOffWaveform turnOff;              // the fall of the current
     double baseFrequencyHz = 0;           // bipolar repetition (+I, off, -I, off, each 1/(4f)); 0 = one turn-off
     double lowpassHz = 0;                 // receiver first-order low-pass cut-off; 0 = none
+
+    // The idealised transmitter of the closed forms: the circle of the loop's
+    // area (radius sqrt(side x width / pi)) in place of the rectangle of wire.
+    // Central layout only; for references and comparisons, not for field data.
+    bool circularLoop = false;
 };

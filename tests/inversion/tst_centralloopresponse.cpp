@@ -29,6 +29,7 @@ LoopSystem squareLoop(double side, double current = 10.0, int turns = 1, double 
     s.turns = turns;
     s.rxAreaM2 = rxArea;
     s.currentA = current;
+    s.circularLoop = qEnvironmentVariableIsSet("CIRCLE");
     return s;
 }
 
