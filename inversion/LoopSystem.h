@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// NOTE TO THE ENGINEER ON BRANCH physics (from the lead; delete this line before committing): read /work/brief-common.md NOW and follow it: working rules, build with the shared ccache, tests, and the hard deadline (last commit by 11:50 UTC).
 #pragma once
 
 #include <vector>
