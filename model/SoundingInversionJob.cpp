@@ -67,7 +67,8 @@ LineInversionJob SoundingInversionJob::build(const SoundingFile &file, const Phy
         const GatedSounding &g = file.soundings.at(i);
         if (i > 0)
             along += std::hypot(g.xM - file.soundings.at(i - 1).xM, g.yM - file.soundings.at(i - 1).yM);
-        const StationSounding s = stationOf(g, i, along, settings);
+        // To a decimetre: the section labels its columns with it.
+        const StationSounding s = stationOf(g, i, std::round(along * 10.0) / 10.0, settings);
         if (!s.isUsable()) {
             job.skipped.append(qMakePair(double(i), s.problem));
             continue;
