@@ -256,10 +256,17 @@ bool SoundingFileReader::parse(const QByteArray &bytes, Purpose purpose, Soundin
             continue;
         }
 
-        if (fields.size() != file->columns.size())
+        // Named by the first column that is missing, or numbered as the first one too many.
+        if (fields.size() < file->columns.size())
+            return fail(QStringLiteral("line %1, column \"%2\": missing (%3 fields, the header has %4)")
+                            .arg(lineNumber)
+                            .arg(file->columns.at(fields.size()))
+                            .arg(fields.size())
+                            .arg(file->columns.size()));
+        if (fields.size() > file->columns.size())
             return fail(QStringLiteral("line %1, column %2: %3 fields, the header has %4")
                             .arg(lineNumber)
-                            .arg(std::min(fields.size(), file->columns.size()) + 1)
+                            .arg(file->columns.size() + 1)
                             .arg(fields.size())
                             .arg(file->columns.size()));
         RowReader row(*file, fields, lineNumber);
@@ -301,14 +308,10 @@ bool SoundingFileReader::parse(const QByteArray &bytes, Purpose purpose, Soundin
                                           .arg(row.text("gate_close_us"), row.text("gate_open_us")));
             return fail(row.error());
         }
-        if (forInversion || row.has("dbdt")) {
-            if (!row.number("dbdt", kNaN, &dbdt))
-                return fail(row.error());
-        }
-        if (forInversion || row.has("std")) {
-            if (!row.positive("std", kNaN, &stdDev))
-                return fail(row.error());
-        }
+        // The forward model replaces dbdt and needs no std: whatever they
+        // hold there (empty, a placeholder) is carried along unread.
+        if (forInversion && (!row.number("dbdt", kNaN, &dbdt) || !row.positive("std", kNaN, &stdDev)))
+            return fail(row.error());
         const QString useText = row.text("use");
         if (useText.isEmpty() || useText == QLatin1String("1"))
             use = 1.0;

@@ -14,7 +14,7 @@ class SoundingFileReader
 public:
     enum class Purpose {
         Inversion, // dbdt and std are required and checked
-        Forward,   // only the system and the gates are needed: dbdt and std may be absent or empty
+        Forward,   // only the system and the gates are read: dbdt and std may be absent or hold anything
     };
 
     // False with *error ("line N, column \"name\": ...") when the file cannot be used.

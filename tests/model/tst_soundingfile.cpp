@@ -57,7 +57,8 @@ void tst_SoundingFile::malformed_data()
     QTest::newRow("missing column std")
         << QByteArray("# c\nsounding,x_m,y_m,config,tx_side_m,gate_open_us,gate_close_us,dbdt\n") << "line 2, column \"std\"";
     QTest::newRow("column twice") << QByteArray("sounding,x_m,x_m\n") << "line 1, column \"x_m\"";
-    QTest::newRow("too few fields") << rows(good + "a,0,0,central,100,12,14,1e-6\n") << "line 3, column 9";
+    QTest::newRow("too few fields") << rows(good + "a,0,0,central,100,12,14,1e-6\n") << "line 3, column \"std\"";
+    QTest::newRow("too many fields") << rows(good + "a,0,0,central,100,12,14,1e-6,1e-8,5\n") << "line 3, column 10";
     QTest::newRow("unknown config") << rows("a,0,0,loop,100,10,12,1e-6,1e-8\n") << "line 2, column \"config\"";
     QTest::newRow("side not a number") << rows("a,0,0,central,1OO,10,12,1e-6,1e-8\n") << "line 2, column \"tx_side_m\"";
     QTest::newRow("side zero") << rows("a,0,0,central,0,10,12,1e-6,1e-8\n") << "line 2, column \"tx_side_m\"";
@@ -212,6 +213,15 @@ void tst_SoundingFile::forwardWithoutData()
     QCOMPARE(SoundingFileWriter::text(file, {{1e-6}}),
              QByteArray("sounding,x_m,y_m,config,tx_side_m,gate_open_us,gate_close_us,dbdt\n"
                         "a,0,0,central,100,10,12,1e-06\n"));
+    // Placeholders in dbdt and std are not read, and replaced or kept.
+    const QByteArray placeholders = "sounding,x_m,y_m,config,tx_side_m,gate_open_us,gate_close_us,dbdt,std\n"
+                                    "a,0,0,central,100,10,12,NaN,-\n";
+    QVERIFY(!SoundingFileReader::parse(placeholders, SoundingFileReader::Purpose::Inversion, &file, &error));
+    QVERIFY2(SoundingFileReader::parse(placeholders, SoundingFileReader::Purpose::Forward, &file, &error),
+             qPrintable(error));
+    QCOMPARE(SoundingFileWriter::text(file, {{2e-6}}),
+             QByteArray("sounding,x_m,y_m,config,tx_side_m,gate_open_us,gate_close_us,dbdt,std\n"
+                        "a,0,0,central,100,10,12,2e-06,-\n"));
 }
 
 void tst_SoundingFile::forwardIsTheResponseOfTheFileSystem()
