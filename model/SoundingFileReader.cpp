@@ -102,8 +102,16 @@ bool readSoundingValues(RowReader &row, SoundingValues *v)
         || !row.nonNegative("ramp_us", 0.0, &v->ramp) || !row.nonNegative("base_frequency_hz", 0.0, &v->base)
         || !row.nonNegative("lowpass_hz", 0.0, &v->lowpass))
         return false;
-    if (v->turns != std::floor(v->turns))
-        return row.fail("tx_turns", QStringLiteral("must be a whole number, not %1").arg(row.text("tx_turns")));
+    // No projected system reaches a million kilometres: beyond that a
+    // coordinate is a mistake, and distances between such would overflow.
+    const std::pair<const char *, double> places[] = {
+        {"x_m", v->x}, {"y_m", v->y}, {"elevation_m", v->elevation}, {"rx_x_m", v->rxX}, {"rx_y_m", v->rxY}};
+    for (const auto &place : places) {
+        if (std::fabs(place.second) > 1e9)
+            return row.fail(place.first, QStringLiteral("%1 m is beyond any survey").arg(row.text(place.first)));
+    }
+    if (v->turns != std::floor(v->turns) || v->turns > 1e6)
+        return row.fail("tx_turns", QStringLiteral("must be a whole number from 1 to 1000000, not %1").arg(row.text("tx_turns")));
     // Each half-cycle is 1/(4f) on, then 1/(4f) off: the ramp has to fit into the on-time.
     if (v->base > 0.0 && v->ramp * 1e-6 >= 0.25 / v->base)
         return row.fail("ramp_us", QStringLiteral("a ramp of %1 us does not fit into the quarter period of %2 Hz")

@@ -63,6 +63,7 @@ void tst_SoundingFile::malformed_data()
     QTest::newRow("side not a number") << rows("a,0,0,central,1OO,10,12,1e-6,1e-8\n") << "line 2, column \"tx_side_m\"";
     QTest::newRow("side zero") << rows("a,0,0,central,0,10,12,1e-6,1e-8\n") << "line 2, column \"tx_side_m\"";
     QTest::newRow("x empty") << rows("a,,0,central,100,10,12,1e-6,1e-8\n") << "line 2, column \"x_m\"";
+    QTest::newRow("x beyond any survey") << rows("a,-1e300,0,central,100,10,12,1e-6,1e-8\n") << "line 2, column \"x_m\"";
     QTest::newRow("y nan") << rows("a,0,nan,central,100,10,12,1e-6,1e-8\n") << "line 2, column \"y_m\"";
     QTest::newRow("no name") << rows(good + " ,0,0,central,100,12,14,1e-6,1e-8\n") << "line 3, column \"sounding\"";
     QTest::newRow("gate closes before it opens") << rows(good + "a,0,0,central,100,14,12,1e-6,1e-8\n")
@@ -80,6 +81,10 @@ void tst_SoundingFile::malformed_data()
     QTest::newRow("turns not whole")
         << QByteArray("sounding,x_m,y_m,config,tx_side_m,tx_turns,gate_open_us,gate_close_us,dbdt,std\n"
                       "a,0,0,central,100,1.5,10,12,1e-6,1e-8\n")
+        << "line 2, column \"tx_turns\"";
+    QTest::newRow("turns beyond any loop")
+        << QByteArray("sounding,x_m,y_m,config,tx_side_m,tx_turns,gate_open_us,gate_close_us,dbdt,std\n"
+                      "a,0,0,central,100,1e300,10,12,1e-6,1e-8\n")
         << "line 2, column \"tx_turns\"";
     QTest::newRow("use 2")
         << QByteArray("sounding,x_m,y_m,config,tx_side_m,gate_open_us,gate_close_us,dbdt,std,use\n"
