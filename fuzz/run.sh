@@ -4,7 +4,7 @@
 #
 #   fuzz/run.sh [seconds per harness, default 120] [harness...]
 #
-# Harnesses: fuzz_blob fuzz_calibration fuzz_topography fuzz_project.
+# Harnesses: fuzz_blob fuzz_calibration fuzz_topography fuzz_project fuzz_soundings.
 # Each starts from its committed seeds (fuzz/seeds/<harness>) and the inputs
 # kept by earlier runs (<build>/fuzz-corpus/<harness>); crashing, leaking or
 # hanging inputs go to <build>/fuzz-findings/<harness>. A summary table is
@@ -20,7 +20,7 @@ SECONDS_EACH=${1:-120}
 [ $# -gt 0 ] && shift
 HARNESSES=("$@")
 if [ ${#HARNESSES[@]} -eq 0 ]; then
-  HARNESSES=(fuzz_blob fuzz_calibration fuzz_topography fuzz_project)
+  HARNESSES=(fuzz_blob fuzz_calibration fuzz_topography fuzz_project fuzz_soundings)
 fi
 BUILD_DIR=$(realpath -m "${FUZZ_BUILD_DIR:-build-fuzz}")
 

@@ -23,6 +23,9 @@ struct LineInversionJob
     bool lateral = false;                  // one LCI system, else each station alone
     QVector<StationSounding> soundings;    // usable ones, in line order
     std::vector<double> thicknessM;        // layers - 1 thicknesses, shared by the stations
+    // Distance (m) from each sounding to the next, soundings.size() - 1 of
+    // them; empty: the difference of the station names (mileages).
+    std::vector<double> spacingM;
     QVector<QPair<double, QString>> skipped; // station name and why it gets no model
 };
 

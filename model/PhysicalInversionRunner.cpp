@@ -91,7 +91,7 @@ PhysicalInversionRunner::PhysicalInversionRunner(LibKIVO *kivo, const PhysicalIn
 {
 }
 
-void PhysicalInversionRunner::fillGrid(LineInversionJob *job) const
+void PhysicalInversionRunner::fillGrid(LineInversionJob *job)
 {
     double maxDepth = job->settings.maxDepthM;
     if (!(maxDepth > 0.0)) {
@@ -190,10 +190,13 @@ LineInversionResult PhysicalInversionRunner::compute(const LineInversionJob &job
         LateralInversion::Settings ls;
         ls.inversion = solverSettings();
         ls.lateralWeight = job.settings.lateralStrength;
-        std::vector<double> spacing;
-        for (int s = 0; s + 1 < n; ++s) {
-            const double d = std::fabs(job.soundings.at(s + 1).stationName - job.soundings.at(s).stationName);
-            spacing.push_back(d > 0.0 ? d : 1.0);
+        std::vector<double> spacing = job.spacingM;
+        if (int(spacing.size()) != n - 1) {
+            spacing.clear();
+            for (int s = 0; s + 1 < n; ++s) {
+                const double d = std::fabs(job.soundings.at(s + 1).stationName - job.soundings.at(s).stationName);
+                spacing.push_back(d > 0.0 ? d : 1.0);
+            }
         }
         const LateralInversion::Result r = LateralInversion(ls).run(problems, spacing, control);
         result.lineChi = r.chi;

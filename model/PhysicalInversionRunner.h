@@ -39,13 +39,15 @@ public:
     LineInversionJob prepareStation(Data_Point *point, int mode) const;
     LineInversionJob prepareLine(Data_Line *line) const;
     static LineInversionResult compute(const LineInversionJob &job, const InversionControl &control);
+    // The job's layer grid from its settings (layers, maximum depth) and,
+    // without a maximum depth, the diffusion depth of the soundings' latest gates.
+    static void fillGrid(LineInversionJob *job);
     // Stores the result's models; false with result.message set when the
     // file refused them (nothing is stored then).
     bool store(LineInversionResult *result);
 
 private:
     LineInversionResult runWithFeedback(const LineInversionJob &job, ProcessingFeedback *feedback);
-    void fillGrid(LineInversionJob *job) const;
 
     LibKIVO *m_kivo;
     PhysicalInversionSettings m_settings;

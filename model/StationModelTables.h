@@ -5,6 +5,7 @@
 
 #include <QIODevice>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 // The two text tables of a line's models, as the batch command and the
@@ -26,5 +27,11 @@ public:
     // Writes a file; false with a one-line reason.
     static bool writeModelFile(const QString &fileName, const QVector<StationModel> &models, QString *error);
     static bool writeFitFile(const QString &fileName, const QVector<StationModel> &models, QString *error);
+    // The same with the station column given by names, one per model (for
+    // soundings named by text); a name with a comma or a quote is quoted.
+    static bool writeModelFile(const QString &fileName, const QVector<StationModel> &models,
+                               const QStringList &names, QString *error);
+    static bool writeFitFile(const QString &fileName, const QVector<StationModel> &models, const QStringList &names,
+                             QString *error);
     static QString number(double value);
 };

@@ -27,7 +27,8 @@ struct StationSounding
     std::vector<Gate> gates;  // averaging windows, seconds after turn-off
 
     LoopSystem loop;          // SI units, current included
-    double gain = 1.0;        // receiver gain G: V = 11 v / G
+    double gain = 1.0;        // receiver gain G: V = scale v / G
+    double channelScale = 11.0; // the receiver's |v/11| step; 1 where the values are volts already
     int recordings = 0;       // recordings behind the scatter part of stdError
     QByteArray fingerprint;   // of the channel values used (see ChannelFingerprint)
 
@@ -36,7 +37,8 @@ struct StationSounding
     bool isUsable() const { return problem.isEmpty(); }
     int gateCount() const { return timesUs.size(); }
 
-    // Receiver voltage in volts of a channel value: V = 11 v / G.
-    double toVolts(double channelValue) const { return 11.0 * channelValue / gain; }
-    double toChannel(double volts) const { return volts * gain / 11.0; }
+    // Receiver voltage in volts of a channel value: V = 11 v / G for the
+    // receiver's channels (channelScale 11).
+    double toVolts(double channelValue) const { return channelScale * channelValue / gain; }
+    double toChannel(double volts) const { return volts * gain / channelScale; }
 };

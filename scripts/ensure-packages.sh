@@ -7,6 +7,7 @@ OROVA_PACKAGES=(
   libqwt-qt5-dev libgsl-dev libalglib-dev libgdal-dev libeigen3-dev libnanoflann-dev
   sqlite3 libsqlite3-dev xvfb xauth fonts-noto-cjk
   qttools5-dev qttools5-dev-tools dpkg-dev
+  python3   # scripts/realdata: the field data converted for the tests
 )
 
 orova_ensure_packages() {

@@ -42,7 +42,8 @@ void TestFuzzReplay::replay_data()
     int count = 0;
     for (const QString &kind : {QStringLiteral("seeds"), QStringLiteral("regressions")}) {
         for (const QString &harness : {QStringLiteral("fuzz_blob"), QStringLiteral("fuzz_calibration"),
-                                       QStringLiteral("fuzz_topography"), QStringLiteral("fuzz_project")}) {
+                                       QStringLiteral("fuzz_topography"), QStringLiteral("fuzz_project"),
+                                       QStringLiteral("fuzz_soundings")}) {
             const QDir dir(m_inputs + QLatin1Char('/') + kind + QLatin1Char('/') + harness);
             for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {
                 QTest::newRow(qPrintable(kind + QLatin1Char('/') + harness + QLatin1Char('/') + name))
@@ -71,6 +72,8 @@ void TestFuzzReplay::replay()
         runCalibrationHarness(data, size);
     else if (harness == QLatin1String("fuzz_topography"))
         runTopographyHarness(data, size);
+    else if (harness == QLatin1String("fuzz_soundings"))
+        runSoundingFileHarness(data, size);
     else
         ProjectHarness::run(data, size);
 }

@@ -25,6 +25,8 @@ const char usage[] =
     "  orova-batch export FILE --line NAME --out PREFIX [settings]\n"
     "  orova-batch render FILE --line NAME --out PREFIX [settings]\n"
     "  orova-batch invert FILE --line NAME --out PREFIX [inversion settings]\n"
+    "  orova-batch invert --soundings FILE.csv --out PREFIX [inversion settings]\n"
+    "  orova-batch forward --soundings FILE.csv --model \"RHO:THICK,...,RHO\" --out OUT.csv\n"
     "\n"
     "process  opens each project as the workstation does (backup copy <name>_raw.OROVA,\n"
     "         tables, first-time processing of new stations with the calibration file\n"
@@ -36,6 +38,11 @@ const char usage[] =
     "invert   inverts line NAME for layered-earth models (laterally constrained unless\n"
     "         --single), stores them in the project and writes PREFIX.model.csv,\n"
     "         PREFIX.fit.csv and PREFIX.model.png.\n"
+    "         With --soundings it inverts the gated soundings of a sounding file instead\n"
+    "         (in file order, laterally constrained over the distances from x_m, y_m unless\n"
+    "         --single) and writes the same three files, named by the sounding column.\n"
+    "forward  writes the sounding file back with dbdt replaced by the response of the\n"
+    "         layered earth RHO:THICK,...,RHO (ohm-m, m; the last layer a half-space).\n"
     "\n"
     "Settings (the defaults come from parameters.ini in the working directory):\n"
     "  --mode 0|1|2               time-window table: 0 OROVA-18, 1 10 per decade, 2 20 per decade\n"
@@ -64,6 +71,8 @@ const char usage[] =
     "  --turns N                  transmitter turns (default: the work set's)\n"
     "  --rx-area A                receiver effective area in m^2 (default: the work set's)\n"
     "  --gain G                   receiver gain (default: the work set's)\n"
+    "  (with --soundings: only --single, --layers, --max-depth, --noise-floor, --start-time and\n"
+    "   --end-time; the system is the file's, the time range applies to the gates' centres)\n"
     "\n"
     "  -v, --verbose              show the workstation's diagnostic lines\n"
     "  -h, --help                 this text\n";
@@ -123,10 +132,16 @@ const QStringList &inversionOptions()
     return names;
 }
 
+const QStringList &soundingOptions()
+{
+    static const QStringList names = {QStringLiteral("soundings"), QStringLiteral("model")};
+    return names;
+}
+
 void addOptions(QCommandLineParser *parser)
 {
     parser->setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    for (const QString &name : lineOptions() + inversionOptions())
+    for (const QString &name : lineOptions() + inversionOptions() + soundingOptions())
         parser->addOption(QCommandLineOption(name, QString(), QStringLiteral("value")));
     parser->addOption(QCommandLineOption(QStringLiteral("single")));
     parser->addOption(QCommandLineOption(QStringList{QStringLiteral("v"), QStringLiteral("verbose")}));

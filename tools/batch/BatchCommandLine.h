@@ -30,6 +30,8 @@ int fileError(const QString &subject, const QString &text);
 // Options with a value: those of the line commands, and those of invert only.
 const QStringList &lineOptions();
 const QStringList &inversionOptions();
+// Options with a value of the sounding-file commands: --soundings, --model.
+const QStringList &soundingOptions();
 // Every option the program knows, so that each command rejects the others'
 // options by name instead of as unknown.
 void addOptions(QCommandLineParser *parser);

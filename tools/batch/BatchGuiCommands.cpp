@@ -7,6 +7,7 @@
 #include "BatchGuiModuleEntry.h"
 #include "BatchInteraction.h"
 #include "BatchProject.h"
+#include "BatchSoundings.h"
 #include "Dialog_InvParameters.h"
 #include "LineRenderer.h"
 #include "ModelSectionRenderer.h"
@@ -156,7 +157,7 @@ int runInvert(const QCommandLineParser &parser, const QString &fileName, BatchIn
         return usageError(QStringLiteral("invert needs --line NAME"));
     if (!parser.isSet(QStringLiteral("out")) || prefix.isEmpty())
         return usageError(QStringLiteral("invert needs --out PREFIX"));
-    for (const char *other : {"method", "topo", "grid", "constraint", "smooth", "base-res", "target-depth"}) {
+    for (const char *other : {"method", "topo", "grid", "constraint", "smooth", "base-res", "target-depth", "model"}) {
         if (parser.isSet(QLatin1String(other)))
             return usageError(QStringLiteral("invert takes no --%1").arg(QLatin1String(other)));
     }
@@ -239,6 +240,15 @@ int runInvert(const QCommandLineParser &parser, const QString &fileName, BatchIn
     return ExitOk;
 }
 
+// The model section of a sounding file's models, along the soundings' distances.
+bool drawSoundingModels(const QVector<StationModel> &models, const QString &fileName, QString *error)
+{
+    ModelSectionRenderer renderer;
+    renderer.setModels(models);
+    renderer.setTitle(QCoreApplication::translate("orova-batch", "测深文件"));
+    return renderer.save(fileName, 1400, 700, error);
+}
+
 } // namespace
 
 int orova_batch_gui_main(int argc, char **argv)
@@ -262,13 +272,15 @@ int orova_batch_gui_main(int argc, char **argv)
     int status = ExitUsage;
     if (command == QLatin1String("export") || command == QLatin1String("render")) {
         QString foreign;
-        for (const QString &name : inversionOptions() + QStringList{QStringLiteral("single")}) {
+        for (const QString &name : inversionOptions() + soundingOptions() + QStringList{QStringLiteral("single")}) {
             if (parser.isSet(name) && foreign.isEmpty())
                 foreign = name;
         }
         status = args.size() != 2 ? usageError(QStringLiteral("%1 needs exactly one FILE").arg(command))
                  : !foreign.isEmpty() ? usageError(QStringLiteral("%1 takes no --%2").arg(command, foreign))
                                       : runLineCommand(command, parser, args.at(1), &interaction);
+    } else if (command == QLatin1String("invert") && BatchSoundings::isSoundingCommand(parser)) {
+        status = BatchSoundings::runInvert(parser, args, &drawSoundingModels);
     } else if (command == QLatin1String("invert")) {
         status = args.size() != 2 ? usageError(QStringLiteral("invert needs exactly one FILE"))
                                   : runInvert(parser, args.at(1), &interaction);

@@ -9,6 +9,7 @@
 #include "BatchGuiModule.h"
 #include "BatchInteraction.h"
 #include "BatchProject.h"
+#include "BatchSoundings.h"
 
 #include <QCoreApplication>
 
@@ -83,11 +84,14 @@ int main(int argc, char *argv[])
             status = usageError(QStringLiteral("process needs at least one FILE"));
         } else {
             bool lineSettings = parser.isSet(QStringLiteral("single"));
-            for (const QString &name : lineOptions() + inversionOptions())
+            for (const QString &name : lineOptions() + inversionOptions() + soundingOptions())
                 lineSettings = lineSettings || parser.isSet(name);
             status = lineSettings ? usageError(QStringLiteral("process takes no line settings"))
                                   : runProcess(args.mid(1), &interaction);
         }
+    } else if (command == QLatin1String("forward")) {
+        // The forward model needs no picture: it runs here, without the module.
+        status = BatchSoundings::runForward(parser, args);
     } else {
         status = usageError(QStringLiteral("unknown command \"%1\"").arg(command));
     }
