@@ -24,6 +24,7 @@ struct LineInversionJob
     QVector<StationSounding> soundings;    // usable ones, in line order
     std::vector<double> thicknessM;        // layers - 1 thicknesses, shared by the stations
     QVector<QPair<double, QString>> skipped; // station name and why it gets no model
+    QVector<QPair<double, QString>> notes;   // station name and what it gets in place of what was asked
 };
 
 // What a computation gives back: the models of the stations that finished
@@ -32,6 +33,7 @@ struct LineInversionResult
 {
     QVector<StationModel> models;
     QVector<QPair<double, QString>> skipped;
+    QVector<QPair<double, QString>> notes;
     bool canceled = false;
     QString message; // a failure of the whole run; empty otherwise
     double lineChi = 0.0;
