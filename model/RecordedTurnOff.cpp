@@ -162,7 +162,7 @@ bool denseFall(const QVector<double> &w, double sampleHz, double offTimeUs, Dens
         }
     }
     const double relNoise = noise / std::fabs(amplitude * level);
-    const double tol = std::max(0.01, 4.0 * relNoise / std::sqrt(5.0));
+    const double tol = noisy ? std::max(0.01, 4.0 * relNoise / std::sqrt(5.0)) : 1e-3;
     int start = half - 1;
     while (start > runStart && s[start] < 1.0 - tol)
         --start;

@@ -14,8 +14,9 @@
 // waveform sampled at f Hz lies at k / f on the clock of the receiver samples
 // and of the detected time (Data_Calc::detectOffTime counts the same way).
 // The fall runs from the last sample at full current to the first at none,
-// both within 1 % of the level or four times the noise (after a five-sample
-// running mean) if that is more; it keeps at most MaxKnots knots. The level
+// both within 0.1 % of the level on a noise-free recording, else within 1 %
+// or four times the noise (after a five-sample running mean) if that is
+// more; it keeps at most MaxKnots knots. The level
 // and the noise come from the samples after the detected time (the current is
 // off there) and the run of samples before the fall. GUI-free, stateless.
 class RecordedTurnOff

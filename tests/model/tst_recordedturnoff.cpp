@@ -89,9 +89,9 @@ void TestRecordedTurnOff::fromWave_data()
     // 10 A, fall ends at sample 129 (100 full samples, the last at 99).
     const QVector<double> ramp = fallWave(10.0, 100, 30, 400);
     QTest::newRow("clean linear ramp") << ramp << 0.0 << QString() << 30.0 << 129.0 << -15.0 << 0.05 << 1e-9;
-    // time constant 5 us; the fall is cut where the current drops below 1 %.
+    // time constant 5 us; the fall is cut where the current drops below 0.1 %.
     const QVector<double> expo = fallWave(10.0, 100, 30, 400, 1);
-    QTest::newRow("exponential fall") << expo << 0.0 << QString() << 24.0 << 123.0 << -(24.0 - 5.0) << 0.3 << 1e-9;
+    QTest::newRow("exponential fall") << expo << 0.0 << QString() << 35.0 << 134.0 << -(35.0 - 5.0) << 0.1 << 1e-9;
     QTest::newRow("noisy ramp") << withNoise(ramp, 0.2, 7) << detectedUs(ramp, kFs) << QString() << 30.0 << 129.0
                                 << -15.0 << 1.5 << 4.0;
     // The detector placed late, as it does at slow sampling: the channels
@@ -178,13 +178,12 @@ void TestRecordedTurnOff::meanOfRecordings()
 
 void TestRecordedTurnOff::longFallIsDecimated()
 {
-    // A 300 us ramp at 1 us samples keeps MaxKnots knots and its shape; its
-    // ends are where the current is within 1 % of full and of none.
+    // A 300 us ramp at 1 us samples keeps MaxKnots knots and its shape.
     const QVector<double> w = fallWave(10.0, 100, 300, 800);
     const RecordedTurnOff::Result r = RecordedTurnOff::fromWave(w, kFs, 500.0);
     QVERIFY2(r.isUsable(), qPrintable(r.problem));
     QCOMPARE(int(r.waveform.timesS.size()), RecordedTurnOff::MaxKnots);
-    ORV_COMPARE_NEAR_ABS(r.fallUs, 300.0, 6.0);
+    ORV_COMPARE_NEAR_ABS(r.fallUs, 300.0, 1e-9);
     ORV_COMPARE_NEAR_ABS(centreUs(r.waveform), 399.0 - 150.0 - 500.0, 0.5);
 }
 

@@ -3,7 +3,6 @@
 
 #include "CentralLoopResponse.h"
 #include "FallResponse.h"
-#include "HalfSpaceResponse.h"
 #include "SurveyRandom.h"
 #include "SurveyWaveforms.h"
 
@@ -29,13 +28,15 @@
 
 namespace {
 
-// The step-off of a layered earth at any times: the central-loop response
-// at instants on a grid of 40 times a decade over them, interpolated as a
-// cubic spline of log |dB/dt| over log t (the decay is smooth there).
-// The generator's own Laplace-domain solution (LayeredEarthResponse) is not
-// used here: its Gaver-Stehfest inversion loses the times after about 2 ms
-// (-6 % at 3.6 ms, -23 % at 6.3 ms on 100:40,20:80,300 with 12 terms) that
-// the surveys record.
+// The step-off of the station's earth at any times: the central-loop
+// response (the loop the workstation models) at instants on a grid of 40
+// times a decade over them, interpolated as a cubic spline of log |dB/dt|
+// over log t (the decay is smooth there). The generator's own Laplace-domain
+// solution (LayeredEarthResponse) is not used: its Gaver-Stehfest inversion
+// loses the times after about 2 ms that the surveys record (-6 % at 3.6 ms,
+// -23 % at 6.3 ms, -39 % at 11 ms on 100:40,20:80,300 with 12 terms), and
+// the closed-form half-space is the circular loop's, 1.4-1.8 % off the
+// square's at early times.
 QVector<double> stepOffOnGrid(const LoopSystem &system, const LayeredEarth &earth, const QVector<double> &times)
 {
     QVector<double> result(times.size(), std::nan(""));
@@ -203,14 +204,11 @@ void SurveyWriter::calibrationTable(QVector<double> *times, QVector<double> *val
 }
 
 // The receiver voltage V = A_rx |dB_z/dt| of each station for the current's
-// fall as DATA_SOFF records it (the loop as the circle of its area, the mean
-// current the workstation reads from DATA_SEND times the turns), convolved
-// with the fall by the generator's own quadrature (FallResponse): at each
-// decay time, or with uniform sampling the mean over the sample's 1.6 us.
-// Decay times count from the detected turn-off time, as the workstation's
-// do. The step-off is the closed-form half-space where the station's earth is
-// one, else the central-loop response of the layered earth (see
-// stepOffOnGrid).
+// fall as DATA_SOFF records it (the mean current the workstation reads from
+// DATA_SEND times the turns): the step-off (stepOffOnGrid) convolved with the
+// fall by the generator's own quadrature (FallResponse), at each decay time,
+// or with uniform sampling the mean over the sample's 1.6 us. Decay times
+// count from the detected turn-off time, as the workstation's do.
 bool SurveyWriter::earthVoltages(const QVector<double> &decayUs, QVector<QVector<double> > *curves)
 {
     const double current = SurveyWaveforms::meanCurrent(m_plan) * m_plan.loopTurns;
@@ -231,27 +229,18 @@ bool SurveyWriter::earthVoltages(const QVector<double> &decayUs, QVector<QVector
         const EarthModel model = m_plan.stationModel(station);
         const QString key = modelKey(model);
         if (!responses.contains(key)) {
-            FallResponse::StepOff stepOff;
-            if (model.isHalfSpace()) {
-                const HalfSpaceResponse halfSpace(model.resistivities.first(), m_plan.loopRadius(), current);
-                stepOff = [halfSpace](const QVector<double> &times) {
-                    QVector<double> v(times.size());
-                    for (int i = 0; i < times.size(); ++i)
-                        v[i] = halfSpace.dBzdt(times[i]);
-                    return v;
-                };
-            } else {
-                LayeredEarth earth;
-                earth.resistivityOhmM.assign(model.resistivities.cbegin(), model.resistivities.cend());
-                earth.thicknessM.assign(model.thicknesses.cbegin(), model.thicknesses.cend());
-                LoopSystem system;
-                system.loopSideM = m_plan.loopSide;
-                system.loopWidthM = m_plan.loopSide;
-                system.turns = 1;
-                system.rxAreaM2 = 1.0; // dB/dt in T/s
-                system.currentA = current;
-                stepOff = [system, earth](const QVector<double> &times) { return stepOffOnGrid(system, earth, times); };
-            }
+            LayeredEarth earth;
+            earth.resistivityOhmM.assign(model.resistivities.cbegin(), model.resistivities.cend());
+            earth.thicknessM.assign(model.thicknesses.cbegin(), model.thicknesses.cend());
+            LoopSystem system;
+            system.loopSideM = m_plan.loopSide;
+            system.loopWidthM = m_plan.loopSide;
+            system.turns = 1;
+            system.rxAreaM2 = 1.0; // dB/dt in T/s
+            system.currentA = current;
+            const FallResponse::StepOff stepOff = [system, earth](const QVector<double> &times) {
+                return stepOffOnGrid(system, earth, times);
+            };
             const QVector<double> dbdt = FallResponse::windowMeans(stepOff, fallStartS, fallEndS, windows);
             QVector<double> curve(dbdt.size());
             for (int i = 0; i < curve.size(); ++i) {
