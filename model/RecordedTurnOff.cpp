@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 // A fall at full resolution: times in us after the turn-off time, the
 // normalised current at each (1 first, 0 last).
-struct DenseFall
-{
+struct DenseFall {
     QVector<double> timesUs;
     QVector<double> current;
 };
@@ -223,12 +223,14 @@ RecordedTurnOff::Result decimated(const DenseFall &f)
 
 } // namespace
 
-RecordedTurnOff::Result RecordedTurnOff::fromWave(const QVector<double> &wave, double sampleHz, double offTimeUs)
+RecordedTurnOff::Result RecordedTurnOff::fromWave(const QVector<double> &wave, double sampleHz,
+                                                  double offTimeUs)
 {
     return fromRecordings({Recording{wave, sampleHz}}, offTimeUs);
 }
 
-RecordedTurnOff::Result RecordedTurnOff::fromRecordings(const QVector<Recording> &recordings, double offTimeUs)
+RecordedTurnOff::Result RecordedTurnOff::fromRecordings(const QVector<Recording> &recordings,
+                                                        double offTimeUs)
 {
     QVector<DenseFall> falls;
     QString firstProblem;
@@ -241,7 +243,8 @@ RecordedTurnOff::Result RecordedTurnOff::fromRecordings(const QVector<Recording>
             firstProblem = problem;
     }
     if (falls.isEmpty())
-        return failed(firstProblem.isEmpty() ? QStringLiteral("no turn-off waveform recorded") : firstProblem);
+        return failed(firstProblem.isEmpty() ? QStringLiteral("no turn-off waveform recorded")
+                                             : firstProblem);
     if (falls.size() == 1)
         return decimated(falls.first());
 

@@ -25,7 +25,7 @@ public:
     static constexpr int MaxKnots = 40;
 
     struct Recording {
-        QVector<double> wave; // DATA_SOFF as decoded, any unit proportional to the current
+        QVector<double> wave;  // DATA_SOFF as decoded, any unit proportional to the current
         double sampleHz = 0.0; // SampleOffFs
     };
 

@@ -15,7 +15,8 @@
 #include <cmath>
 #include <random>
 
-namespace {
+namespace
+{
 
 constexpr double kFs = 1e6; // 1 us samples
 
@@ -81,37 +82,38 @@ void TestRecordedTurnOff::fromWave_data()
     QTest::addColumn<double>("offTimeUs"); // 0: the workstation's detector decides
     QTest::addColumn<QString>("problem");  // a word of the reason; empty: usable
     QTest::addColumn<double>("fallUs");
-    QTest::addColumn<double>("fallEndUs"); // sample time where the fall ends
+    QTest::addColumn<double>("fallEndUs");       // sample time where the fall ends
     QTest::addColumn<double>("centreFromEndUs"); // centre of the fall minus its end
-    QTest::addColumn<double>("tolUs");      // of the centre
-    QTest::addColumn<double>("fallTolUs");  // of the length and the end
+    QTest::addColumn<double>("tolUs");           // of the centre
+    QTest::addColumn<double>("fallTolUs");       // of the length and the end
 
     // 10 A, fall ends at sample 129 (100 full samples, the last at 99).
     const QVector<double> ramp = fallWave(10.0, 100, 30, 400);
     QTest::newRow("clean linear ramp") << ramp << 0.0 << QString() << 30.0 << 129.0 << -15.0 << 0.05 << 1e-9;
     // time constant 5 us; the fall is cut where the current drops below 0.1 %.
     const QVector<double> expo = fallWave(10.0, 100, 30, 400, 1);
-    QTest::newRow("exponential fall") << expo << 0.0 << QString() << 35.0 << 134.0 << -(35.0 - 5.0) << 0.1 << 1e-9;
-    QTest::newRow("noisy ramp") << withNoise(ramp, 0.2, 7) << detectedUs(ramp, kFs) << QString() << 30.0 << 129.0
-                                << -15.0 << 1.5 << 4.0;
+    QTest::newRow("exponential fall")
+        << expo << 0.0 << QString() << 35.0 << 134.0 << -(35.0 - 5.0) << 0.1 << 1e-9;
+    QTest::newRow("noisy ramp") << withNoise(ramp, 0.2, 7) << detectedUs(ramp, kFs) << QString() << 30.0
+                                << 129.0 << -15.0 << 1.5 << 4.0;
     // The detector placed late, as it does at slow sampling: the channels
     // count from there, so the fall lies 60 us before it.
     QTest::newRow("offset between fall end and detected time")
         << ramp << 189.0 << QString() << 30.0 << 129.0 << -15.0 << 0.05 << 1e-9;
-    QTest::newRow("empty") << QVector<double>() << 100.0 << QStringLiteral("no turn-off waveform") << 0.0 << 0.0
-                           << 0.0 << 0.0 << 0.0;
-    QTest::newRow("flat") << QVector<double>(400, 10.0) << 100.0 << QStringLiteral("flat") << 0.0 << 0.0 << 0.0
-                          << 0.0 << 0.0;
+    QTest::newRow("empty") << QVector<double>() << 100.0 << QStringLiteral("no turn-off waveform") << 0.0
+                           << 0.0 << 0.0 << 0.0 << 0.0;
+    QTest::newRow("flat") << QVector<double>(400, 10.0) << 100.0 << QStringLiteral("flat") << 0.0 << 0.0
+                          << 0.0 << 0.0 << 0.0;
     QTest::newRow("noise only") << withNoise(QVector<double>(400, 0.0), 0.1, 3) << 100.0
                                 << QStringLiteral("noise only") << 0.0 << 0.0 << 0.0 << 0.0 << 0.0;
     QVector<double> clipped = withNoise(ramp, 0.05, 11);
     for (double &x : clipped)
         x = std::min(x, 5.0); // the monitor's full scale below the current's level
-    QTest::newRow("clipped") << clipped << detectedUs(ramp, kFs) << QStringLiteral("clipped") << 0.0 << 0.0 << 0.0
-                             << 0.0 << 0.0;
+    QTest::newRow("clipped") << clipped << detectedUs(ramp, kFs) << QStringLiteral("clipped") << 0.0 << 0.0
+                             << 0.0 << 0.0 << 0.0;
     QTest::newRow("record starts inside the fall")
-        << ramp.mid(110) << detectedUs(ramp, kFs) - 110.0 << QStringLiteral("starts inside the fall") << 0.0 << 0.0
-        << 0.0 << 0.0 << 0.0;
+        << ramp.mid(110) << detectedUs(ramp, kFs) - 110.0 << QStringLiteral("starts inside the fall") << 0.0
+        << 0.0 << 0.0 << 0.0 << 0.0;
     QTest::newRow("fall cut by the end of the record")
         << ramp.mid(0, 120) << 119.0 << QStringLiteral("does not end") << 0.0 << 0.0 << 0.0 << 0.0 << 0.0;
 }
@@ -166,7 +168,8 @@ void TestRecordedTurnOff::meanOfRecordings()
     const RecordedTurnOff::Result mean =
         RecordedTurnOff::fromRecordings({{a, kFs}, {b, kFs}, {QVector<double>(400, 3.0), kFs}}, off);
     QVERIFY2(mean.isUsable(), qPrintable(mean.problem));
-    ORV_COMPARE_NEAR_ABS(centreUs(mean.waveform), 0.5 * (centreUs(ra.waveform) + centreUs(rb.waveform)), 0.05);
+    ORV_COMPARE_NEAR_ABS(centreUs(mean.waveform), 0.5 * (centreUs(ra.waveform) + centreUs(rb.waveform)),
+                         0.05);
     ORV_COMPARE_NEAR_ABS(mean.fallUs, 40.0, 1e-9);
 
     // Only unusable recordings: the first one's reason.

@@ -13,7 +13,8 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 QVector<double> powerLaw(const QVector<double> &t)
 {
@@ -27,7 +28,7 @@ QVector<double> powerLaw(const QVector<double> &t)
 double powerLawMean(double s, double e, double a, double b)
 {
     const double tau = e - s;
-    const auto g = [](double x) { return std::pow(x, -1.5); };     // (2/3) int x^-5/2 = -(2/3) x^-3/2
+    const auto g = [](double x) { return std::pow(x, -1.5); };        // (2/3) int x^-5/2 = -(2/3) x^-3/2
     const auto h = [](double x) { return -2.0 * std::pow(x, -0.5); }; // int x^-3/2
     if (tau == 0.0) {
         if (b == a)
@@ -96,7 +97,8 @@ void tst_FallResponse::halfSpaceRampIsTheMeanOfTheStepOff()
     f.params = const_cast<HalfSpaceResponse *>(&halfSpace);
     for (double t : {2e-6, 30e-6, 400e-6, 8e-3}) {
         double integral = 0.0, error = 0.0;
-        QCOMPARE(gsl_integration_qag(&f, t, t + tau, 0.0, 1e-11, 200, GSL_INTEG_GAUSS61, w, &integral, &error), 0);
+        QCOMPARE(
+            gsl_integration_qag(&f, t, t + tau, 0.0, 1e-11, 200, GSL_INTEG_GAUSS61, w, &integral, &error), 0);
         const QVector<double> v = FallResponse::windowMeans(stepOff, -tau, 0.0, {{t, t}});
         QVERIFY2(std::fabs(v[0] / (integral / tau) - 1.0) < 1e-7, qPrintable(QString::number(t)));
         // A ramp is not a step: early on the difference is large.
@@ -108,7 +110,8 @@ void tst_FallResponse::halfSpaceRampIsTheMeanOfTheStepOff()
 
 void tst_FallResponse::windowBeforeTheFallEndsIsRefused()
 {
-    const QVector<double> v = FallResponse::windowMeans(&::powerLaw, -50e-6, -10e-6, {{-20e-6, -12e-6}, {1e-6, 2e-6}});
+    const QVector<double> v =
+        FallResponse::windowMeans(&::powerLaw, -50e-6, -10e-6, {{-20e-6, -12e-6}, {1e-6, 2e-6}});
     QVERIFY(std::isnan(v[0]));
     QVERIFY(std::isfinite(v[1]) && v[1] > 0.0);
 }

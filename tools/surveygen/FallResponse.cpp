@@ -6,10 +6,10 @@
 #include <cmath>
 #include <memory>
 
-namespace {
-
-struct Rule
+namespace
 {
+
+struct Rule {
     QVector<double> x; // nodes on [0, 1]
     QVector<double> w; // weights, summing to 1
 };
