@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the workstation in Release, prepares a demo survey in demo/ and
 # starts the workstation there. Without a display it runs the batch tool on
-# the demo instead and writes results and pictures to demo/out/.
+# the demo instead and writes results, pictures and the physical inversion's
+# model sections to demo/out/.
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
@@ -33,10 +34,22 @@ need "$GENSURVEY"
 DEMO=$ROOT/demo
 PROJECT=$DEMO/demo.OROVA
 mkdir -p "$DEMO"
+# The generator's version is kept beside the demo it wrote; a demo written by
+# an older generator (or by one that did not say) is written again, with its
+# backup copy, calibration and topography. Other projects in demo/ are left alone.
+VERSION_FILE=$DEMO/generator-version
+generator_version=$("$GENSURVEY" --version | awk '{print $NF}')
+demo_version=$(cat "$VERSION_FILE" 2>/dev/null || echo 0)
+if [ -f "$PROJECT" ] && [ "$demo_version" != "$generator_version" ]; then
+  echo "The demo survey was written by generator version $demo_version; writing it again with version $generator_version"
+  rm -f "$PROJECT" "$DEMO/demo_raw.OROVA" "$DEMO/calibrate-0001" "$DEMO/demo.dat"
+  rm -rf "$DEMO/out"
+fi
 if ! compgen -G "$DEMO/*.OROVA" >/dev/null; then
   echo "Generating a demo survey in demo/"
   "$GENSURVEY" --out "$PROJECT" --lines 3 --stations 16 --layered 100:40,30:60,300 \
     --calibration --topography
+  echo "$generator_version" > "$VERSION_FILE"
 fi
 if [ ! -f "$PROJECT" ]; then
   # Another project is already there: use the first one.
@@ -95,6 +108,14 @@ for line in "${lines[@]}"; do
   "$BATCH" export "$(basename "$PROJECT")" --line "$line" --out "$prefix" "${topo[@]}" || status=1
   "$BATCH" render "$(basename "$PROJECT")" --line "$line" --out "$prefix" "${topo[@]}" || status=1
 done
+# The physical inversion of every line: layered-earth models of the recorded
+# turn-off, stored in the project, as tables and model sections.
+echo "Inverting the demo lines for layered-earth models (orova-batch invert)"
+for line in "${lines[@]}"; do
+  "$BATCH" invert "$(basename "$PROJECT")" --line "$line" --out "out/line-${line//./_}" || status=1
+done
 echo "demo/out/ now holds:"
 ls -1 out | sed 's/^/  /'
+echo "Model sections of the physical inversion:"
+ls -1 out/*.model.png 2>/dev/null | sed 's/^/  demo\//' || true
 exit $status

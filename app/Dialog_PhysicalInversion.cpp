@@ -39,6 +39,9 @@ Dialog_PhysicalInversion::Dialog_PhysicalInversion(QWidget *parent)
     setNumberValidator(ui->lineEdit_LateralStrength, 0.0, 1e6);
     setNumberValidator(ui->lineEdit_StartTime, 0.0, 1e8);
     setNumberValidator(ui->lineEdit_EndTime, 0.0, 1e8);
+    setNumberValidator(ui->lineEdit_RampUs, 0.0, 1e5);
+    setNumberValidator(ui->lineEdit_BaseFrequency, 0.0, 1e5);
+    setNumberValidator(ui->lineEdit_Lowpass, 0.0, 1e9);
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &Dialog_PhysicalInversion::accept);
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &Dialog_PhysicalInversion::reject);
     connect(ui->radioButton_Lateral, &QRadioButton::toggled, this, &Dialog_PhysicalInversion::updateLateralState);
@@ -80,6 +83,10 @@ void Dialog_PhysicalInversion::setSettings(const PhysicalInversionSettings &sett
     ui->lineEdit_LateralStrength->setText(QString::number(settings.lateralStrength, 'g', 8));
     ui->lineEdit_StartTime->setText(QString::number(settings.startTimeUs, 'g', 10));
     ui->lineEdit_EndTime->setText(QString::number(settings.endTimeUs, 'g', 10));
+    ui->comboBox_TurnOff->setCurrentIndex(int(settings.turnOff));
+    ui->lineEdit_RampUs->setText(QString::number(settings.rampUs, 'g', 10));
+    ui->lineEdit_BaseFrequency->setText(QString::number(settings.baseFrequencyHz, 'g', 10));
+    ui->lineEdit_Lowpass->setText(QString::number(settings.lowpassHz, 'g', 10));
     updateLateralState();
 }
 
@@ -171,6 +178,29 @@ bool Dialog_PhysicalInversion::readFields(PhysicalInversionSettings *out)
         return refuse(ui->lineEdit_EndTime, tr("%1：必须晚于起始时间。").arg(ui->label_EndTime->text()));
     s.startTimeUs = start;
     s.endTimeUs = end;
+
+    // The combo's rows are the choices in their order.
+    s.turnOff = PhysicalInversionSettings::TurnOff(ui->comboBox_TurnOff->currentIndex());
+    double ramp = 0.0, baseFrequency = 0.0, lowpass = 0.0;
+    if (!readNumber(ui->lineEdit_RampUs, ui->label_RampUs->text(), true, &ramp)
+        || !readNumber(ui->lineEdit_BaseFrequency, ui->label_BaseFrequency->text(), true, &baseFrequency)
+        || !readNumber(ui->lineEdit_Lowpass, ui->label_Lowpass->text(), true, &lowpass))
+        return false;
+    if (s.turnOff == PhysicalInversionSettings::TurnOff::Ramp && !(ramp > 0.0))
+        return refuse(ui->lineEdit_RampUs, tr("%1：线性斜坡的长度必须大于 0。").arg(ui->label_RampUs->text()));
+    if (ramp > 10000.0)
+        return refuse(ui->lineEdit_RampUs, tr("%1：不能超过 10000 μs。").arg(ui->label_RampUs->text()));
+    if (baseFrequency > 10000.0)
+        return refuse(ui->lineEdit_BaseFrequency, tr("%1：不能超过 10000 Hz。").arg(ui->label_BaseFrequency->text()));
+    if (baseFrequency > 0.0 && s.turnOff != PhysicalInversionSettings::TurnOff::Step
+        && ramp * 1e-6 >= 0.25 / baseFrequency)
+        return refuse(ui->lineEdit_RampUs,
+                      tr("%1：斜坡必须短于基频的四分之一周期（%2 μs）。")
+                          .arg(ui->label_RampUs->text())
+                          .arg(0.25e6 / baseFrequency, 0, 'g', 6));
+    s.rampUs = ramp;
+    s.baseFrequencyHz = baseFrequency;
+    s.lowpassHz = lowpass;
 
     // Whatever the engine itself would refuse is refused here too.
     const QString reason = s.validate();

@@ -835,6 +835,12 @@ void MainWindow::onLineInversionFinished(int lineId, const LineInversionResult &
     QString text = tr("物理反演完成：%1 个测点").arg(result.models.size());
     if (!result.skipped.isEmpty())
         text += tr("，%1 个测点数据不足未反演").arg(result.skipped.size());
+    // Stations whose recorded turn-off could not be used: the count here,
+    // each station and the reason in the log.
+    if (!result.notes.isEmpty())
+        text += tr("，%1 个测点的关断波形不可用，改用设置的斜坡").arg(result.notes.size());
+    for (const auto &note : result.notes)
+        qWarning().noquote() << QStringLiteral("station %1: %2").arg(note.first).arg(note.second);
     statusBar()->showMessage(text, 8000);
     if (line && line->id() == lineId && !m_lineModels.isEmpty())
         m_graph2DForm->showModelSection(true);

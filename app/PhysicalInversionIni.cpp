@@ -33,6 +33,12 @@ PhysicalInversionSettings PhysicalInversionIni::load(const QSettings &settings)
     p.lateralStrength = number(settings, "LateralStrength", p.lateralStrength);
     p.startTimeUs = number(settings, "StartTime", p.startTimeUs);
     p.endTimeUs = number(settings, "EndTime", p.endTimeUs);
+    const QString turnOff = settings.value(kGroup + QStringLiteral("TurnOff")).toString();
+    if (!turnOff.isEmpty() && !PhysicalInversionSettings::turnOffFromName(turnOff, &p.turnOff))
+        return PhysicalInversionSettings();
+    p.rampUs = number(settings, "RampUs", p.rampUs);
+    p.baseFrequencyHz = number(settings, "BaseFrequency", p.baseFrequencyHz);
+    p.lowpassHz = number(settings, "Lowpass", p.lowpassHz);
     // A hand-edited file with a meaningless value must not reach a run.
     if (!p.validate().isEmpty())
         return PhysicalInversionSettings();
@@ -53,5 +59,9 @@ void PhysicalInversionIni::save(QSettings &settings, const PhysicalInversionSett
     settings.setValue(kGroup + QStringLiteral("LateralStrength"), value.lateralStrength);
     settings.setValue(kGroup + QStringLiteral("StartTime"), value.startTimeUs);
     settings.setValue(kGroup + QStringLiteral("EndTime"), value.endTimeUs);
+    settings.setValue(kGroup + QStringLiteral("TurnOff"), PhysicalInversionSettings::turnOffName(value.turnOff));
+    settings.setValue(kGroup + QStringLiteral("RampUs"), value.rampUs);
+    settings.setValue(kGroup + QStringLiteral("BaseFrequency"), value.baseFrequencyHz);
+    settings.setValue(kGroup + QStringLiteral("Lowpass"), value.lowpassHz);
     settings.sync();
 }

@@ -110,3 +110,15 @@ void Data_StationModel::setFingerprint(const QString &value)
     m_fingerprint = value;
     dataChange(QStringLiteral("Fingerprint"));
 }
+
+void Data_StationModel::setRampUs(double value)
+{
+    m_rampUs = value;
+    dataChange(QStringLiteral("RampUs"));
+}
+
+void Data_StationModel::setTurnOffSource(int value)
+{
+    m_turnOffSource = value;
+    dataChange(QStringLiteral("TurnOffSource"));
+}

@@ -33,6 +33,8 @@ class Data_StationModel : public KIVO_BaseObject
     Q_CLASSINFO("StdError", "DB")
     Q_CLASSINFO("ComputedAt", "DB")
     Q_CLASSINFO("Fingerprint", "DB")
+    Q_CLASSINFO("RampUs", "DB")
+    Q_CLASSINFO("TurnOffSource", "DB")
     Q_CLASSINFO("Data_PointID", "DB_INDEX")
     Q_PROPERTY(int Data_PointID READ dataPointId WRITE setDataPointId)
     Q_PROPERTY(int Data_LineID READ dataLineId WRITE setDataLineId)
@@ -52,6 +54,8 @@ class Data_StationModel : public KIVO_BaseObject
     Q_PROPERTY(QByteArray StdError READ stdError WRITE setStdError)
     Q_PROPERTY(QString ComputedAt READ computedAt WRITE setComputedAt)
     Q_PROPERTY(QString Fingerprint READ fingerprint WRITE setFingerprint)
+    Q_PROPERTY(double RampUs READ rampUs WRITE setRampUs)
+    Q_PROPERTY(int TurnOffSource READ turnOffSource WRITE setTurnOffSource)
 
 public:
     explicit Data_StationModel(LibKIVO *kivo, QObject *parent = nullptr);
@@ -92,6 +96,12 @@ public:
     void setComputedAt(const QString &value);
     const QString &fingerprint() const { return m_fingerprint; }
     void setFingerprint(const QString &value);
+    // Length of the turn-off fall (us) and where it came from (TurnOffSource;
+    // 0 in rows written before these columns existed).
+    double rampUs() const { return m_rampUs; }
+    void setRampUs(double value);
+    int turnOffSource() const { return m_turnOffSource; }
+    void setTurnOffSource(int value);
 
 private:
     int m_dataPointId = -1;
@@ -112,4 +122,6 @@ private:
     QByteArray m_stdError;
     QString m_computedAt;
     QString m_fingerprint;
+    double m_rampUs = 0.0;
+    int m_turnOffSource = 0;
 };

@@ -27,6 +27,7 @@ struct LineInversionJob
     // them; empty: the difference of the station names (mileages).
     std::vector<double> spacingM;
     QVector<QPair<double, QString>> skipped; // station name and why it gets no model
+    QVector<QPair<double, QString>> notes;   // station name and what it gets in place of what was asked
 };
 
 // What a computation gives back: the models of the stations that finished
@@ -35,6 +36,7 @@ struct LineInversionResult
 {
     QVector<StationModel> models;
     QVector<QPair<double, QString>> skipped;
+    QVector<QPair<double, QString>> notes;
     bool canceled = false;
     QString message; // a failure of the whole run; empty otherwise
     double lineChi = 0.0;

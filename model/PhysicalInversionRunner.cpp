@@ -46,6 +46,8 @@ StationModel modelOf(const StationSounding &s, const SoundingFit &fit, const Lin
     m.settings = job.settings;
     m.settings.mode = s.mode;
     m.lateral = job.lateral;
+    m.rampUs = s.rampUs;
+    m.turnOffSource = s.turnOffSource;
     const int layers = int(fit.model.size());
     double top = 0.0;
     for (int k = 0; k < layers; ++k) {
@@ -81,6 +83,17 @@ double startResistivity(const StationSounding &s)
         volts.push_back(s.toVolts(v));
     const double rho = ApparentResistivity::halfSpaceEstimate(s.loop, s.gates, volts);
     return std::isfinite(rho) ? std::clamp(rho, 1.0, 10000.0) : 100.0;
+}
+
+void take(const StationSounding &s, LineInversionJob *job)
+{
+    if (!s.isUsable()) {
+        job->skipped.append(qMakePair(s.stationName, s.problem));
+        return;
+    }
+    job->soundings.append(s);
+    if (!s.turnOffNote.isEmpty())
+        job->notes.append(qMakePair(s.stationName, s.turnOffNote));
 }
 
 } // namespace
@@ -119,10 +132,7 @@ LineInversionJob PhysicalInversionRunner::prepareStation(Data_Point *point, int 
     job.lineId = point ? point->dataLineId() : -1;
     const StationSoundingBuilder builder(m_kivo, m_settings);
     const StationSounding s = builder.build(point, job.mode);
-    if (s.isUsable())
-        job.soundings.append(s);
-    else
-        job.skipped.append(qMakePair(s.stationName, s.problem));
+    take(s, &job);
     fillGrid(&job);
     return job;
 }
@@ -157,11 +167,7 @@ LineInversionJob PhysicalInversionRunner::prepareLine(Data_Line *line) const
 
     const StationSoundingBuilder builder(m_kivo, m_settings);
     for (Data_Point *p : qAsConst(chosen)) {
-        const StationSounding s = builder.build(p, job.mode);
-        if (s.isUsable())
-            job.soundings.append(s);
-        else
-            job.skipped.append(qMakePair(s.stationName, s.problem));
+        take(builder.build(p, job.mode), &job);
     }
     fillGrid(&job);
     return job;
@@ -171,6 +177,7 @@ LineInversionResult PhysicalInversionRunner::compute(const LineInversionJob &job
 {
     LineInversionResult result;
     result.skipped = job.skipped;
+    result.notes = job.notes;
     const int n = job.soundings.size();
     if (n == 0) {
         result.message = QStringLiteral("no station with enough usable gates");

@@ -10,6 +10,9 @@ namespace {
 
 bool finiteNonNegative(double v) { return std::isfinite(v) && v >= 0.0; }
 
+constexpr double kMaxRampUs = 10000.0;
+constexpr double kMaxBaseFrequencyHz = 10000.0;
+
 } // namespace
 
 QString PhysicalInversionSettings::validate() const
@@ -32,11 +35,50 @@ QString PhysicalInversionSettings::validate() const
     if (!finiteNonNegative(loopSideM) || !finiteNonNegative(loopWidthM) || !finiteNonNegative(turns)
         || !finiteNonNegative(rxAreaM2) || !finiteNonNegative(gain))
         return QStringLiteral("the loop geometry, turns, receiver area and gain must be positive");
+    if (!finiteNonNegative(rampUs) || rampUs > kMaxRampUs)
+        return QStringLiteral("the turn-off ramp must lie between 0 and %1 us, not %2").arg(kMaxRampUs).arg(rampUs);
+    if (turnOff == TurnOff::Ramp && !(rampUs > 0.0))
+        return QStringLiteral("a linear turn-off ramp needs a ramp length above 0 us");
+    if (!finiteNonNegative(baseFrequencyHz) || baseFrequencyHz > kMaxBaseFrequencyHz)
+        return QStringLiteral("the base frequency must lie between 0 (one turn-off) and %1 Hz, not %2")
+            .arg(kMaxBaseFrequencyHz)
+            .arg(baseFrequencyHz);
+    // Each turn-off, ramp included, has to fit into its quarter period.
+    if (baseFrequencyHz > 0.0 && turnOff != TurnOff::Step && rampUs * 1e-6 >= 0.25 / baseFrequencyHz)
+        return QStringLiteral("the turn-off ramp of %1 us does not fit into a quarter period of the base frequency %2 Hz")
+            .arg(rampUs)
+            .arg(baseFrequencyHz);
+    if (!finiteNonNegative(lowpassHz))
+        return QStringLiteral("the receiver low-pass cut-off must be 0 (none) or a positive frequency in Hz");
     if (!std::isfinite(startPoint) || !std::isfinite(endPoint))
         return QStringLiteral("the station range must be given as station numbers");
     if (threads < 1)
         return QStringLiteral("at least one thread is needed");
     return QString();
+}
+
+QString PhysicalInversionSettings::turnOffName(TurnOff choice)
+{
+    switch (choice) {
+    case TurnOff::Ramp:
+        return QStringLiteral("ramp");
+    case TurnOff::Step:
+        return QStringLiteral("step");
+    case TurnOff::Recorded:
+        break;
+    }
+    return QStringLiteral("recorded");
+}
+
+bool PhysicalInversionSettings::turnOffFromName(const QString &name, TurnOff *choice)
+{
+    for (TurnOff c : {TurnOff::Recorded, TurnOff::Ramp, TurnOff::Step}) {
+        if (name == turnOffName(c)) {
+            *choice = c;
+            return true;
+        }
+    }
+    return false;
 }
 
 QString PhysicalInversionSettings::toJson() const
@@ -55,6 +97,10 @@ QString PhysicalInversionSettings::toJson() const
     o.insert(QStringLiteral("turns"), turns);
     o.insert(QStringLiteral("rxAreaM2"), rxAreaM2);
     o.insert(QStringLiteral("gain"), gain);
+    o.insert(QStringLiteral("turnOff"), turnOffName(turnOff));
+    o.insert(QStringLiteral("rampUs"), rampUs);
+    o.insert(QStringLiteral("baseFrequencyHz"), baseFrequencyHz);
+    o.insert(QStringLiteral("lowpassHz"), lowpassHz);
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
@@ -79,5 +125,13 @@ PhysicalInversionSettings PhysicalInversionSettings::fromJson(const QString &tex
     s.turns = number("turns", s.turns);
     s.rxAreaM2 = number("rxAreaM2", s.rxAreaM2);
     s.gain = number("gain", s.gain);
+    const QJsonValue turnOff = o.value(QLatin1String("turnOff"));
+    if (turnOff.isUndefined())
+        s.turnOff = TurnOff::Step;
+    else
+        turnOffFromName(turnOff.toString(), &s.turnOff);
+    s.rampUs = number("rampUs", s.rampUs);
+    s.baseFrequencyHz = number("baseFrequencyHz", s.baseFrequencyHz);
+    s.lowpassHz = number("lowpassHz", s.lowpassHz);
     return s;
 }

@@ -22,6 +22,20 @@ struct PhysicalInversionSettings
     double endPoint = -1.0;
     int threads = 2;              // worker threads of a line
 
+    // The current's turn-off the forward model convolves with: the fall the
+    // turn-off monitor recorded (DATA_SOFF; without a usable one, the linear
+    // ramp below), a linear ramp of rampUs ending at the detected turn-off
+    // time, or a step there.
+    enum class TurnOff { Recorded, Ramp, Step };
+    TurnOff turnOff = TurnOff::Recorded;
+    double rampUs = 0.0;          // linear ramp, us (0 = a step): the Ramp choice and Recorded's fall-back
+    double baseFrequencyHz = 0.0; // bipolar repetition; 0 = one turn-off after a long on-time
+    double lowpassHz = 0.0;       // receiver first-order low-pass cut-off; 0 = none
+
+    static QString turnOffName(TurnOff choice); // "recorded", "ramp", "step"
+    // false for an unknown name
+    static bool turnOffFromName(const QString &name, TurnOff *choice);
+
     // Geometry overrides (0 = stored value).
     double loopSideM = 0.0;
     double loopWidthM = 0.0;
@@ -33,7 +47,9 @@ struct PhysicalInversionSettings
     QString validate() const;
     // Compact JSON of the fields that shape a model (stored with each model).
     QString toJson() const;
-    // Reads toJson()'s text; absent or malformed fields keep their defaults.
+    // Reads toJson()'s text; absent or malformed fields keep their defaults,
+    // except the turn-off: a text without one was written by a program that
+    // modelled a step, so it reads as a step.
     static PhysicalInversionSettings fromJson(const QString &text);
 };
 

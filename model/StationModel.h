@@ -2,6 +2,7 @@
 #pragma once
 
 #include "PhysicalInversionSettings.h"
+#include "TurnOffSource.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -30,6 +31,8 @@ struct StationModel
     bool converged = false;
     int iterations = 0;
     bool lateral = false;
+    double rampUs = 0.0; // length of the turn-off fall the model was computed with (0: a step)
+    TurnOffSource turnOffSource = TurnOffSource::Unknown;
 
     QVector<double> timesUs;
     QVector<double> observed;

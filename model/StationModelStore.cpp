@@ -12,6 +12,8 @@
 
 #include <QSqlDatabase>
 
+#include <cmath>
+
 namespace {
 
 StationModel fromRow(const Data_StationModel &row)
@@ -35,6 +37,13 @@ StationModel fromRow(const Data_StationModel &row)
     m.stdError = ArrayCodec::decode(row.stdError());
     m.computedAt = QDateTime::fromString(row.computedAt(), Qt::ISODateWithMs);
     m.fingerprint = row.fingerprint().toLatin1();
+    const double ramp = row.rampUs();
+    const int source = row.turnOffSource();
+    if (std::isfinite(ramp) && ramp >= 0.0 && source >= int(TurnOffSource::Settings)
+        && source <= int(TurnOffSource::Recording)) {
+        m.rampUs = ramp;
+        m.turnOffSource = TurnOffSource(source);
+    }
     return m;
 }
 
@@ -58,6 +67,8 @@ void toRow(const StationModel &m, Data_StationModel *row)
     row->setStdError(ArrayCodec::encode(m.stdError));
     row->setComputedAt(m.computedAt.toUTC().toString(Qt::ISODateWithMs));
     row->setFingerprint(QString::fromLatin1(m.fingerprint));
+    row->setRampUs(std::isfinite(m.rampUs) ? m.rampUs : 0.0);
+    row->setTurnOffSource(int(m.turnOffSource));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StationRecordings.h"
 
+#include "ArrayCodec.h"
 #include "Data_Calc.h"
 #include "Data_CalcTimeWindow.h"
 #include "Data_Point.h"
@@ -82,6 +83,8 @@ bool StationRecordings::read(Data_Point *point)
         recording.currentA = sample->GetSendCurrent();
         recording.offTimeUs = sample->GetOffTime();
         recording.used = sample->use() != 0;
+        recording.offWave = ArrayCodec::decode(sample->dataSoff());
+        recording.offFs = sample->sampleOffFs();
         const SampleRecord record = sample->GetRecord();
         recording.valueCount = record.values.size();
         m_records.append(record);

@@ -42,6 +42,8 @@ public:
         double offTimeUs = 0.0;    // its own detected turn-off, us (0: none found)
         int valueCount = 0;        // receiver values stored
         bool used = false;         // USE != 0, or as switched by setUsed
+        QVector<double> offWave;   // DATA_SOFF, the turn-off monitor, as stored
+        double offFs = 0.0;        // its sampling rate, Hz (SampleOffFs)
         QVector<double> timesUs;   // prepared decay: us after the station's turn-off
         QVector<double> values;    // prepared decay, in the stored channel values' units
     };

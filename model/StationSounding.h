@@ -3,6 +3,7 @@
 
 #include "Gate.h"
 #include "LoopSystem.h"
+#include "TurnOffSource.h"
 
 #include <QByteArray>
 #include <QString>
@@ -26,7 +27,10 @@ struct StationSounding
     QVector<double> stdError; // standard error of each value, channel units
     std::vector<Gate> gates;  // averaging windows, seconds after turn-off
 
-    LoopSystem loop;          // SI units, current included
+    LoopSystem loop;          // SI units, current included, turn-off and repetition
+    double rampUs = 0.0;      // length of the modelled fall of the current (0: a step)
+    TurnOffSource turnOffSource = TurnOffSource::Settings;
+    QString turnOffNote;      // why the recorded turn-off was not used; empty otherwise
     double gain = 1.0;        // receiver gain G: V = scale v / G
     double channelScale = 11.0; // the receiver's |v/11| step; 1 where the values are volts already
     int recordings = 0;       // recordings behind the scatter part of stdError

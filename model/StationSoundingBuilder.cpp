@@ -6,6 +6,7 @@
 #include "Data_Point.h"
 #include "Data_Calc.h"
 #include "Data_CalcTimeWindow.h"
+#include "RecordedTurnOff.h"
 #include "StationRecordings.h"
 
 #include <cmath>
@@ -42,6 +43,41 @@ double StationSoundingBuilder::combinedError(double value, double scatterError, 
     const double floor = noiseFloor * std::fabs(value);
     const double scatter = std::isfinite(scatterError) && scatterError > 0.0 ? scatterError : 0.0;
     return std::sqrt(scatter * scatter + floor * floor);
+}
+
+void StationSoundingBuilder::applyTurnOff(const StationRecordings &recordings, StationSounding *s) const
+{
+    using TurnOff = PhysicalInversionSettings::TurnOff;
+    const double rampUs = m_settings.rampUs;
+    s->loop.turnOff = TurnOffWaveform::linearRamp(rampUs * 1e-6);
+    s->rampUs = rampUs;
+    s->turnOffSource = TurnOffSource::Settings;
+    s->turnOffNote.clear();
+    if (m_settings.turnOff == TurnOff::Step) {
+        s->loop.turnOff = TurnOffWaveform();
+        s->rampUs = 0.0;
+        return;
+    }
+    if (m_settings.turnOff == TurnOff::Ramp)
+        return;
+
+    // The mean fall of the used recordings, relative to the turn-off time
+    // the stack was cut at (see RecordedTurnOff::fromRecordings).
+    QVector<RecordedTurnOff::Recording> waves;
+    for (const StationRecordings::Recording &r : recordings.recordings()) {
+        if (r.used)
+            waves.append(RecordedTurnOff::Recording{r.offWave, r.offFs});
+    }
+    const RecordedTurnOff::Result recorded = RecordedTurnOff::fromRecordings(waves, recordings.stationOffTimeUs());
+    if (recorded.isUsable()) {
+        s->loop.turnOff = recorded.waveform;
+        s->rampUs = recorded.fallUs;
+        s->turnOffSource = TurnOffSource::Recording;
+        return;
+    }
+    s->turnOffNote = rampUs > 0.0
+        ? QStringLiteral("%1; the settings' linear ramp of %2 us is modelled instead").arg(recorded.problem).arg(rampUs)
+        : QStringLiteral("%1; a step turn-off is modelled instead").arg(recorded.problem);
 }
 
 StationSounding StationSoundingBuilder::build(Data_Point *point, int mode, bool readRecordings) const
@@ -95,6 +131,9 @@ StationSounding StationSoundingBuilder::build(Data_Point *point, int mode, bool 
         return s;
     }
     s.loop.currentA = current;
+    s.loop.baseFrequencyHz = m_settings.baseFrequencyHz;
+    s.loop.lowpassHz = m_settings.lowpassHz;
+    applyTurnOff(recordings, &s);
     s.recordings = used;
     QVector<double> stackTimes, stackValues;
     recordings.stack(stackTimes, stackValues);

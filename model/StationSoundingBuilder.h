@@ -7,6 +7,7 @@
 
 class Data_Point;
 class LibKIVO;
+class StationRecordings;
 
 // Reads what the physical inversion needs of a station from the project: the
 // gates of one time-window table with finite positive values in the time
@@ -35,6 +36,10 @@ public:
     static double combinedError(double value, double scatterError, double noiseFloor);
 
 private:
+    // The turn-off of the settings' choice; the recorded one falls back to
+    // the settings' ramp with a note that says why.
+    void applyTurnOff(const StationRecordings &recordings, StationSounding *s) const;
+
     PhysicalInversionSettings m_settings;
     LoopGeometryLookup m_geometry;
 };

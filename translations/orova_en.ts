@@ -373,6 +373,54 @@
         <source>%1：必须晚于起始时间。</source>
         <translation>%1: must be later than the start time.</translation>
     </message>
+    <message>
+        <source>关断波形与接收</source>
+        <translation>Turn-off and receiver</translation>
+    </message>
+    <message>
+        <source>关断波形</source>
+        <translation>Turn-off</translation>
+    </message>
+    <message>
+        <source>取自记录的关断波形</source>
+        <translation>From the recorded turn-off</translation>
+    </message>
+    <message>
+        <source>线性斜坡</source>
+        <translation>Linear ramp</translation>
+    </message>
+    <message>
+        <source>阶跃</source>
+        <translation>Step</translation>
+    </message>
+    <message>
+        <source>斜坡长度 (μs，记录不可用时也用它)</source>
+        <translation>Ramp length (µs, also used when no recording is usable)</translation>
+    </message>
+    <message>
+        <source>基频 (Hz，0 为单次关断)</source>
+        <translation>Base frequency (Hz, 0 = one turn-off)</translation>
+    </message>
+    <message>
+        <source>接收机低通截止频率 (Hz，0 为无)</source>
+        <translation>Receiver low-pass cut-off (Hz, 0 = none)</translation>
+    </message>
+    <message>
+        <source>%1：线性斜坡的长度必须大于 0。</source>
+        <translation>%1: a linear ramp must be longer than 0.</translation>
+    </message>
+    <message>
+        <source>%1：不能超过 10000 μs。</source>
+        <translation>%1: at most 10000 µs.</translation>
+    </message>
+    <message>
+        <source>%1：不能超过 10000 Hz。</source>
+        <translation>%1: at most 10000 Hz.</translation>
+    </message>
+    <message>
+        <source>%1：斜坡必须短于基频的四分之一周期（%2 μs）。</source>
+        <translation>%1: the ramp must be shorter than a quarter period of the base frequency (%2 µs).</translation>
+    </message>
 </context>
 <context>
     <name>Dialog_TimeWindow</name>
@@ -1020,6 +1068,10 @@ Save them?</translation>
         <source>保存…</source>
         <translation>Saving…</translation>
     </message>
+    <message>
+        <source>，%1 个测点的关断波形不可用，改用设置的斜坡</source>
+        <translation>, %1 stations without a usable recorded turn-off used the settings&apos; ramp</translation>
+    </message>
 </context>
 <context>
     <name>ModelSectionPlot</name>
@@ -1217,6 +1269,18 @@ Save them?</translation>
     <message>
         <source>（模型已过期）</source>
         <translation> (model out of date)</translation>
+    </message>
+    <message>
+        <source>  斜坡 %1 µs（记录）</source>
+        <translation>  ramp %1 µs (recorded)</translation>
+    </message>
+    <message>
+        <source>  斜坡 %1 µs（设置）</source>
+        <translation>  ramp %1 µs (settings)</translation>
+    </message>
+    <message>
+        <source>  阶跃关断</source>
+        <translation>  step turn-off</translation>
     </message>
 </context>
 <context>

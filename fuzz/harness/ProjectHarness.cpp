@@ -434,7 +434,7 @@ bool ProjectHarness::setUp(const QString &dir)
     plan.recordings = 2;
     plan.values = 48;
     plan.sendSamples = 16;
-    plan.offSamples = 130;
+    plan.rampUs = 8.0;
     plan.selfTransient = true;
     plan.calibrateNo = QLatin1String(kCalibrateNo);
     SurveyWriter writer(plan);

@@ -6,6 +6,7 @@
 #include "PhysicalInversionIni.h"
 #include "ScriptedUserInteraction.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +31,10 @@ private slots:
     void dialogRefuses_data();
     void dialogRefuses();
     void dialogAcceptsAndKeepsStoredGeometryOpen();
+    void dialogTurnOff();
+    void validateNamesTheField_data();
+    void validateNamesTheField();
+    void jsonOfOlderModelsIsAStep();
 
 private:
     QString iniPath() const { return m_dir->filePath(QStringLiteral("parameters.ini")); }
@@ -88,6 +93,10 @@ void TestPhysicalInversionSettings::roundTripKeepsTransformKeys()
     chosen.lateralStrength = 3.25;
     chosen.startTimeUs = 120.0;
     chosen.endTimeUs = 8000.0;
+    chosen.turnOff = PhysicalInversionSettings::TurnOff::Ramp;
+    chosen.rampUs = 35.0;
+    chosen.baseFrequencyHz = 25.0;
+    chosen.lowpassHz = 3e5;
     {
         QSettings ini(iniPath(), QSettings::IniFormat);
         PhysicalInversionIni::save(ini, chosen);
@@ -183,6 +192,9 @@ void TestPhysicalInversionSettings::dialogRefuses_data()
     QTest::newRow("decimal comma") << "lineEdit_MaxDepth" << "3,5" << "label_MaxDepth";
     QTest::newRow("max depth too shallow") << "lineEdit_MaxDepth" << "5" << "label_MaxDepth";
     QTest::newRow("end before start") << "lineEdit_EndTime" << "50" << "label_EndTime";
+    QTest::newRow("ramp too long") << "lineEdit_RampUs" << "20000" << "label_RampUs";
+    QTest::newRow("base frequency too high") << "lineEdit_BaseFrequency" << "20000" << "label_BaseFrequency";
+    QTest::newRow("low-pass not a number") << "lineEdit_Lowpass" << "x" << "label_Lowpass";
 }
 
 void TestPhysicalInversionSettings::dialogRefuses()
@@ -227,6 +239,94 @@ void TestPhysicalInversionSettings::dialogAcceptsAndKeepsStoredGeometryOpen()
     QCOMPARE(s.layers, 20);
     QCOMPARE(s.noiseFloor, 0.05);
     QCOMPARE(s.lateral, false);
+}
+
+
+void TestPhysicalInversionSettings::dialogTurnOff()
+{
+    ScriptedUserInteraction user;
+    std::unique_ptr<Dialog_PhysicalInversion> dialog(dialogWith(fullGeometry()));
+    auto *choice = dialog->findChild<QComboBox *>(QStringLiteral("comboBox_TurnOff"));
+    auto *ramp = dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_RampUs"));
+    auto *base = dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_BaseFrequency"));
+    QCOMPARE(choice->currentIndex(), int(PhysicalInversionSettings::TurnOff::Recorded));
+    dialog->show();
+
+    // A linear ramp of 0 us, then one longer than the quarter period of 25 Hz.
+    choice->setCurrentIndex(int(PhysicalInversionSettings::TurnOff::Ramp));
+    ramp->setText(QStringLiteral("0"));
+    confirm(dialog.get());
+    ramp->setText(QStringLiteral("9000"));
+    base->setText(QStringLiteral("50"));
+    confirm(dialog.get());
+    QCOMPARE(dialog->result(), 0);
+    QCOMPARE(user.messages.size(), 2);
+    const QString label = dialog->findChild<QLabel *>(QStringLiteral("label_RampUs"))->text();
+    for (const auto &message : user.messages)
+        QVERIFY2(message.text.contains(label), qPrintable(message.text));
+
+    ramp->setText(QStringLiteral("40"));
+    dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_Lowpass"))->setText(QStringLiteral("300000"));
+    confirm(dialog.get());
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    const PhysicalInversionSettings s = dialog->settings();
+    QCOMPARE(int(s.turnOff), int(PhysicalInversionSettings::TurnOff::Ramp));
+    QCOMPARE(s.rampUs, 40.0);
+    QCOMPARE(s.baseFrequencyHz, 50.0);
+    QCOMPARE(s.lowpassHz, 3e5);
+}
+
+void TestPhysicalInversionSettings::validateNamesTheField_data()
+{
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<double>("rampUs");
+    QTest::addColumn<double>("baseFrequencyHz");
+    QTest::addColumn<double>("lowpassHz");
+    QTest::addColumn<QString>("words"); // empty: valid
+    const int recorded = int(PhysicalInversionSettings::TurnOff::Recorded);
+    const int ramp = int(PhysicalInversionSettings::TurnOff::Ramp);
+    const int step = int(PhysicalInversionSettings::TurnOff::Step);
+    QTest::newRow("defaults") << recorded << 0.0 << 0.0 << 0.0 << QString();
+    QTest::newRow("negative ramp") << recorded << -1.0 << 0.0 << 0.0 << QStringLiteral("turn-off ramp");
+    QTest::newRow("linear ramp of 0") << ramp << 0.0 << 0.0 << 0.0 << QStringLiteral("ramp length");
+    QTest::newRow("base frequency NaN") << recorded << 0.0 << qQNaN() << 0.0 << QStringLiteral("base frequency");
+    QTest::newRow("ramp past the quarter period") << ramp << 3000.0 << 100.0 << 0.0 << QStringLiteral("quarter period");
+    QTest::newRow("a step fits any period") << step << 3000.0 << 100.0 << 0.0 << QString();
+    QTest::newRow("negative low-pass") << recorded << 0.0 << 0.0 << -5.0 << QStringLiteral("low-pass");
+}
+
+void TestPhysicalInversionSettings::validateNamesTheField()
+{
+    QFETCH(int, choice);
+    QFETCH(double, rampUs);
+    QFETCH(double, baseFrequencyHz);
+    QFETCH(double, lowpassHz);
+    QFETCH(QString, words);
+    PhysicalInversionSettings s;
+    s.turnOff = PhysicalInversionSettings::TurnOff(choice);
+    s.rampUs = rampUs;
+    s.baseFrequencyHz = baseFrequencyHz;
+    s.lowpassHz = lowpassHz;
+    const QString reason = s.validate();
+    if (words.isEmpty())
+        QVERIFY2(reason.isEmpty(), qPrintable(reason));
+    else
+        QVERIFY2(reason.contains(words), qPrintable(reason));
+}
+
+void TestPhysicalInversionSettings::jsonOfOlderModelsIsAStep()
+{
+    // Written before the turn-off was a setting: those models assumed a step.
+    const PhysicalInversionSettings old = PhysicalInversionSettings::fromJson(QStringLiteral("{\"layers\":12}"));
+    QCOMPARE(old.layers, 12);
+    QCOMPARE(int(old.turnOff), int(PhysicalInversionSettings::TurnOff::Step));
+    QCOMPARE(old.baseFrequencyHz, 0.0);
+    PhysicalInversionSettings now;
+    now.rampUs = 22.0;
+    now.lowpassHz = 1e5;
+    const PhysicalInversionSettings back = PhysicalInversionSettings::fromJson(now.toJson());
+    QCOMPARE(back.toJson(), now.toJson());
+    QCOMPARE(int(back.turnOff), int(PhysicalInversionSettings::TurnOff::Recorded));
 }
 
 QTEST_MAIN(TestPhysicalInversionSettings)

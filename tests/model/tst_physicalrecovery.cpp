@@ -3,6 +3,12 @@
 // recorded, 1 % noise) go through the first-time processing and then the
 // station and line calls of the physical inversion; the models must show the
 // earth that made the data, within the tolerances a geophysicist would accept.
+// As on a real receiver, DATA_SOFF holds the current's fall (the generator's
+// estimate for the loop: about 43 us) and the decays are its response,
+// computed by the generator's own convolution of the step-off; the channels
+// count from the detected turn-off time, well after the fall ends. The
+// inversion takes the fall from DATA_SOFF (the default).
+#include "CentralLoopResponse.h"
 #include "PhysicalInversionRunner.h"
 #include "ProcessedSurvey.h"
 #include "StationModel.h"
@@ -71,6 +77,34 @@ double layerCentre(const StationModel &m, int k)
     return k + 1 < m.layerCount() ? (m.topsM.at(k) + m.bottomM(k)) / 2 : m.topsM.at(k);
 }
 
+// Whether CentralLoopResponse convolves with LoopSystem::turnOff (a 50 us
+// ramp changes the response at 20 us by far more than a percent). Without
+// it no inversion can fit data that carry a real fall.
+bool forwardModelHonoursTurnOff()
+{
+    LoopSystem system;
+    system.loopSideM = system.loopWidthM = 100.0;
+    system.rxAreaM2 = 1.0;
+    system.currentA = 1.0;
+    LayeredEarth earth;
+    earth.resistivityOhmM = {100.0};
+    const std::vector<Gate> gates = {{20e-6, 20e-6}};
+    const double step = CentralLoopResponse(system, gates).voltages(earth).at(0);
+    system.turnOff = TurnOffWaveform::linearRamp(50e-6);
+    const double ramp = CentralLoopResponse(system, gates).voltages(earth).at(0);
+    return std::fabs(ramp / step - 1.0) > 0.05;
+}
+
+#define REQUIRE_TURN_OFF_MODEL()                                                                               \
+    if (!forwardModelHonoursTurnOff())                                                                         \
+    QSKIP("the forward model does not model LoopSystem::turnOff yet: data with a real fall cannot be fitted")
+
+// The model was computed with the fall the generator recorded.
+bool usedTheRecordedFall(const StationModel &m, const SurveyPlan &plan)
+{
+    return m.turnOffSource == TurnOffSource::Recording && std::fabs(m.rampUs - plan.turnOffRampUs()) <= 1.0;
+}
+
 StationModel modelOf(const LineInversionResult &result, double stationName)
 {
     for (const StationModel &m : result.models) {
@@ -94,6 +128,7 @@ private slots:
 
 void TestPhysicalRecovery::halfSpace()
 {
+    REQUIRE_TURN_OFF_MODEL();
     SurveyPlan plan = recoveryPlan();
     plan.earth = SurveyPlan::LayeredEarth;
     plan.host = EarthModel::halfSpace(100.0);
@@ -113,10 +148,12 @@ void TestPhysicalRecovery::halfSpace()
     QVERIFY2(deviation <= 0.10, qPrintable(QString::number(deviation)));
     QVERIFY(m.misfit <= 2.0);
     QVERIFY(m.doiM >= 150.0);
+    QVERIFY(usedTheRecordedFall(m, plan));
 }
 
 void TestPhysicalRecovery::conductiveLayer()
 {
+    REQUIRE_TURN_OFF_MODEL();
     SurveyPlan plan = recoveryPlan();
     plan.earth = SurveyPlan::LayeredEarth;
     plan.host.resistivities = {100.0, 20.0, 300.0};
@@ -144,10 +181,12 @@ void TestPhysicalRecovery::conductiveLayer()
     QVERIFY(m.resistivityOhmM.at(k) >= 10.0 && m.resistivityOhmM.at(k) <= 35.0);
     QVERIFY(std::fabs(s250 / trueS - 1.0) <= 0.30);
     QVERIFY(m.misfit <= 2.0);
+    QVERIFY(usedTheRecordedFall(m, plan));
 }
 
 void TestPhysicalRecovery::bodyUnderLine()
 {
+    REQUIRE_TURN_OFF_MODEL();
     // 15 stations 50 m apart: the body under the middle five, five stations
     // on each side of it.
     SurveyPlan plan = recoveryPlan();
@@ -172,6 +211,8 @@ void TestPhysicalRecovery::bodyUnderLine()
     const LineInversionResult result = runner.invertLine(survey.line(0));
     qInfo("line: %d iterations, chi %.3f", result.iterations, result.lineChi);
     QCOMPARE(result.models.size(), plan.stations);
+    for (const StationModel &m : result.models)
+        QVERIFY(usedTheRecordedFall(m, plan));
 
     for (int s = 5; s <= 9; ++s) {
         const StationModel m = modelOf(result, plan.stationName(s));

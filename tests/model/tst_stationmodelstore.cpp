@@ -89,6 +89,12 @@ StationModel handMade(Data_Point *point, double scale)
     m.stdError = {3e-5, 3e-7, 3e-10};
     m.computedAt = QDateTime(QDate(2026, 3, 1), QTime(12, 30, 15, 250), Qt::UTC);
     m.fingerprint = "0123abcd";
+    m.rampUs = 34.0 * scale;
+    m.turnOffSource = TurnOffSource::Recording;
+    m.settings.turnOff = PhysicalInversionSettings::TurnOff::Ramp;
+    m.settings.rampUs = 12.5;
+    m.settings.baseFrequencyHz = 25.0;
+    m.settings.lowpassHz = 2e5;
     return m;
 }
 
@@ -103,6 +109,7 @@ private slots:
     void replacedWholeOrNotAtAll();
     void surveyTablesUntouched();
     void staleAfterAChannelEdit();
+    void olderModelTableStillReads();
 };
 
 void TestStationModelStore::modelsComeBackAfterReopen()
@@ -139,6 +146,12 @@ void TestStationModelStore::modelsComeBackAfterReopen()
     QCOMPARE(got.fingerprint, b.fingerprint);
     QCOMPARE(got.settings.layers, 3);
     QCOMPARE(got.settings.noiseFloor, 0.05);
+    QCOMPARE(got.rampUs, 68.0);
+    QCOMPARE(int(got.turnOffSource), int(TurnOffSource::Recording));
+    QCOMPARE(int(got.settings.turnOff), int(PhysicalInversionSettings::TurnOff::Ramp));
+    QCOMPARE(got.settings.rampUs, 12.5);
+    QCOMPARE(got.settings.baseFrequencyHz, 25.0);
+    QCOMPARE(got.settings.lowpassHz, 2e5);
     QCOMPARE(store.loadStation(a.pointId, 0).resistivityOhmM, a.resistivityOhmM);
     QVERIFY(!store.loadStation(survey.point(0, 1)->id(), 0).isValid());
 }
@@ -241,6 +254,39 @@ void TestStationModelStore::staleAfterAChannelEdit()
     QCOMPARE(models.value(survey.point(0, 0)->id()).stale, false);
     QCOMPARE(models.value(survey.point(0, 1)->id()).stale, true);
     QCOMPARE(models.value(survey.point(0, 2)->id()).stale, false);
+}
+
+// A file whose model table was written before the turn-off was stored: the
+// columns are added when it is opened, its models read with an unknown
+// turn-off and settings of a step (what that program modelled), and new
+// models store theirs.
+void TestStationModelStore::olderModelTableStillReads()
+{
+    ProcessedSurvey survey(smallPlan());
+    QVERIFY(survey.isReady());
+    const StationModel a = handMade(survey.point(0, 0), 1.0);
+    QVERIFY(StationModelStore(survey.kivo()).save({a}, nullptr));
+    QSqlQuery q(*survey.kivo()->Database());
+    QVERIFY(q.exec(QStringLiteral("ALTER TABLE Data_StationModel DROP COLUMN RampUs")));
+    QVERIFY(q.exec(QStringLiteral("ALTER TABLE Data_StationModel DROP COLUMN TurnOffSource")));
+    QVERIFY(q.prepare(QStringLiteral("UPDATE Data_StationModel SET Settings = ?")));
+    q.addBindValue(QStringLiteral("{\"layers\":3,\"noiseFloor\":0.05,\"mode\":0}"));
+    QVERIFY(q.exec());
+    QVERIFY(survey.reopen());
+
+    StationModelStore store(survey.kivo());
+    const StationModel old = store.loadStation(a.pointId, 0);
+    QVERIFY(old.isValid());
+    QCOMPARE(old.resistivityOhmM, a.resistivityOhmM);
+    QCOMPARE(int(old.turnOffSource), int(TurnOffSource::Unknown));
+    QCOMPARE(old.rampUs, 0.0);
+    QCOMPARE(int(old.settings.turnOff), int(PhysicalInversionSettings::TurnOff::Step));
+    QCOMPARE(old.settings.layers, 3);
+
+    const StationModel b = handMade(survey.point(0, 1), 1.0);
+    QVERIFY(store.save({b}, nullptr));
+    QCOMPARE(store.loadStation(b.pointId, 0).rampUs, 34.0);
+    QCOMPARE(int(store.loadStation(a.pointId, 0).turnOffSource), int(TurnOffSource::Unknown));
 }
 
 QTEST_GUILESS_MAIN(TestStationModelStore)

@@ -7,6 +7,7 @@
 #include "PhysicalInversionRunner.h"
 #include "ProcessedSurvey.h"
 #include "StationSoundingBuilder.h"
+#include "SurveyWaveforms.h"
 
 #include <QSqlQuery>
 #include <QtTest>
@@ -57,6 +58,9 @@ private slots:
     void geometry_data();
     void geometry();
     void tooFewGatesGiveNoModel();
+    void turnOff_data();
+    void turnOff();
+    void turnOffNotesReachTheResult();
 };
 
 void TestStationSounding::windows_data()
@@ -253,6 +257,106 @@ void TestStationSounding::tooFewGatesGiveNoModel()
     QCOMPARE(result.skipped.first().first, survey.plan().stationName(0));
     QVERIFY2(result.skipped.first().second.contains(QLatin1String("2 usable gates")),
              qPrintable(result.skipped.first().second));
+}
+
+void TestStationSounding::turnOff_data()
+{
+    using TurnOff = PhysicalInversionSettings::TurnOff;
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<double>("rampUs");
+    QTest::addColumn<int>("source");
+    QTest::addColumn<double>("expectedRampUs"); // < 0: the generator's ramp
+    QTest::addColumn<QString>("note");          // words of the note; empty: none
+    QTest::newRow("recorded fall") << QString() << int(TurnOff::Recorded) << 20.0 << int(TurnOffSource::Recording)
+                                   << -1.0 << QString();
+    QTest::newRow("settings ramp") << QString() << int(TurnOff::Ramp) << 30.0 << int(TurnOffSource::Settings) << 30.0
+                                   << QString();
+    QTest::newRow("step") << QString() << int(TurnOff::Step) << 30.0 << int(TurnOffSource::Settings) << 0.0
+                          << QString();
+    QTest::newRow("nothing recorded: the settings' ramp")
+        << QStringLiteral("UPDATE Data_Sample SET DATA_SOFF = NULL") << int(TurnOff::Recorded) << 25.0
+        << int(TurnOffSource::Settings) << 25.0 << QStringLiteral("no turn-off waveform recorded|linear ramp of 25 us");
+    QTest::newRow("flat monitor: a step")
+        << QStringLiteral("UPDATE Data_Sample SET DATA_SOFF = zeroblob(800)") << int(TurnOff::Recorded) << 0.0
+        << int(TurnOffSource::Settings) << 0.0 << QStringLiteral("flat|step turn-off");
+}
+
+void TestStationSounding::turnOff()
+{
+    QFETCH(QString, statement);
+    QFETCH(int, choice);
+    QFETCH(double, rampUs);
+    QFETCH(int, source);
+    QFETCH(double, expectedRampUs);
+    QFETCH(QString, note);
+
+    ProcessedSurvey survey(smallPlan());
+    QVERIFY(survey.isReady());
+    if (!statement.isEmpty())
+        QVERIFY2(exec(survey.kivo(), statement), qPrintable(statement));
+    QVERIFY(survey.reopen());
+
+    PhysicalInversionSettings settings;
+    settings.turnOff = PhysicalInversionSettings::TurnOff(choice);
+    settings.rampUs = rampUs;
+    settings.baseFrequencyHz = 25.0;
+    settings.lowpassHz = 3e5;
+    const StationSounding s = StationSoundingBuilder(survey.kivo(), settings).build(survey.point(0, 0), 0);
+    QVERIFY2(s.isUsable(), qPrintable(s.problem));
+    QCOMPARE(int(s.turnOffSource), source);
+    QCOMPARE(s.loop.baseFrequencyHz, 25.0);
+    QCOMPARE(s.loop.lowpassHz, 3e5);
+    if (note.isEmpty())
+        QVERIFY2(s.turnOffNote.isEmpty(), qPrintable(s.turnOffNote));
+    for (const QString &word : note.split(QLatin1Char('|'), Qt::SkipEmptyParts))
+        QVERIFY2(s.turnOffNote.contains(word), qPrintable(s.turnOffNote));
+
+    if (source == int(TurnOffSource::Settings)) {
+        QCOMPARE(s.rampUs, expectedRampUs);
+        const TurnOffWaveform expected = TurnOffWaveform::linearRamp(expectedRampUs * 1e-6);
+        QCOMPARE(s.loop.turnOff.timesS, expected.timesS);
+        QCOMPARE(s.loop.turnOff.current, expected.current);
+        return;
+    }
+    // The generator's fall: its length and its place before the detected
+    // turn-off time, to the microsecond of DATA_SOFF's samples.
+    const SurveyPlan &plan = survey.plan();
+    double startS = 0.0, endS = 0.0;
+    SurveyWaveforms::normalisedFall(plan, &startS, &endS);
+    QVERIFY(endS < 0.0);
+    QVERIFY(std::fabs(s.rampUs - plan.turnOffRampUs()) <= 1.0);
+    QVERIFY(std::fabs(s.loop.turnOff.timesS.front() - startS) <= 1e-6 + 1e-12);
+    QVERIFY(std::fabs(s.loop.turnOff.timesS.back() - endS) <= 1e-6 + 1e-12);
+    QCOMPARE(s.loop.turnOff.current.front(), 1.0);
+    QCOMPARE(s.loop.turnOff.current.back(), 0.0);
+    qInfo("generator's ramp %.1f us ending %.1f us before the detected time; read %.1f us",
+          plan.turnOffRampUs(), -endS * 1e6, s.rampUs);
+}
+
+void TestStationSounding::turnOffNotesReachTheResult()
+{
+    // A line whose monitors recorded nothing: every station is inverted with
+    // the settings' ramp, and each is named once among the notes.
+    ProcessedSurvey survey(smallPlan());
+    QVERIFY(survey.isReady());
+    QVERIFY(exec(survey.kivo(), QStringLiteral("UPDATE Data_Sample SET DATA_SOFF = NULL")));
+    QVERIFY(survey.reopen());
+    PhysicalInversionSettings settings;
+    settings.rampUs = 40.0;
+    settings.layers = 8;
+    settings.lateral = false;
+    const LineInversionJob job = PhysicalInversionRunner(survey.kivo(), settings).prepareLine(survey.line(0));
+    QCOMPARE(job.soundings.size(), 2);
+    QCOMPARE(job.notes.size(), 2);
+    QCOMPARE(job.notes.first().first, survey.plan().stationName(0));
+    QVERIFY2(job.notes.first().second.contains(QLatin1String("40 us")), qPrintable(job.notes.first().second));
+    InversionControl control;
+    const LineInversionResult result = PhysicalInversionRunner::compute(job, control);
+    QCOMPARE(result.notes, job.notes);
+    QCOMPARE(result.models.size(), 2);
+    QCOMPARE(result.models.first().rampUs, 40.0);
+    QCOMPARE(int(result.models.first().turnOffSource), int(TurnOffSource::Settings));
 }
 
 QTEST_GUILESS_MAIN(TestStationSounding)

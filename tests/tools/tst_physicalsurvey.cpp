@@ -4,12 +4,21 @@
 // turn-off, smooth, |v/11|, calibration, three window tables) stores exactly
 // the convention of the units: channel = G * V / 11, V = A_rx mu0 |dh_z/dt|
 // averaged over the channel's window, from the loop geometry, gain and
-// current the project stores. The reference is the inversion's forward model.
+// current the project stores, for the current's fall that DATA_SOFF records
+// (its times counted from the detected turn-off time). References: the
+// step-off of the inversion's forward model convolved with the generator's
+// fall by an independent quadrature (FallResponse); and the inversion's
+// forward model given the fall the workstation reads from DATA_SOFF
+// (RecordedTurnOff), once that model honours LoopSystem::turnOff.
 #include "CentralLoopResponse.h"
+#include "FallResponse.h"
+#include "RecordedTurnOff.h"
+#include "SurveyWaveforms.h"
 #include "ChannelWindows.h"
 #include "SurveyPlan.h"
 #include "SurveyWriter.h"
 
+#include "ArrayCodec.h"
 #include "Data_Calc.h"
 #include "Data_CalcTimeWindow.h"
 #include "Data_Line.h"
@@ -34,6 +43,8 @@ namespace {
 struct StoredStation
 {
     double current = 0;
+    QVector<double> offWave; // DATA_SOFF of the first recording
+    double offFs = 0, offTimeUs = 0;
     QVector<QVector<double> > values, times; // per table
 };
 
@@ -77,6 +88,15 @@ QList<StoredStation> processProject(const QString &file)
                 continue;
             StoredStation s;
             s.current = point.item->GetMeanCurrent();
+            KIVO_Collection<Data_Sample> *samples = point.item->refDataSample();
+            if (samples && samples->count() > 0) {
+                Data_Sample *first = samples->at(0).item;
+                first->update();
+                s.offWave = ArrayCodec::decode(first->dataSoff());
+                s.offFs = first->sampleOffFs();
+                // Every recording of a generated station has the same turn-off.
+                s.offTimeUs = calc.detectOffTime(s.offFs, first->dataSoff());
+            }
             for (int mode : {SAMPLE_OV18, SAMPLE_LOG10, SAMPLE_LOG20}) {
                 QVector<double> values, times, raw;
                 point.item->GetChannelData(mode, values, times, raw, 0.0);
@@ -114,6 +134,23 @@ StoredGeometry workSetGeometry(const QString &file)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("geometry"));
     return g;
+}
+
+// Whether CentralLoopResponse convolves with LoopSystem::turnOff: a 50 us
+// ramp changes the response at 20 us by far more than a percent.
+bool forwardModelHonoursTurnOff()
+{
+    LoopSystem system;
+    system.loopSideM = system.loopWidthM = 100.0;
+    system.rxAreaM2 = 1.0;
+    system.currentA = 1.0;
+    LayeredEarth earth;
+    earth.resistivityOhmM = {100.0};
+    const std::vector<Gate> gates = {{20e-6, 20e-6}};
+    const double step = CentralLoopResponse(system, gates).voltages(earth).at(0);
+    system.turnOff = TurnOffWaveform::linearRamp(50e-6);
+    const double ramp = CentralLoopResponse(system, gates).voltages(earth).at(0);
+    return std::fabs(ramp / step - 1.0) > 0.05;
 }
 
 } // namespace
@@ -198,10 +235,29 @@ void tst_PhysicalSurvey::storedChannelsAreWindowMeans()
     earth.resistivityOhmM.assign(plan.host.resistivities.cbegin(), plan.host.resistivities.cend());
     earth.thicknessM.assign(plan.host.thicknesses.cbegin(), plan.host.thicknesses.cend());
 
+    // The fall the generator wrote, and the one the workstation reads back.
+    double fallStartS = 0.0, fallEndS = 0.0;
+    SurveyWaveforms::normalisedFall(plan, &fallStartS, &fallEndS);
+    QVERIFY(fallEndS < 0.0 && fallEndS - fallStartS > 20e-6);
+    const RecordedTurnOff::Result recorded =
+        RecordedTurnOff::fromWave(stations[0].offWave, stations[0].offFs, stations[0].offTimeUs);
+    QVERIFY2(recorded.isUsable(), qPrintable(recorded.problem));
+    LoopSystem recordedSystem = system;
+    recordedSystem.turnOff = recorded.waveform;
+    const bool honoursTurnOff = forwardModelHonoursTurnOff();
+
+    const FallResponse::StepOff stepOff = [&](const QVector<double> &timesS) {
+        std::vector<Gate> instants;
+        for (double t : timesS)
+            instants.push_back({t, t});
+        const std::vector<double> v = CentralLoopResponse(system, instants).voltages(earth);
+        return QVector<double>(v.cbegin(), v.cend());
+    };
+
     const Data_CalcTimeWindow tables;
     const QVector<QVector<double> > windowTables = {tables.windowsOV18(), tables.windowsLog10(), tables.windowsLog20()};
     const double lastSample = 1.6 * std::floor(plan.recordEnd / 1.6 + 1e-9);
-    double worst = 0, worstAtInstant = 0;
+    double worst = 0, worstRecorded = 0, worstStep = 0;
     for (int mode = 0; mode < 3; ++mode) {
         const QVector<double> &times = stations[0].times[mode];
         const QVector<double> &values = stations[0].values[mode];
@@ -209,16 +265,18 @@ void tst_PhysicalSurvey::storedChannelsAreWindowMeans()
         const std::vector<double> table(windowTables[mode].cbegin(), windowTables[mode].cend());
         const std::vector<double> channels(times.cbegin(), times.cend());
         const std::vector<Gate> gates = ChannelWindows::sampled(table, channels, lastSample);
-        const std::vector<double> v = CentralLoopResponse(system, gates).voltages(earth);
-        std::vector<Gate> instants;
-        for (double t : channels)
-            instants.push_back({t * 1e-6, t * 1e-6});
-        const std::vector<double> vInstant = CentralLoopResponse(system, instants).voltages(earth);
+        QVector<FallResponse::Window> windows;
+        for (const Gate &g : gates)
+            windows.append({g.startS, g.endS});
+        const QVector<double> v = FallResponse::windowMeans(stepOff, fallStartS, fallEndS, windows);
+        const std::vector<double> vRecorded = CentralLoopResponse(recordedSystem, gates).voltages(earth);
+        const std::vector<double> vStep = CentralLoopResponse(system, gates).voltages(earth);
         for (int i = 0; i < times.size(); ++i) {
             const double expected = gain * v[i] / 11.0;
             const double deviation = std::fabs(values[i] / expected - 1.0);
             worst = std::max(worst, deviation);
-            worstAtInstant = std::max(worstAtInstant, std::fabs(values[i] / (gain * vInstant[i] / 11.0) - 1.0));
+            worstRecorded = std::max(worstRecorded, std::fabs(values[i] / (gain * vRecorded[i] / 11.0) - 1.0));
+            worstStep = std::max(worstStep, std::fabs(values[i] / (gain * vStep[i] / 11.0) - 1.0));
             // The pipeline's running means (3 and 5 samples) bend a decay
             // like t^-5/2 by at most 1.2e-3 at 80 us; the calibration
             // subtracts its curve unsmoothed (1e-4 of the earth response).
@@ -227,10 +285,14 @@ void tst_PhysicalSurvey::storedChannelsAreWindowMeans()
                                      .arg(mode).arg(times[i]).arg(values[i]).arg(expected)));
         }
     }
-    qInfo("largest deviation from the window means %.2e; from the values at the channel times %.2e", worst,
-          worstAtInstant);
-    // The values at the channel times are not what is stored.
-    QVERIFY(worstAtInstant > 0.02);
+    qInfo("fall of %.1f us ending %.1f us before the detected turn-off (read back: %.1f us); largest deviation "
+          "from the window means %.2e, from the forward model with the recorded fall %.2e, with a step %.2e",
+          (fallEndS - fallStartS) * 1e6, -fallEndS * 1e6, recorded.fallUs, worst, worstRecorded, worstStep);
+    // A step at the detected time is not what was recorded.
+    QVERIFY(worstStep > 0.02);
+    if (!honoursTurnOff)
+        QSKIP("the forward model does not model LoopSystem::turnOff yet: the recorded fall cannot be checked");
+    QVERIFY2(worstRecorded <= 2e-3, qPrintable(QString::number(worstRecorded)));
 }
 
 QTEST_GUILESS_MAIN(tst_PhysicalSurvey)

@@ -268,7 +268,7 @@ void tst_SurveyWriter::offWaveSettlesAtKnownSample()
     const QVector<double> wave = SurveyWaveforms::offWave(plan);
     const int settled = SurveyWaveforms::settledSample(wave);
     // Settling is found after the falling ramp, never during the on-time.
-    QVERIFY(settled >= plan.offFallSample + plan.offRampSamples);
+    QVERIFY(settled >= plan.offFallSample + plan.offRampSamples());
     QCOMPARE(SurveyWaveforms::offTime(plan), (settled + 2) * 1e6 / plan.offFs);
     QCOMPARE(SurveyWaveforms::settledSample(QVector<double>(5, 0.0)), -1);
     QCOMPARE(SurveyWaveforms::settledSample(QVector<double>(10, 0.0)), 0);
@@ -333,7 +333,7 @@ void tst_SurveyWriter::invalidPlansAreRejected_data()
     s.recordEnd = 50000.0;
     QTest::newRow("record longer than the off-time") << s;
     s = smallPlan();
-    s.offLevel = 0.1;
+    s.current = 0.1;
     QTest::newRow("monitor never leaves the settled band") << s;
     s = smallPlan();
     s.selfTransient = true;

@@ -73,6 +73,12 @@ const char usage[] =
     "  --gain G                   receiver gain (default: the work set's)\n"
     "  (with --soundings: only --single, --layers, --max-depth, --noise-floor, --start-time and\n"
     "   --end-time; the system is the file's, the time range applies to the gates' centres)\n"
+    "  --turnoff recorded|ramp|step  the current's turn-off: the fall the turn-off monitor\n"
+    "                             recorded (default; without a usable one, the --ramp-us ramp),\n"
+    "                             a linear ramp of --ramp-us ending at the detected turn-off, or a step\n"
+    "  --ramp-us N                linear turn-off ramp in us (default 0 = a step)\n"
+    "  --base-frequency HZ        bipolar repetition at this base frequency (default 0 = one turn-off)\n"
+    "  --lowpass HZ               receiver first-order low-pass cut-off (default 0 = none)\n"
     "\n"
     "  -v, --verbose              show the workstation's diagnostic lines\n"
     "  -h, --help                 this text\n";
@@ -128,7 +134,9 @@ const QStringList &inversionOptions()
                                       QStringLiteral("noise-floor"), QStringLiteral("end-time"),
                                       QStringLiteral("loop-side"),  QStringLiteral("loop-width"),
                                       QStringLiteral("turns"),      QStringLiteral("rx-area"),
-                                      QStringLiteral("gain")};
+                                      QStringLiteral("gain"),       QStringLiteral("turnoff"),
+                                      QStringLiteral("ramp-us"),    QStringLiteral("base-frequency"),
+                                      QStringLiteral("lowpass")};
     return names;
 }
 

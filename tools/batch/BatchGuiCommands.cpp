@@ -178,8 +178,16 @@ int runInvert(const QCommandLineParser &parser, const QString &fileName, BatchIn
         || !positiveOption(parser, QStringLiteral("loop-width"), &settings.loopWidthM, &error)
         || !positiveOption(parser, QStringLiteral("turns"), &settings.turns, &error)
         || !positiveOption(parser, QStringLiteral("rx-area"), &settings.rxAreaM2, &error)
-        || !positiveOption(parser, QStringLiteral("gain"), &settings.gain, &error))
+        || !positiveOption(parser, QStringLiteral("gain"), &settings.gain, &error)
+        || !numberOption(parser, QStringLiteral("ramp-us"), &settings.rampUs, &error)
+        || !numberOption(parser, QStringLiteral("base-frequency"), &settings.baseFrequencyHz, &error)
+        || !numberOption(parser, QStringLiteral("lowpass"), &settings.lowpassHz, &error))
         return usageError(error);
+    if (parser.isSet(QStringLiteral("turnoff"))
+        && !PhysicalInversionSettings::turnOffFromName(parser.value(QStringLiteral("turnoff")).trimmed(),
+                                                       &settings.turnOff))
+        return usageError(QStringLiteral("--turnoff must be recorded, ramp or step, not \"%1\"")
+                              .arg(parser.value(QStringLiteral("turnoff"))));
     if (layers != std::floor(layers))
         return usageError(QStringLiteral("--layers needs a whole number, not \"%1\"").arg(parser.value(QStringLiteral("layers"))));
     settings.layers = int(layers);
@@ -218,6 +226,9 @@ int runInvert(const QCommandLineParser &parser, const QString &fileName, BatchIn
     for (const auto &skipped : job.skipped)
         err() << "orova-batch: " << fileName << ": station " << StationModelTables::number(skipped.first)
               << ": no model: " << skipped.second << '\n';
+    for (const auto &note : job.notes)
+        err() << "orova-batch: " << fileName << ": station " << StationModelTables::number(note.first) << ": "
+              << note.second << '\n';
 
     InversionControl control;
     control.threads = settings.threads;

@@ -73,14 +73,17 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orova-gensurvey"));
+    QCoreApplication::setApplicationVersion(QString::number(SurveyWriter::GeneratorVersion));
     QTextStream err(stderr);
     QTextStream out(stdout);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Writes a synthetic TEM survey project (.OROVA) from a forward model of a central-loop "
-        "step-off response."));
+        "Writes a synthetic TEM survey project (.OROVA): DATA_SOFF records the transmitter current's "
+        "linear fall (1 us samples), and the decays are that fall's response at the centre of the loop, "
+        "counted from the turn-off time the workstation detects. --version prints the generator's version."));
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addOptions({
         {QStringLiteral("out"), QStringLiteral("Project file to write (replaced if it exists)."), QStringLiteral("file")},
         {QStringLiteral("lines"), QStringLiteral("Number of lines (default 2)."), QStringLiteral("n")},
@@ -102,6 +105,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("no-body"), QStringLiteral("No body: every station sees the host.")},
         {QStringLiteral("noise"), QStringLiteral("Relative noise, standard deviation (default 0.02)."), QStringLiteral("fraction")},
         {QStringLiteral("current"), QStringLiteral("Transmitter current amplitude in amperes (default 10)."), QStringLiteral("amperes")},
+        {QStringLiteral("ramp-us"), QStringLiteral("Length of the current's linear fall in microseconds (0: a drop between two samples). Default: the time a 200 V clamp takes to empty the loop's inductance, about 43 us for a 100 m loop at 10 A."), QStringLiteral("us")},
         {QStringLiteral("record-end"), QStringLiteral("Last receiver time after turn-off in microseconds (default 20000)."), QStringLiteral("us")},
         {QStringLiteral("calibration"), QStringLiteral("Record the system's self transient and write the calibration file that describes it.")},
         {QStringLiteral("calibrate-no"), QStringLiteral("Calibration number of the project (default 0001)."), QStringLiteral("text")},
@@ -128,6 +132,7 @@ int main(int argc, char *argv[])
         || !parseDouble(parser, QStringLiteral("noise"), &plan.noise, &error)
         || !parseDouble(parser, QStringLiteral("current"), &plan.current, &error)
         || !parseDouble(parser, QStringLiteral("record-end"), &plan.recordEnd, &error)
+        || !parseDouble(parser, QStringLiteral("ramp-us"), &plan.rampUs, &error)
         || !parseDouble(parser, QStringLiteral("station-step"), &plan.pointNoStep, &error)
         || !parseDouble(parser, QStringLiteral("loop-side"), &plan.loopSide, &error)
         || !parseDouble(parser, QStringLiteral("turns"), &plan.loopTurns, &error)
@@ -137,6 +142,10 @@ int main(int argc, char *argv[])
         return 2;
     }
     plan.seed = quint64(seed);
+    if (parser.isSet(QStringLiteral("ramp-us")) && !(plan.rampUs >= 0.0)) {
+        err << "orova-gensurvey: --ramp-us needs a length of 0 or more microseconds\n";
+        return 2;
+    }
     if (parser.isSet(QStringLiteral("half-space")) && parser.isSet(QStringLiteral("layered"))) {
         err << "orova-gensurvey: --half-space and --layered exclude each other\n";
         return 2;
@@ -210,7 +219,8 @@ int main(int argc, char *argv[])
         out << ", a sample every 1.6 us to " << plan.recordEnd << " us";
     else
         out << " x " << plan.values << " values";
-    out << "; turn-off detected at " << writer.offTime() << " us\n";
+    out << "; the current falls over " << plan.turnOffRampUs() << " us, turn-off detected at "
+        << writer.offTime() << " us\n";
     if (plan.selfTransient && plan.uniformSampling
         && writer.plan().selfTransientAmplitude < plan.selfTransientAmplitude)
         out << "self transient lowered to " << writer.plan().selfTransientAmplitude

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SurveyPlan.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -45,10 +46,12 @@ bool SurveyPlan::isValid(QString *error) const
         return fail(error, QStringLiteral("the record must end within the off-time (a quarter period)"));
     if (!positive(offFs) || !positive(recvFs) || !positive(recordEnd) || recordEnd < 100.0)
         return fail(error, QStringLiteral("sampling rates and the record length must be positive"));
-    if (offFallSample < 1 || offRampSamples < 1 || offSamples < offFallSample + offRampSamples + 40)
+    if (!std::isfinite(rampUs) || rampUs > 10000.0)
+        return fail(error, QStringLiteral("the turn-off ramp must be at most 10000 us"));
+    if (offFallSample < 1 || offSamples < 0 || offSampleCount() < offFallSample + offRampSamples() + 40)
         return fail(error, QStringLiteral("the turn-off waveform needs 40 settled samples after its ramp"));
-    if (!(std::fabs(offLevel) > 0.3))
-        return fail(error, QStringLiteral("the turn-off monitor level must exceed the settling threshold"));
+    if (!(std::fabs(current) > 0.3))
+        return fail(error, QStringLiteral("the current must exceed the turn-off detector's settling threshold (0.3 A)"));
     if (selfTransient && (calibrateNo.isEmpty() || calibrateNo.contains(QLatin1Char('/'))
                           || calibrateNo.contains(QLatin1Char('\\')) || !positive(selfTransientTau)
                           || !(selfTransientAmplitude >= 0.0)))
@@ -59,6 +62,29 @@ bool SurveyPlan::isValid(QString *error) const
 double SurveyPlan::loopRadius() const
 {
     return loopSide / std::sqrt(M_PI);
+}
+
+double SurveyPlan::turnOffRampUs() const
+{
+    if (rampUs >= 0.0)
+        return rampUs;
+    constexpr double kMu0 = 4e-7 * M_PI;  // H/m
+    constexpr double kClampVolts = 200.0;  // transmitter's clamp voltage during the turn-off
+    constexpr double kWireRadiusM = 1e-3;
+    const double inductance =
+        loopTurns * loopTurns * 2.0 * kMu0 * loopSide / M_PI * (std::log(loopSide / kWireRadiusM) - 0.774);
+    const double tauUs = inductance * std::fabs(current) / kClampVolts * 1e6;
+    return std::isfinite(tauUs) ? std::clamp(tauUs, 5.0, 1000.0) : 5.0;
+}
+
+int SurveyPlan::offRampSamples() const
+{
+    return std::max(1, int(std::lround(turnOffRampUs() * 1e-6 * offFs)));
+}
+
+int SurveyPlan::offSampleCount() const
+{
+    return offSamples > 0 ? offSamples : offFallSample + offRampSamples() + 400;
 }
 
 double SurveyPlan::lineName(int line) const

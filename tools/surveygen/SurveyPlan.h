@@ -57,12 +57,13 @@ struct SurveyPlan
     double noise = 0.02;         // relative (multiplicative) noise, standard deviation
     double noiseFloor = 0.0;     // additive noise of the processed values, standard deviation
 
-    // --- turn-off monitor (DATA_SOFF) ---
-    double offFs = 500000.0;
-    int offSamples = 200;
+    // --- the transmitter current's turn-off, recorded as DATA_SOFF (amperes) ---
+    // The current holds its level, falls linearly over rampUs and is off;
+    // the decays are the response to exactly that fall (SurveyWriter).
+    double offFs = 1000000.0;    // 1 us samples
+    int offSamples = 0;          // 0: the fall and 400 samples for the detector to settle
     int offFallSample = 80;      // first sample of the falling edge
-    int offRampSamples = 4;
-    double offLevel = 4.0;       // on-time level of the monitor signal
+    double rampUs = -1.0;        // length of the fall; < 0: turnOffRampUs()'s estimate for the loop
 
     // --- earth ---
     EarthKind earth = HalfSpaceEarth;
@@ -89,6 +90,16 @@ struct SurveyPlan
     bool isValid(QString *error = nullptr) const;
 
     double loopRadius() const;
+    // The fall's length, us: rampUs, or when that is negative the time a
+    // transmitter that clamps the loop at kClampVolts takes to drive its
+    // current to zero, tau = L I / V, with the inductance of the square loop
+    // of round wire of radius kWireRadiusM, N^2 (2 mu0 s / pi)(ln(s / a) - 0.774)
+    // (Grover 1946, the square): about 43 us for a 100 m loop at 10 A,
+    // 91 us for 200 m. Clamped to 5..1000 us.
+    double turnOffRampUs() const;
+    // Samples of the fall in DATA_SOFF (at least one: a drop between two samples).
+    int offRampSamples() const;
+    int offSampleCount() const;
     double lineName(int line) const;
     double stationName(int station) const;
     // 0 outside the body, 1 at its centre.

@@ -32,19 +32,23 @@ double meanCurrent(const SurveyPlan &plan)
 
 QVector<double> offWave(const SurveyPlan &plan)
 {
-    QVector<double> wave(plan.offSamples, 0.0);
-    const int rampEnd = plan.offFallSample + plan.offRampSamples;
+    QVector<double> wave(plan.offSampleCount(), 0.0);
+    const int ramp = plan.offRampSamples();
     for (int i = 0; i < wave.size(); ++i) {
-        if (i < plan.offFallSample) {
-            wave[i] = plan.offLevel;
-        } else if (i < rampEnd) {
-            wave[i] = plan.offLevel * (1.0 - double(i - plan.offFallSample + 1) / plan.offRampSamples);
-        } else {
-            const double k = i - rampEnd;
-            wave[i] = -0.15 * plan.offLevel * std::exp(-k / 3.0) * std::cos(M_PI * k / 2.5);
-        }
+        const int j = i - plan.offFallSample + 1; // samples into the fall
+        if (j <= 0)
+            wave[i] = plan.current;
+        else if (j < ramp)
+            wave[i] = plan.current * (1.0 - double(j) / ramp);
     }
     return wave;
+}
+
+void normalisedFall(const SurveyPlan &plan, double *startS, double *endS)
+{
+    const double offS = offTime(plan) * 1e-6;
+    *startS = (plan.offFallSample - 1) / plan.offFs - offS;
+    *endS = (plan.offFallSample - 1 + plan.offRampSamples()) / plan.offFs - offS;
 }
 
 int settledSample(const QVector<double> &w)

@@ -17,9 +17,15 @@ QVector<double> sendWave(const SurveyPlan &plan);
 // eighth of the period of |i(t) - i(t + T/2)| / 2.
 double meanCurrent(const SurveyPlan &plan);
 
-// The turn-off monitor: the on-time level, a linear falling ramp, then a
-// short damped ringing around zero.
+// The transmitter current's turn-off as DATA_SOFF holds it (amperes): the
+// current's level up to sample offFallSample - 1, a linear fall over
+// offRampSamples() samples, then zero.
 QVector<double> offWave(const SurveyPlan &plan);
+
+// The same fall normalised (1 before, 0 after, linear between) with its
+// times in seconds relative to the detected turn-off time offTime(plan):
+// the knots (fall start, 1) and (fall end, 0).
+void normalisedFall(const SurveyPlan &plan, double *startS, double *endS);
 
 // Index of the first sample of the first run of five samples in which the
 // running-mean-smoothed waveform stays within +-0.3 and changes by at most 0.05

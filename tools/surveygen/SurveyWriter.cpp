@@ -2,6 +2,7 @@
 #include "SurveyWriter.h"
 
 #include "CentralLoopResponse.h"
+#include "FallResponse.h"
 #include "SurveyRandom.h"
 #include "SurveyWaveforms.h"
 
@@ -18,6 +19,7 @@
 #include <QVariant>
 
 #include <gsl/gsl_errno.h>
+#include <gsl/gsl_spline.h>
 
 #include <algorithm>
 #include <atomic>
@@ -25,6 +27,50 @@
 #include <cmath>
 
 namespace {
+
+// The step-off of the station's earth at any times: the central-loop
+// response (the loop the workstation models) at instants on a grid of 40
+// times a decade over them, interpolated as a cubic spline of log |dB/dt|
+// over log t (the decay is smooth there). The generator's own Laplace-domain
+// solution (LayeredEarthResponse) is not used: its Gaver-Stehfest inversion
+// loses the times after about 2 ms that the surveys record (-6 % at 3.6 ms,
+// -23 % at 6.3 ms, -39 % at 11 ms on 100:40,20:80,300 with 12 terms), and
+// the closed-form half-space is the circular loop's, 1.4-1.8 % off the
+// square's at early times.
+QVector<double> stepOffOnGrid(const LoopSystem &system, const LayeredEarth &earth, const QVector<double> &times)
+{
+    QVector<double> result(times.size(), std::nan(""));
+    if (times.isEmpty())
+        return result;
+    const auto [lo, hi] = std::minmax_element(times.cbegin(), times.cend());
+    if (!(*lo > 0.0))
+        return result;
+    const double decades = std::log10(*hi / *lo);
+    const int nodes = std::max(4, int(std::ceil(decades * 40.0)) + 1);
+    std::vector<Gate> instants;
+    std::vector<double> logT(static_cast<std::size_t>(nodes), 0.0), logV(static_cast<std::size_t>(nodes), 0.0);
+    for (int i = 0; i < nodes; ++i) {
+        logT[std::size_t(i)] = std::log10(*lo) + (nodes > 1 ? decades * i / (nodes - 1) : 0.0);
+        const double t = std::pow(10.0, logT[std::size_t(i)]);
+        instants.push_back({t, t});
+    }
+    const std::vector<double> v = CentralLoopResponse(system, instants).voltages(earth);
+    for (int i = 0; i < nodes; ++i) {
+        if (!(std::size_t(i) < v.size() && v[std::size_t(i)] > 0.0))
+            return result;
+        logV[std::size_t(i)] = std::log10(v[std::size_t(i)]);
+    }
+    gsl_spline *spline = gsl_spline_alloc(gsl_interp_cspline, std::size_t(nodes));
+    if (spline && gsl_spline_init(spline, logT.data(), logV.data(), std::size_t(nodes)) == GSL_SUCCESS) {
+        for (int i = 0; i < times.size(); ++i) {
+            const double lt = std::clamp(std::log10(times[i]), logT.front(), logT.back());
+            result[i] = std::pow(10.0, gsl_spline_eval(spline, lt, nullptr));
+        }
+    }
+    if (spline)
+        gsl_spline_free(spline);
+    return result;
+}
 
 struct Column
 {
@@ -157,27 +203,25 @@ void SurveyWriter::calibrationTable(QVector<double> *times, QVector<double> *val
     }
 }
 
-// The receiver voltage V = A_rx mu0 |dh_z/dt| of each station, by the
-// inversion's forward model (the loop as the circle of its area, the mean
-// current the workstation reads from DATA_SEND, times the turns): at each
-// decay time, or with uniform sampling the mean over the sample's 1.6 us.
+// The receiver voltage V = A_rx |dB_z/dt| of each station for the current's
+// fall as DATA_SOFF records it (the mean current the workstation reads from
+// DATA_SEND times the turns): the step-off (stepOffOnGrid) convolved with the
+// fall by the generator's own quadrature (FallResponse), at each decay time,
+// or with uniform sampling the mean over the sample's 1.6 us. Decay times
+// count from the detected turn-off time, as the workstation's do.
 bool SurveyWriter::earthVoltages(const QVector<double> &decayUs, QVector<QVector<double> > *curves)
 {
-    LoopSystem system;
-    system.loopSideM = m_plan.loopSide;
-    system.loopWidthM = m_plan.loopSide;
-    system.turns = 1;
-    system.rxAreaM2 = m_plan.receiverArea;
-    system.currentA = SurveyWaveforms::meanCurrent(m_plan) * m_plan.loopTurns;
-    std::vector<Gate> gates;
-    gates.reserve(decayUs.size());
+    const double current = SurveyWaveforms::meanCurrent(m_plan) * m_plan.loopTurns;
+    double fallStartS = 0.0, fallEndS = 0.0;
+    SurveyWaveforms::normalisedFall(m_plan, &fallStartS, &fallEndS);
+    QVector<FallResponse::Window> windows;
+    windows.reserve(decayUs.size());
     for (double t : decayUs) {
         if (m_plan.uniformSampling)
-            gates.push_back({(t - 0.8) * 1e-6, (t + 0.8) * 1e-6});
+            windows.append({(t - 0.8) * 1e-6, (t + 0.8) * 1e-6});
         else
-            gates.push_back({t * 1e-6, t * 1e-6});
+            windows.append({t * 1e-6, t * 1e-6});
     }
-    const CentralLoopResponse response(system, gates);
 
     QHash<QString, QVector<double> > responses;
     curves->resize(m_plan.stations);
@@ -188,12 +232,22 @@ bool SurveyWriter::earthVoltages(const QVector<double> &decayUs, QVector<QVector
             LayeredEarth earth;
             earth.resistivityOhmM.assign(model.resistivities.cbegin(), model.resistivities.cend());
             earth.thicknessM.assign(model.thicknesses.cbegin(), model.thicknesses.cend());
-            const std::vector<double> v = response.voltages(earth);
-            QVector<double> curve(int(v.size()));
+            LoopSystem system;
+            system.loopSideM = m_plan.loopSide;
+            system.loopWidthM = m_plan.loopSide;
+            system.turns = 1;
+            system.rxAreaM2 = 1.0; // dB/dt in T/s
+            system.currentA = current;
+            const FallResponse::StepOff stepOff = [system, earth](const QVector<double> &times) {
+                return stepOffOnGrid(system, earth, times);
+            };
+            const QVector<double> dbdt = FallResponse::windowMeans(stepOff, fallStartS, fallEndS, windows);
+            QVector<double> curve(dbdt.size());
             for (int i = 0; i < curve.size(); ++i) {
-                if (!std::isfinite(v[i]) || v[i] <= 0.0)
+                const double v = m_plan.receiverArea * dbdt[i];
+                if (!std::isfinite(v) || v <= 0.0)
                     return fail(QStringLiteral("the earth response could not be computed"));
-                curve[i] = v[i];
+                curve[i] = v;
             }
             responses.insert(key, curve);
         }
@@ -309,7 +363,8 @@ bool SurveyWriter::write(const QString &path)
     const QByteArray sendBlob = encode(SurveyWaveforms::sendWave(m_plan));
     const QByteArray offBlob = encode(SurveyWaveforms::offWave(m_plan));
     const QByteArray lenBlob = encode({double(recordTimes.size())});
-    const double rampMicroseconds = (m_plan.offRampSamples + 2) * 1e6 / m_plan.offFs;
+    // The receiver is driven to full scale from the start of the fall.
+    const double rampMicroseconds = offTime - (m_plan.offFallSample - 1) * 1e6 / m_plan.offFs;
     const double sendFs = m_plan.sendSamples / (m_plan.periodMs * 1e-3);
 
     // --- receiver voltage per station, noise-free (volts) ---
@@ -376,7 +431,7 @@ bool SurveyWriter::write(const QString &path)
                 return abort(QStringLiteral("%1: %2").arg(statement, query.lastError().text()));
         }
 
-        const QString note = QStringLiteral("generated survey, seed %1").arg(m_plan.seed);
+        const QString note = QStringLiteral("generated survey, seed %1, generator %2").arg(m_plan.seed).arg(GeneratorVersion);
         QSqlQuery project(db);
         project.prepare(insertStatement(
             "Data_Project",

@@ -16,6 +16,10 @@
 class SurveyWriter
 {
 public:
+    // Changes whenever the surveys written change meaning: 2 records the
+    // current's fall in DATA_SOFF and writes the decays as its response.
+    static constexpr int GeneratorVersion = 2;
+
     explicit SurveyWriter(const SurveyPlan &plan);
 
     // Replaces path if it exists. False with errorString() on failure; a
