@@ -3,7 +3,6 @@
 
 #include <QFile>
 #include <QHash>
-#include <QSet>
 
 #include <cmath>
 #include <limits>
@@ -23,7 +22,6 @@ public:
     {
     }
 
-    bool has(const char *name) const { return !text(name).isEmpty(); }
     QString text(const char *name) const
     {
         const int c = m_file.column(QLatin1String(name));
