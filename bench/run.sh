@@ -57,6 +57,11 @@ QT_QPA_PLATFORM=offscreen "$BENCH" \
 cmake --build "$BUILD_DIR" --target orova-bench-drag -j2 >/dev/null
 "$BUILD_DIR/bench/orova-bench-drag" --survey "$LINES"
 
+# The forward model alone: the full instrument (rectangle, recorded-like
+# fall, 25 Hz repetition) against the step-off of the circle, alternately.
+cmake --build "$BUILD_DIR" --target orova-bench-forward -j2 >/dev/null
+"$BUILD_DIR/bench/orova-bench-forward" 20
+
 # The physical inversion's solvers on synthetic soundings of the forward model
 # (no survey file): one station's smooth inversion against one forward
 # response, the time of a line, and the growth of the laterally constrained

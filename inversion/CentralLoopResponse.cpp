@@ -83,6 +83,9 @@ constexpr double kLowFrequencyFactor = 1e-2;
 constexpr double kHighFrequencyFactor = 1e4;
 constexpr double kCoincidentHighFrequencyFactor = 1.2e6;
 constexpr int kGuardKnots = 3;
+// The time grid's knots beyond the arguments needed: the natural spline's
+// end condition (z = 0) fades by 2 - sqrt(3) a knot, to 1e-4 after eight.
+constexpr int kTimeGuardKnots = 8;
 // Quadrature nodes per gate: enough for dh/dt * t in ln t over the gate.
 constexpr double kLnTimePerNode = 0.05;
 constexpr int kMinNodes = 3;
@@ -345,8 +348,10 @@ void CentralLoopResponse::Impl::build()
     hi = std::max(2.0 * hi, 4.0 * lo);
 
     const double stepT = std::log(10.0) / kTimesPerDecade;
-    const double xt0 = std::log(lo) - kGuardKnots * stepT;
-    const int mt = int(std::ceil((std::log(hi) - xt0) / stepT)) + kGuardKnots + 1;
+    // Both grids on a fixed lattice in ln t and ln w (multiples of the step):
+    // systems and gate sets that differ share their knots where they overlap.
+    const double xt0 = std::floor(std::log(lo) / stepT - kTimeGuardKnots) * stepT;
+    const int mt = int(std::ceil((std::log(hi) - xt0) / stepT)) + kTimeGuardKnots + 1;
     TimeRows rows;
     rows.spline = UniformSpline(xt0, stepT, mt);
     rows.m = mt;
@@ -357,12 +362,15 @@ void CentralLoopResponse::Impl::build()
 
     // Frequency grid.
     const double stepF = std::log(10.0) / kFrequenciesPerDecade;
-    const double x0 = std::log(kLowFrequencyFactor / gridTimes.back()) - kGuardKnots * stepF;
+    // (From the times three knots beyond the needed ones: the further guard
+    // knots of the time grid only bend the spline's ends.)
+    const double tLow = gridTimes[kTimeGuardKnots - kGuardKnots], tHigh = gridTimes[mt - 1 - kTimeGuardKnots + kGuardKnots];
+    const double x0 = std::floor(std::log(kLowFrequencyFactor / tHigh) / stepF - kGuardKnots) * stepF;
     // A coincident loop's flux approaches its high-frequency limit more
     // slowly than w^(-1/2) (the field next to the wire): its grid reaches
     // the sine filter's last abscissa instead of extrapolating.
     const double highFactor = rows.noPrimary ? kCoincidentHighFrequencyFactor : kHighFrequencyFactor;
-    const double x1 = std::log(highFactor / gridTimes.front()) + kGuardKnots * stepF;
+    const double x1 = std::log(highFactor / tLow) + kGuardKnots * stepF;
     const int m = std::max(8, int(std::ceil((x1 - x0) / stepF)) + 1);
     omega.resize(m);
     for (int i = 0; i < m; ++i)

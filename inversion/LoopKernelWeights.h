@@ -25,7 +25,7 @@
 // taken as K0 at that distance (the wire's own neighbourhood).
 // K0 and K1 by Key's (2009) 201-point filters; the filters' wavenumbers
 // b_i / rho of every quadrature node are interpolated from the grid by a
-// natural cubic spline in ln l, twice as fine as the filter's own spacing.
+// natural cubic spline in ln l at the filter's own spacing.
 struct LoopKernelWeights
 {
     std::vector<double> lambda;          // 1/m, uniform in ln

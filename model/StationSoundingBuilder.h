@@ -13,7 +13,8 @@ class StationRecordings;
 // gates of one time-window table with finite positive values in the time
 // range, their windows (the last closing at the station's last sample), the
 // standard errors (scatter of the used recordings combined with the noise
-// floor), the loop geometry, gain and mean current. Caller's thread only (it
+// floor), the loop geometry, gain and mean current, and the current's
+// turn-off of the settings' choice (the recorded fall by default). Caller's thread only (it
 // reads through the station's session); the result is a plain record.
 class StationSoundingBuilder
 {

@@ -134,9 +134,10 @@ void StationModelOverlay::redraw()
     }
 
     QString title = tr("层状模型  拟合差 χ = %1  DOI = %2 m").arg(m.misfit, 0, 'f', 2).arg(m.doiM, 0, 'f', 0);
-    // The turn-off the model was computed with (unknown for older models).
+    // The turn-off the model was computed with: the recorded fall unless
+    // marked (unknown for older models).
     if (m.turnOffSource == TurnOffSource::Recording)
-        title += tr("  斜坡 %1 µs（记录）").arg(m.rampUs, 0, 'f', 0);
+        title += tr("  斜坡 %1 µs").arg(m.rampUs, 0, 'f', 0);
     else if (m.turnOffSource == TurnOffSource::Settings && m.rampUs > 0.0)
         title += tr("  斜坡 %1 µs（设置）").arg(m.rampUs, 0, 'f', 0);
     else if (m.turnOffSource == TurnOffSource::Settings)

@@ -1271,16 +1271,16 @@ Save them?</translation>
         <translation> (model out of date)</translation>
     </message>
     <message>
-        <source>  斜坡 %1 µs（记录）</source>
-        <translation>  ramp %1 µs (recorded)</translation>
-    </message>
-    <message>
         <source>  斜坡 %1 µs（设置）</source>
         <translation>  ramp %1 µs (settings)</translation>
     </message>
     <message>
         <source>  阶跃关断</source>
         <translation>  step turn-off</translation>
+    </message>
+    <message>
+        <source>  斜坡 %1 µs</source>
+        <translation>  ramp %1 µs</translation>
     </message>
 </context>
 <context>

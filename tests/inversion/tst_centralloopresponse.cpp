@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The inversion's forward model against independent references: the closed
 // form of the half-space (Ward & Hohmann 1988) and the survey generator's
-// Laplace-domain layered solution (Gaver-Stehfest inversion), the limits of a
-// layered earth, and the analytic Jacobian against finite differences.
+// Laplace-domain layered solution (Gaver-Stehfest inversion), both for the
+// circle of the loop's area (LoopSystem::circularLoop), the limits of a
+// layered earth, and the analytic Jacobian against finite differences (the
+// square of wire). The rectangle, the receivers and the waveform:
+// tst_loopsystemresponse.
 #include "CentralLoopResponse.h"
 #include "EarthModel.h"
 #include "HalfSpaceResponse.h"
@@ -29,7 +32,14 @@ LoopSystem squareLoop(double side, double current = 10.0, int turns = 1, double 
     s.turns = turns;
     s.rxAreaM2 = rxArea;
     s.currentA = current;
-    s.circularLoop = qEnvironmentVariableIsSet("CIRCLE");
+    return s;
+}
+
+// The idealised loop of the closed forms: the circle of the square's area.
+LoopSystem circleOfSquare(double side, double current = 10.0, int turns = 1, double rxArea = 100.0)
+{
+    LoopSystem s = squareLoop(side, current, turns, rxArea);
+    s.circularLoop = true;
     return s;
 }
 
@@ -111,7 +121,7 @@ void tst_CentralLoopResponse::halfSpaceInstants_data()
 void tst_CentralLoopResponse::halfSpaceInstants()
 {
     QFETCH(double, rho);
-    const LoopSystem system = squareLoop(100.0);
+    const LoopSystem system = circleOfSquare(100.0);
     const std::vector<Gate> gates = instants(5e-6, 50e-3, 10);
     const CentralLoopResponse response(system, gates);
     QVERIFY(response.isValid());
@@ -136,7 +146,7 @@ void tst_CentralLoopResponse::halfSpaceWindowMeans_data()
 void tst_CentralLoopResponse::halfSpaceWindowMeans()
 {
     QFETCH(double, rho);
-    const LoopSystem system = squareLoop(100.0, 7.0, 2, 40.0);
+    const LoopSystem system = circleOfSquare(100.0, 7.0, 2, 40.0);
     const std::vector<Gate> gates = windows(5e-6, 50e-3);
     const CentralLoopResponse response(system, gates);
     const std::vector<double> v = response.voltages(earthOf({rho}, {}));
@@ -167,7 +177,7 @@ void tst_CentralLoopResponse::layeredAgainstLaplaceSolution()
     QFETCH(std::vector<double>, rho);
     QFETCH(std::vector<double>, thickness);
     QFETCH(double, lastTime);
-    const LoopSystem system = squareLoop(100.0);
+    const LoopSystem system = circleOfSquare(100.0);
     // The Gaver-Stehfest inversion in double precision loses the late times
     // (its Laplace-domain values are not accurate enough for more terms);
     // up to about 1 ms it holds a few 1e-3 on these models.
@@ -216,7 +226,7 @@ void tst_CentralLoopResponse::thinTopLayerIsInvisible()
 // must be the half-space's closed form (Ward & Hohmann 1988, eq. 4.98).
 void tst_CentralLoopResponse::resistiveSkinLeavesTheClosedForm()
 {
-    const LoopSystem system = squareLoop(100.0);
+    const LoopSystem system = circleOfSquare(100.0);
     const std::vector<Gate> gates = instants(0.5e-3, 50e-3, 10);
     const std::vector<double> v = CentralLoopResponse(system, gates).voltages(earthOf({3000, 100}, {0.2}));
     const HalfSpaceResponse closedForm(100.0, std::sqrt(100.0 * 100.0 / M_PI), system.currentA);

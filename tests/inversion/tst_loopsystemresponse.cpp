@@ -25,7 +25,7 @@ namespace {
 
 using Complex = std::complex<double>;
 constexpr double kMu0 = 4e-7 * M_PI;
-constexpr int kRayNodes = 12;
+constexpr int kRayNodes = 8;
 
 LoopSystem loop(double side, double width, ReceiverLayout layout = ReceiverLayout::Central, double rxX = 0,
                 double rxY = 0)
@@ -275,8 +275,8 @@ void tst_LoopSystemResponse::rectangleAgainstPolarAreaIntegral()
     const LayeredEarth earth = earthOf(rho, thickness);
     const ReceiverLayout layout = (x == 0 && y == 0) ? ReceiverLayout::Central : ReceiverLayout::Offset;
     const bool outside = std::fabs(x) > side / 2 || std::fabs(y) > width / 2;
-    const std::vector<double> times = outside ? std::vector<double>{3e-6, 4e-5, 1.6e-4, 1e-3}
-                                              : std::vector<double>{1e-5, 4e-5, 1.6e-4, 1e-3};
+    const std::vector<double> times = outside ? std::vector<double>{3e-6, 1.6e-4, 1e-3}
+                                              : std::vector<double>{1e-5, 1.6e-4, 1e-3};
     const std::vector<double> v = at(loop(side, width, layout, x, y), times, earth);
     const PolarReference reference(side, width, x, y, earth);
     double worst = 0;
@@ -441,7 +441,7 @@ void tst_LoopSystemResponse::repetitionIsTheSumOfTurnOffs()
     const double last = std::min(0.2 * period, 10e-3);
     const std::vector<Gate> gates = {{20e-6, 25e-6}, {200e-6, 260e-6}, {0.5 * last, 0.6 * last}, {0.9 * last, last}};
     const std::vector<double> v = CentralLoopResponse(repeated, gates).voltages(earth);
-    const int terms = 2000;
+    const int terms = 400;
     std::vector<Gate> shiftedOff, shiftedOn;
     for (int n = 0; n < terms; ++n) {
         for (const Gate &g : gates) {

@@ -227,9 +227,11 @@ void tst_SurveyDecay::amplitudesFitDefaultChartRange()
                                        SurveyWaveforms::offTime(plan));
         QVERIFY(!c.times.isEmpty());
         // The decay chart shows 1e-7 .. 1e-2 by default: the first channels sit
-        // near its top and the curve stays on it for at least two decades of time.
+        // in its top decades (the current's 91 us fall of the default loop
+        // lowers them by about a third against a step) and the curve stays on
+        // it for at least two decades of time.
         const double early = valueNear(c, 100.0);
-        QVERIFY2(early > 1e-3 && early < 1e-2, qPrintable(QStringLiteral("%1 at 100 us").arg(early)));
+        QVERIFY2(early > 5e-4 && early < 1e-2, qPrintable(QStringLiteral("%1 at 100 us").arg(early)));
         const double late = valueNear(c, 5000.0);
         QVERIFY2(late > 1e-7 && late < 1e-4, qPrintable(QStringLiteral("%1 at 5 ms").arg(late)));
         for (int i = 0; i < c.times.size(); ++i) {
