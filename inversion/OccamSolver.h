@@ -24,8 +24,10 @@ class OccamSolver
 public:
     struct Outcome
     {
+        FitStatus status = FitStatus::Failed;
         std::vector<SoundingFit> stations;
-        double chi = 0;
+        double chi = 0;       // RMS of the error-normalised residuals of all weighted data; NaN when failed
+        double misfitChi = 0; // sqrt(phi / N) of the misfit minimised (chi for least squares)
         double lambda = 0;
         int iterations = 0;
         bool converged = false;

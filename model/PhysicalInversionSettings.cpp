@@ -55,6 +55,7 @@ QString PhysicalInversionSettings::toJson() const
     o.insert(QStringLiteral("turns"), turns);
     o.insert(QStringLiteral("rxAreaM2"), rxAreaM2);
     o.insert(QStringLiteral("gain"), gain);
+    o.insert(QStringLiteral("robust"), robust);
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
@@ -79,5 +80,6 @@ PhysicalInversionSettings PhysicalInversionSettings::fromJson(const QString &tex
     s.turns = number("turns", s.turns);
     s.rxAreaM2 = number("rxAreaM2", s.rxAreaM2);
     s.gain = number("gain", s.gain);
+    s.robust = o.value(QLatin1String("robust")).toBool(s.robust);
     return s;
 }
