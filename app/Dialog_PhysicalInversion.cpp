@@ -80,6 +80,8 @@ void Dialog_PhysicalInversion::setSettings(const PhysicalInversionSettings &sett
     ui->lineEdit_LateralStrength->setText(QString::number(settings.lateralStrength, 'g', 8));
     ui->lineEdit_StartTime->setText(QString::number(settings.startTimeUs, 'g', 10));
     ui->lineEdit_EndTime->setText(QString::number(settings.endTimeUs, 'g', 10));
+    ui->checkBox_Robust->setChecked(settings.robust);
+    ui->checkBox_RobustAfterEdit->setChecked(settings.robustAfterEdit);
     updateLateralState();
 }
 
@@ -171,6 +173,8 @@ bool Dialog_PhysicalInversion::readFields(PhysicalInversionSettings *out)
         return refuse(ui->lineEdit_EndTime, tr("%1：必须晚于起始时间。").arg(ui->label_EndTime->text()));
     s.startTimeUs = start;
     s.endTimeUs = end;
+    s.robust = ui->checkBox_Robust->isChecked();
+    s.robustAfterEdit = ui->checkBox_RobustAfterEdit->isChecked();
 
     // Whatever the engine itself would refuse is refused here too.
     const QString reason = s.validate();

@@ -139,14 +139,17 @@ void PhysicalInversionRunner::fillGrid(LineInversionJob *job) const
     job->thicknessM = LayerGrid::thicknesses(job->settings.layers, maxDepth);
 }
 
-LineInversionJob PhysicalInversionRunner::prepareStation(Data_Point *point, int mode) const
+LineInversionJob PhysicalInversionRunner::prepareStation(Data_Point *point, int mode,
+                                                        const QVector<double> *maskedUs) const
 {
     LineInversionJob job;
     job.settings = m_settings;
     job.mode = m_settings.mode >= 0 ? m_settings.mode : mode;
     job.lateral = false;
     job.lineId = point ? point->dataLineId() : -1;
-    const StationSoundingBuilder builder(m_kivo, m_settings);
+    StationSoundingBuilder builder(m_kivo, m_settings);
+    if (maskedUs)
+        builder.setMaskOverride(*maskedUs);
     const StationSounding s = builder.build(point, job.mode);
     if (s.isUsable())
         job.soundings.append(s);

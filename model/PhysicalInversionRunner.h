@@ -36,7 +36,8 @@ public:
     // constrained unless settings.lateral is false.
     LineInversionResult invertLine(Data_Line *line, ProcessingFeedback *feedback = nullptr);
 
-    LineInversionJob prepareStation(Data_Point *point, int mode) const;
+    // maskedUs, when given, replaces the station's stored channel mask.
+    LineInversionJob prepareStation(Data_Point *point, int mode, const QVector<double> *maskedUs = nullptr) const;
     LineInversionJob prepareLine(Data_Line *line) const;
     static LineInversionResult compute(const LineInversionJob &job, const InversionControl &control);
     // Ties the one station of a job to its neighbours' models, as the

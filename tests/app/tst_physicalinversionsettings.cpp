@@ -88,6 +88,8 @@ void TestPhysicalInversionSettings::roundTripKeepsTransformKeys()
     chosen.lateralStrength = 3.25;
     chosen.startTimeUs = 120.0;
     chosen.endTimeUs = 8000.0;
+    chosen.robust = true;
+    chosen.robustAfterEdit = false;
     {
         QSettings ini(iniPath(), QSettings::IniFormat);
         PhysicalInversionIni::save(ini, chosen);
@@ -95,6 +97,8 @@ void TestPhysicalInversionSettings::roundTripKeepsTransformKeys()
 
     QSettings ini(iniPath(), QSettings::IniFormat);
     QCOMPARE(PhysicalInversionIni::load(ini).toJson(), chosen.toJson());
+    QVERIFY(PhysicalInversionIni::load(ini).robust);
+    QVERIFY(!PhysicalInversionIni::load(ini).robustAfterEdit);
     // The transforms' keys keep their values, and no new key lands beside them.
     for (const QString &k : transformKeys)
         QCOMPARE(ini.value(k), before.value(k));
