@@ -46,7 +46,7 @@ struct InversionSettings
     // When no step of an iteration lowers the misfit, Levenberg-Marquardt
     // steps on the data misfit alone are tried, this many, each damped
     // ten-fold more, before the run stops.
-    int maxLambdaIncreases = 5;
+    int maxDampedSteps = 5;
     // Line search: step halvings tried when a full step does not lower the merit.
     int maxStepHalvings = 4;
 };

@@ -749,7 +749,7 @@ OccamSolver::Outcome Run::run()
         if (!accepted && !fixed && !wasAtTarget) {
             m_descentOnly = true;
             m_damping = 1e-2;
-            for (int increase = 0; increase < std::max(0, m_settings.maxLambdaIncreases) && !accepted; ++increase) {
+            for (int increase = 0; increase < std::max(0, m_settings.maxDampedSteps) && !accepted; ++increase) {
                 Eigen::VectorXd damped;
                 std::fill(m_fixed.begin(), m_fixed.end(), char(0));
                 if (solveFor(lambda, damped) && holdAtBounds(current, lambda, damped))

@@ -192,6 +192,15 @@ void Form_1DGraph::drawMaskedChannels()
         }
     }
     m_maskedPoints->replace(hollow);
+    // On the chart only while a channel is masked: the decay chart holds
+    // its two series otherwise.
+    if (hollow.isEmpty() && m_maskedPoints->chart() == m_chart) {
+        m_chart->removeSeries(m_maskedPoints);
+    } else if (!hollow.isEmpty() && !m_maskedPoints->chart()) {
+        m_chart->addSeries(m_maskedPoints);
+        m_maskedPoints->attachAxis(m_decayAxisX);
+        m_maskedPoints->attachAxis(m_decayAxisY);
+    }
 }
 
 void Form_1DGraph::onMaskChanged()
@@ -347,9 +356,6 @@ void Form_1DGraph::onRawDecayDataChanged(QString name, QVector<double> *RecvData
     m_maskedPoints->setColor(Qt::white);
     m_maskedPoints->setBorderColor(Qt::red);
     m_maskedPoints->setMarkerSize(7.0);
-    m_chart->addSeries(m_maskedPoints);
-    m_maskedPoints->attachAxis(m_decayAxisX);
-    m_maskedPoints->attachAxis(m_decayAxisY);
     connect(m_maskedPoints, &QScatterSeries::pressed, m_chart, &Chart::clickPoint);
     drawMaskedChannels();
 
