@@ -87,6 +87,8 @@ void Dialog_PhysicalInversion::setSettings(const PhysicalInversionSettings &sett
     ui->lineEdit_RampUs->setText(QString::number(settings.rampUs, 'g', 10));
     ui->lineEdit_BaseFrequency->setText(QString::number(settings.baseFrequencyHz, 'g', 10));
     ui->lineEdit_Lowpass->setText(QString::number(settings.lowpassHz, 'g', 10));
+    ui->checkBox_Robust->setChecked(settings.robust);
+    ui->checkBox_RobustAfterEdit->setChecked(settings.robustAfterEdit);
     updateLateralState();
 }
 
@@ -178,6 +180,8 @@ bool Dialog_PhysicalInversion::readFields(PhysicalInversionSettings *out)
         return refuse(ui->lineEdit_EndTime, tr("%1：必须晚于起始时间。").arg(ui->label_EndTime->text()));
     s.startTimeUs = start;
     s.endTimeUs = end;
+    s.robust = ui->checkBox_Robust->isChecked();
+    s.robustAfterEdit = ui->checkBox_RobustAfterEdit->isChecked();
 
     // The combo's rows are the choices in their order.
     s.turnOff = PhysicalInversionSettings::TurnOff(ui->comboBox_TurnOff->currentIndex());

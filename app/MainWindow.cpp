@@ -3,6 +3,8 @@
 #include "ui_MainWindow.h"
 
 #include "Chart.h"
+#include "ChannelMaskEdits.h"
+#include "ChannelMaskStore.h"
 #include "DataModel_Index.h"
 #include "Data_Line.h"
 #include "Data_Point.h"
@@ -400,6 +402,10 @@ void MainWindow::closeProject()
     m_modelLineIndex = -1;
     m_modelPointIndex = -1;
     m_lineModels.clear();
+    m_pendingModels.reset();
+    m_maskEdits->reset();
+    m_shownFingerprint.clear();
+    m_saveWhenComputed.clear();
     m_graph1DForm->modelOverlay()->clear();
     m_graph2DForm->setLineModels(QVector<StationModel>(), QVector<QPointF>());
     m_dataModelIndex->closeProject();
@@ -434,6 +440,16 @@ bool MainWindow::saveShownStation()
     emit CurrentLinePoints(m_curLine, m_curPoint, m_curLineCollection, m_curTemMode);
     if (m_saveFailed)
         return false;
+    if (m_maskEdits->isModified() && m_session) {
+        QString error;
+        if (!ChannelMaskStore(m_session).save(m_maskEdits->pointId(), m_maskEdits->mode(), m_maskEdits->masked(),
+                                              &error)) {
+            onSaveFailed(tr("无法保存屏蔽的通道：%1").arg(error));
+            return false;
+        }
+        m_maskEdits->markSaved();
+    }
+    saveShownModel();
     m_undoStack->setClean();
     return true;
 }
@@ -721,10 +737,21 @@ void MainWindow::createPhysicalInversionActions()
 {
     m_physDialog = new Dialog_PhysicalInversion(this);
     m_physController = new PhysicalInversionController(this);
+    m_maskEdits = new ChannelMaskEdits(this);
+    m_graph1DForm->setChannelMask(m_maskEdits);
     connect(m_physController, &PhysicalInversionController::lineFinished, this,
             &MainWindow::onLineInversionFinished);
-    connect(m_physController, &PhysicalInversionController::stationModelStored, this,
-            &MainWindow::onStationModelStored);
+    connect(m_physController, &PhysicalInversionController::stationModelComputed, this,
+            &MainWindow::onStationModelComputed);
+    connect(m_physController, &PhysicalInversionController::stationFitFailed, this,
+            [this](int pointId, double stationName, const QString &reason) {
+                Data_Point *point = modelPoint();
+                if (!point || point->id() != pointId)
+                    return;
+                // No model for these values: none is drawn as if it were one.
+                m_graph1DForm->modelOverlay()->clear();
+                statusBar()->showMessage(tr("测点 %1 的物理反演失败：%2").arg(stationName).arg(reason), 10000);
+            });
 
     m_actionPhysSettings = new QAction(layeredEarthIcon(false), tr("物理反演设置"), this);
     m_actionPhysSettings->setObjectName(QStringLiteral("actionPhysicalInversion_Setting"));
@@ -833,15 +860,19 @@ void MainWindow::onLineInversionFinished(int lineId, const LineInversionResult &
         return;
     }
     QString text = tr("物理反演完成：%1 个测点").arg(result.models.size());
-    if (!result.skipped.isEmpty())
-        text += tr("，%1 个测点数据不足未反演").arg(result.skipped.size());
+    if (!result.skipped.isEmpty()) {
+        QStringList stations;
+        for (int i = 0; i < result.skipped.size() && i < 5; ++i)
+            stations << tr("测点 %1：%2").arg(result.skipped.at(i).first).arg(result.skipped.at(i).second);
+        text += tr("，%1 个测点没有得到模型（%2）").arg(result.skipped.size()).arg(stations.join(QStringLiteral("；")));
+    }
     // Stations whose recorded turn-off could not be used: the count here,
     // each station and the reason in the log.
     if (!result.notes.isEmpty())
         text += tr("，%1 个测点的关断波形不可用，改用设置的斜坡").arg(result.notes.size());
     for (const auto &note : result.notes)
         qWarning().noquote() << QStringLiteral("station %1: %2").arg(note.first).arg(note.second);
-    statusBar()->showMessage(text, 8000);
+    statusBar()->showMessage(text, 15000);
     if (line && line->id() == lineId && !m_lineModels.isEmpty())
         m_graph2DForm->showModelSection(true);
 }
@@ -876,6 +907,12 @@ void MainWindow::showPointModel()
             model = one.value(model.pointId);
         }
     }
+    m_pendingModels.reset(model);
+    m_maskEdits->reset(point ? point->id() : -1, modelMode(),
+                       point && m_session ? ChannelMaskStore(m_session).load(point->id(), modelMode()) : QVector<double>());
+    m_graph1DForm->drawMaskedChannels();
+    m_shownFingerprint.clear();
+    m_saveWhenComputed.clear();
     m_graph1DForm->modelOverlay()->setModel(model);
 }
 
@@ -919,16 +956,65 @@ void MainWindow::exportLineModels(const QString &exportedFile)
 void MainWindow::onDecayEdited(const QVector<double> &timesUs, const QVector<double> &values)
 {
     // Only a station that has a model follows the hand.
-    if (!m_graph1DForm->modelOverlay()->hasModel())
+    if (!m_pendingModels.hasStored())
         return;
-    m_physController->startStationEdit(modelPoint(), modelMode(), m_physSettings, timesUs, values);
+    // The neighbours' models as the file holds them (the line view may not
+    // have loaded them).
+    QVector<StationModel> lineModels = m_lineModels;
+    if (lineModels.isEmpty() && modelLine() && m_session)
+        lineModels = StationModelStore(m_session).loadLine(modelLine()->id(), modelMode()).values().toVector();
+    const LineInversionJob job =
+        m_physController->prepareStationEdit(modelPoint(), modelMode(), m_physSettings, timesUs, values,
+                                             m_pendingModels.stored(), lineModels, m_maskEdits->masked());
+    if (job.soundings.isEmpty())
+        return;
+    m_shownFingerprint = job.soundings.first().fingerprint;
+    // Values modelled before (the file's, or an earlier drag's brought back
+    // by an undo) show their model at once.
+    const StationModel known = m_pendingModels.modelFor(m_shownFingerprint);
+    if (known.isValid()) {
+        m_graph1DForm->modelOverlay()->setModel(known);
+        return;
+    }
+    m_physController->startStationJob(job);
 }
 
-void MainWindow::onStationModelStored(const StationModel &model)
+void MainWindow::onStationModelComputed(const StationModel &model)
 {
+    if (!m_pendingModels.add(model))
+        return;
     Data_Point *point = modelPoint();
-    if (point && point->id() == model.pointId)
+    if (point && point->id() == model.pointId && model.fingerprint == m_shownFingerprint)
         m_graph1DForm->modelOverlay()->setModel(model);
+    if (!m_saveWhenComputed.isEmpty() && model.fingerprint == m_saveWhenComputed) {
+        m_saveWhenComputed.clear();
+        StationModel saved;
+        if (m_pendingModels.takeForSave(model.fingerprint, &saved))
+            storeStationModel(saved);
+    }
+}
+
+void MainWindow::saveShownModel()
+{
+    if (m_shownFingerprint.isEmpty())
+        return;
+    StationModel model;
+    if (m_pendingModels.takeForSave(m_shownFingerprint, &model))
+        storeStationModel(model);
+    else if (!m_pendingModels.has(m_shownFingerprint) && m_physController->isStationRunning())
+        m_saveWhenComputed = m_shownFingerprint;
+}
+
+void MainWindow::storeStationModel(const StationModel &model)
+{
+    if (!m_session)
+        return;
+    StationModelStore store(m_session);
+    QString error;
+    if (!store.save({model}, &error)) {
+        UserInteraction::instance()->critical(this, tr("保存"), tr("无法保存测点 %1 的模型：%2").arg(model.stationName).arg(error));
+        return;
+    }
     for (StationModel &m : m_lineModels) {
         if (m.pointId == model.pointId && m.mode == model.mode) {
             m = model;

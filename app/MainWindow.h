@@ -8,10 +8,12 @@
 #include "DataType_ResultData.h"
 #include "InvParam.h"
 #include "LineInversionJob.h"
+#include "PendingStationModels.h"
 #include "PhysicalInversionSettings.h"
 #include "StationModel.h"
 #include "TEMSampleMODES.h"
 
+class ChannelMaskEdits;
 class DataModel_Index;
 class Data_Line;
 class Dialog_Contours;
@@ -159,7 +161,11 @@ private:
     void showLineModels();
     void showPointModel();
     void onLineInversionFinished(int lineId, const LineInversionResult &result);
-    void onStationModelStored(const StationModel &model);
+    void onStationModelComputed(const StationModel &model);
+    // After the shown station's channels were saved: its model from those
+    // values is written too (now, or when its computation ends).
+    void saveShownModel();
+    void storeStationModel(const StationModel &model);
     void onDecayEdited(const QVector<double> &timesUs, const QVector<double> &values);
     void exportLineModels(const QString &exportedFile);
 
@@ -201,6 +207,13 @@ private:
     int m_modelPointIndex = -1;     // point double-clicked last, in that line
     InvParam m_modelLineParam;      // the transform parameters of that line's double-click
     QVector<StationModel> m_lineModels;
+    // The shown station's models from unsaved values (written by Save), the
+    // fingerprint of the values on screen, and of saved values whose model
+    // is still being computed.
+    PendingStationModels m_pendingModels;
+    ChannelMaskEdits *m_maskEdits = nullptr; // the shown station's channel mask as edited
+    QByteArray m_shownFingerprint;
+    QByteArray m_saveWhenComputed;
     QUndoStack *m_undoStack = nullptr;
     QMenu *m_figureMenu = nullptr;
     bool m_saveFailed = false;

@@ -6,6 +6,7 @@
 #include "Data_Point.h"
 #include "InversionControl.h"
 #include "PhysicalInversionRunner.h"
+#include "StationSoundingBuilder.h"
 
 #include <QCoreApplication>
 #include <QProgressDialog>
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 PhysicalInversionController::PhysicalInversionController(QWidget *window)
@@ -213,27 +215,59 @@ void PhysicalInversionController::applyEdits(StationSounding *sounding, const QV
     sounding->fingerprint = ChannelFingerprint::of(sounding->mode, sounding->timesUs, sounding->observed);
 }
 
-void PhysicalInversionController::startStationEdit(Data_Point *point, int mode,
-                                                   const PhysicalInversionSettings &settings,
-                                                   const QVector<double> &timesUs, const QVector<double> &values)
+LineInversionJob PhysicalInversionController::prepareStationEdit(Data_Point *point, int mode,
+                                                                const PhysicalInversionSettings &settings,
+                                                                const QVector<double> &timesUs,
+                                                                const QVector<double> &values,
+                                                                const StationModel &stored,
+                                                                const QVector<StationModel> &lineModels,
+                                                                const QVector<double> &maskedUs) const
 {
     if (!m_session || !point || !settings.validate().isEmpty())
-        return;
+        return LineInversionJob();
     PhysicalInversionSettings single = settings;
     single.lateral = false;
     single.mode = mode;
+    single.robust = settings.robustAfterEdit;
     PhysicalInversionRunner runner(m_session, single);
-    auto job = std::make_unique<LineInversionJob>(runner.prepareStation(point, mode));
-    if (job->soundings.isEmpty())
+    LineInversionJob job = runner.prepareStation(point, mode, &maskedUs);
+    if (job.soundings.isEmpty())
+        return job;
+    applyEdits(&job.soundings[0], timesUs, values, single.noiseFloor);
+    // The fingerprint of the channels as Save will write them, taken as a
+    // model's is taken from the file (StationModelStore::markStale): the
+    // stored channels with the edited values, without the masked ones.
+    QVector<double> channelValues, channelTimes, raw, usedValues, usedTimes;
+    point->GetChannelData(mode, channelValues, channelTimes, raw, 0.0);
+    for (int i = 0; i < channelTimes.size() && i < channelValues.size(); ++i) {
+        const double t = channelTimes.at(i);
+        for (int j = 0; j < timesUs.size() && j < values.size(); ++j) {
+            if (std::fabs(timesUs.at(j) - t) <= 1e-6 * std::max(1.0, std::fabs(t))) {
+                channelValues[i] = std::fabs(values.at(j));
+                break;
+            }
+        }
+    }
+    StationSoundingBuilder::dropMasked(maskedUs, &channelValues, &channelTimes);
+    StationSoundingBuilder::selectGates(channelValues, channelTimes, single.startTimeUs, single.endTimeUs, &usedValues,
+                                        &usedTimes);
+    job.soundings[0].fingerprint = ChannelFingerprint::of(mode, usedTimes, usedValues);
+    PhysicalInversionRunner::tieToNeighbours(&job, stored, lineModels);
+    return job;
+}
+
+void PhysicalInversionController::startStationJob(const LineInversionJob &job)
+{
+    if (!m_session || job.soundings.isEmpty())
         return;
-    applyEdits(&job->soundings[0], timesUs, values, single.noiseFloor);
+    auto next = std::make_unique<LineInversionJob>(job);
     if (m_stationThread) {
         // The latest drag wins: the one running stops at its next iteration.
         m_stationCancel = true;
-        m_pendingStation = std::move(job);
+        m_pendingStation = std::move(next);
         return;
     }
-    launchStation(std::move(job));
+    launchStation(std::move(next));
 }
 
 void PhysicalInversionController::launchStation(std::unique_ptr<LineInversionJob> job)
@@ -257,12 +291,16 @@ void PhysicalInversionController::stationThreadDone()
     m_stationThread = nullptr;
     t->wait();
     t->deleteLater();
-    LineInversionResult result = m_stationResult;
+    const LineInversionResult result = m_stationResult;
     const bool superseded = m_pendingStation != nullptr;
-    if (!superseded && m_session && !m_stationCancel.load() && !result.canceled && !result.models.isEmpty()) {
-        PhysicalInversionRunner runner(m_session, m_stationJob->settings);
-        if (runner.store(&result) && !result.models.isEmpty())
-            emit stationModelStored(result.models.first());
+    if (!superseded && m_session && !m_stationCancel.load() && !result.canceled) {
+        if (!result.models.isEmpty()) {
+            emit stationModelComputed(result.models.first());
+        } else if (!m_stationJob->soundings.isEmpty()) {
+            const StationSounding &s = m_stationJob->soundings.first();
+            const QString reason = !result.skipped.isEmpty() ? result.skipped.last().second : result.message;
+            emit stationFitFailed(s.pointId, s.stationName, reason);
+        }
     }
     if (m_pendingStation)
         launchStation(std::move(m_pendingStation));

@@ -28,6 +28,8 @@ class QWidget;
 // its next iteration, keeping every station's old model or its new one. A
 // station re-inverted after a drag runs beside it, the latest request
 // winning: an older one still running is canceled and its result dropped.
+// A station's model from edited values is not stored here: it belongs to
+// the unsaved edit (see PendingStationModels), and Save writes it.
 class PhysicalInversionController : public QObject
 {
     Q_OBJECT
@@ -51,10 +53,18 @@ public:
     // Starts a prepared line job (the second half of startLine). Without a
     // session the result is computed and reported but not stored.
     bool startJob(const LineInversionJob &job, QString *message);
-    // Re-inverts one station alone from the values on screen (channel times
-    // in microseconds with their edited values), in the background.
-    void startStationEdit(Data_Point *point, int mode, const PhysicalInversionSettings &settings,
-                          const QVector<double> &timesUs, const QVector<double> &values);
+    // The job of one station re-inverted from the values on screen (channel
+    // times in microseconds with their edited values): alone, with the
+    // robust misfit unless settings.robustAfterEdit is off, and tied to its
+    // neighbours' models (lineModels) when its stored model (stored) came
+    // from a laterally constrained line. No soundings when it cannot run.
+    LineInversionJob prepareStationEdit(Data_Point *point, int mode, const PhysicalInversionSettings &settings,
+                                        const QVector<double> &timesUs, const QVector<double> &values,
+                                        const StationModel &stored, const QVector<StationModel> &lineModels,
+                                        const QVector<double> &maskedUs = QVector<double>()) const;
+    // Computes such a job in the background; stationModelComputed or
+    // stationFitFailed reports it unless a later job superseded it.
+    void startStationJob(const LineInversionJob &job);
     // Asks the line run to stop; the dialog closes at once.
     void cancelLine();
     // Blocks (processing events) until nothing runs any more; for closing.
@@ -70,8 +80,10 @@ signals:
     // After a line run ended and what it computed was stored (or refused:
     // result.message). canceled runs report too.
     void lineFinished(int lineId, const LineInversionResult &result);
-    // A station's model from an edit was stored.
-    void stationModelStored(const StationModel &model);
+    // A station's model from edited values was computed (not stored).
+    void stationModelComputed(const StationModel &model);
+    // The fit of a station's edited values gave no model, for this reason.
+    void stationFitFailed(int pointId, double stationName, const QString &reason);
 
 private:
     void pollProgress();

@@ -31,6 +31,8 @@ PhysicalInversionSettings PhysicalInversionIni::load(const QSettings &settings)
     p.noiseFloor = number(settings, "NoiseFloor", p.noiseFloor);
     p.lateral = number(settings, "Lateral", p.lateral ? 1.0 : 0.0) != 0.0;
     p.lateralStrength = number(settings, "LateralStrength", p.lateralStrength);
+    p.robust = number(settings, "Robust", p.robust ? 1.0 : 0.0) != 0.0;
+    p.robustAfterEdit = number(settings, "RobustAfterEdit", p.robustAfterEdit ? 1.0 : 0.0) != 0.0;
     p.startTimeUs = number(settings, "StartTime", p.startTimeUs);
     p.endTimeUs = number(settings, "EndTime", p.endTimeUs);
     const QString turnOff = settings.value(kGroup + QStringLiteral("TurnOff")).toString();
@@ -57,6 +59,8 @@ void PhysicalInversionIni::save(QSettings &settings, const PhysicalInversionSett
     settings.setValue(kGroup + QStringLiteral("NoiseFloor"), value.noiseFloor);
     settings.setValue(kGroup + QStringLiteral("Lateral"), value.lateral ? 1 : 0);
     settings.setValue(kGroup + QStringLiteral("LateralStrength"), value.lateralStrength);
+    settings.setValue(kGroup + QStringLiteral("Robust"), value.robust ? 1 : 0);
+    settings.setValue(kGroup + QStringLiteral("RobustAfterEdit"), value.robustAfterEdit ? 1 : 0);
     settings.setValue(kGroup + QStringLiteral("StartTime"), value.startTimeUs);
     settings.setValue(kGroup + QStringLiteral("EndTime"), value.endTimeUs);
     settings.setValue(kGroup + QStringLiteral("TurnOff"), PhysicalInversionSettings::turnOffName(value.turnOff));

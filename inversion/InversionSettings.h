@@ -38,6 +38,15 @@ struct InversionSettings
     // this fraction of the current chi (a gentler first phase: large steps in
     // a strongly nonlinear problem only get cut back by the line search).
     double chiReductionGoal = 0.3;
+    // The data misfit: least squares, or Huber's robust measure with its
+    // threshold in standard errors (see DataMisfit). The target applies to
+    // sqrt(phi / N) of the chosen measure.
+    bool robust = false;
+    double robustThreshold = 2.0;
+    // When no step of an iteration lowers the misfit, Levenberg-Marquardt
+    // steps on the data misfit alone are tried, this many, each damped
+    // ten-fold more, before the run stops.
+    int maxDampedSteps = 5;
     // Line search: step halvings tried when a full step does not lower the merit.
     int maxStepHalvings = 4;
 };

@@ -59,7 +59,9 @@ LateralInversion::Result LateralInversion::run(const std::vector<SoundingProblem
 
     OccamSolver::Outcome outcome = OccamSolver::solve(m_settings.inversion, problems, weights, control);
     result.stations = std::move(outcome.stations);
+    result.status = outcome.status;
     result.chi = outcome.chi;
+    result.misfitChi = outcome.misfitChi;
     result.lambda = outcome.lambda;
     result.iterations = outcome.iterations;
     result.converged = outcome.converged;

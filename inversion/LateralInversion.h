@@ -45,8 +45,10 @@ public:
 
     struct Result
     {
+        FitStatus status = FitStatus::Failed; // how the line's run ended
         std::vector<SoundingFit> stations; // one per input sounding, in line order
-        double chi = 0;                    // chi of all weighted data of the line
+        double chi = 0;                    // chi of all weighted data of the line; NaN when failed
+        double misfitChi = 0;              // sqrt(phi / N) of the misfit minimised
         double lambda = 0;                 // the line's regularisation weight
         int iterations = 0;
         bool converged = false;            // the line's chi reached the target
@@ -66,7 +68,8 @@ public:
     // its neighbours (its chi is 0). Progress reports the line's iteration and
     // chi; on cancel the best consistent state (every station from the same
     // accepted iterate, with its predicted data and Jacobian) comes back with
-    // canceled set. Mismatched input returns start models with a message.
+    // canceled set. Mismatched input fails: every station's status is
+    // Failed, without a model, and message says why.
     Result run(const std::vector<SoundingProblem> &soundings, const std::vector<double> &spacingM,
                const InversionControl &control = {}) const;
 

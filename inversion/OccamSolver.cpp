@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "OccamSolver.h"
 
-#include "ResistivityBounds.h"
+#include "DataMisfit.h"
 #include "Misfit.h"
+#include "ResistivityBounds.h"
 
 #include <Eigen/Cholesky>
 #include <Eigen/OrderingMethods>
@@ -52,6 +53,8 @@ struct Station
     const SoundingProblem *problem = nullptr;
     Eigen::VectorXd observed;
     Eigen::VectorXd weights; // 1/stdError, or 0 for a datum without weight
+    Eigen::VectorXd reference; // the tie's reference model, empty without a tie
+    double referenceWeight = 0;
     int weighted = 0;
     bool usable = true; // false once its forward failed at every start tried
     int forwardCalls = 0;
@@ -65,6 +68,7 @@ struct StationState
     Eigen::VectorXd predicted; // empty while never evaluated
     Eigen::MatrixXd J;         // d predicted / d m, when evaluated with the Jacobian
     double sumSq = 0;          // sum of squared weighted residuals
+    double phi = 0;            // the data misfit minimised (DataMisfit), sumSq for least squares
     bool ok = false;
 };
 
@@ -75,9 +79,10 @@ struct LineState
     bool ok = false;
     bool hasJacobian = false;
     double sumSq = 0;
-    double chi = kInf;
+    double phi = 0;
+    double chi = kInf; // sqrt(phi / N)
     double roughness = 0;
-    double objective(double lambda) const { return sumSq + lambda * roughness; }
+    double objective(double lambda) const { return phi + lambda * roughness; }
 };
 
 class Run
@@ -86,7 +91,9 @@ public:
     Run(const InversionSettings &settings, const std::vector<const SoundingProblem *> &problems,
         const std::vector<double> &lateral, const InversionControl &control)
         : m_settings(settings), m_lateral(lateral), m_control(control),
-          m_bounds(settings.minResistivityOhmM, settings.maxResistivityOhmM)
+          m_bounds(settings.minResistivityOhmM, settings.maxResistivityOhmM),
+          m_misfit(settings.robust ? DataMisfit::Kind::Huber : DataMisfit::Kind::LeastSquares,
+                   settings.robustThreshold)
     {
         m_stations.resize(problems.size());
         for (std::size_t s = 0; s < problems.size(); ++s) {
@@ -101,6 +108,12 @@ public:
                 }
             }
             m_weightedTotal += st.weighted;
+            const double tie = st.problem->referenceWeight;
+            if (std::isfinite(tie) && tie > 0 && st.problem->referenceModel.size() == st.problem->startModel.size() &&
+                st.problem->referenceModel.allFinite()) {
+                st.reference = m_bounds.clamp(st.problem->referenceModel);
+                st.referenceWeight = tie;
+            }
         }
         for (double &w : m_lateral)
             w = std::isfinite(w) && w > 0 ? w : 0.0;
@@ -132,23 +145,30 @@ private:
     bool atTarget(double chi) const { return chi <= m_settings.targetChi * (1.0 + m_settings.targetTolerance); }
     bool acceptable(const LineState &trial, const LineState &current, double lambda) const;
     LineState stepped(const LineState &from, const Eigen::VectorXd &delta, double fraction) const;
-    OccamSolver::Outcome finish(const LineState &best, const std::string &message);
+    OccamSolver::Outcome finish(const LineState &best, FitStatus status, const std::string &message);
+    OccamSolver::Outcome failed(const std::string &message);
 
     InversionSettings m_settings;
     std::vector<Station> m_stations;
     std::vector<double> m_lateral;
     const InversionControl &m_control;
     ResistivityBounds m_bounds;
+    DataMisfit m_misfit;
     int m_layers = 0;
     int m_weightedTotal = 0;
     int m_iterations = 0;
     double m_lambda = 0;
     bool m_canceled = false;
     bool m_converged = false;
+    // The fallback step (see run()): Marquardt damping mu diag(J'WJ) added
+    // to the normal matrix, and the data gradient alone on the right.
+    double m_damping = 0.0;
+    bool m_descentOnly = false;
 
     // Linearisation of the current iterate.
     std::vector<Eigen::MatrixXd> m_G;     // W J D per station (data x layers)
-    std::vector<Eigen::VectorXd> m_r;     // W (d - f) per station
+    std::vector<Eigen::VectorXd> m_r;     // W (d - f) per station (reweighted for a robust misfit)
+    std::vector<double> m_offset;         // phi - |m_r|^2 per station: the IRLS majoriser's constant
     std::vector<Eigen::MatrixXd> m_A;     // G'G per station
     std::vector<Eigen::MatrixXd> m_B;     // regulariser block per station (vertical + lateral diagonal)
     std::vector<Eigen::VectorXd> m_L;     // lateral off-diagonal between s and s+1, per layer
@@ -185,13 +205,16 @@ void Run::evaluateStation(int s, StationState &state, bool withJacobian)
             return;
         if (withJacobian && (J.rows() != n || J.cols() != layers() || !J.allFinite()))
             return;
-        const double sumSq = station.weights.cwiseProduct(station.observed - p).squaredNorm();
-        if (!std::isfinite(sumSq))
+        const Eigen::VectorXd r = station.weights.cwiseProduct(station.observed - p);
+        const double sumSq = r.squaredNorm();
+        const double phi = m_misfit.value(r);
+        if (!std::isfinite(sumSq) || !std::isfinite(phi))
             return;
         state.predicted = std::move(p);
         if (withJacobian)
             state.J = std::move(J);
         state.sumSq = sumSq;
+        state.phi = phi;
         state.ok = true;
     } catch (...) {
         // A forward that throws is a failed evaluation, like one returning NaN.
@@ -204,6 +227,7 @@ void Run::evaluate(LineState &line, bool withJacobian)
                 [&](int s) { evaluateStation(s, line.st[std::size_t(s)], withJacobian); });
     line.ok = true;
     line.sumSq = 0;
+    line.phi = 0;
     for (int s = 0; s < stationCount(); ++s) {
         const StationState &st = line.st[std::size_t(s)];
         if (!m_stations[std::size_t(s)].usable)
@@ -213,9 +237,10 @@ void Run::evaluate(LineState &line, bool withJacobian)
             break;
         }
         line.sumSq += st.sumSq;
+        line.phi += st.phi;
     }
     line.hasJacobian = withJacobian && line.ok;
-    line.chi = !line.ok ? kInf : m_weightedTotal > 0 ? std::sqrt(line.sumSq / m_weightedTotal) : 0.0;
+    line.chi = !line.ok ? kInf : m_weightedTotal > 0 ? std::sqrt(line.phi / m_weightedTotal) : 0.0;
     if (!std::isfinite(line.chi)) {
         line.ok = false;
         line.chi = kInf;
@@ -232,6 +257,9 @@ double Run::roughness(const LineState &line) const
             r += (m[k + 1] - m[k]) * (m[k + 1] - m[k]);
         if (s + 1 < stationCount())
             r += m_lateral[std::size_t(s)] * (line.st[std::size_t(s + 1)].m - m).squaredNorm();
+        const Station &station = m_stations[std::size_t(s)];
+        if (station.referenceWeight > 0)
+            r += station.referenceWeight * (m - station.reference).squaredNorm();
     }
     return r;
 }
@@ -272,6 +300,7 @@ void Run::linearise(const LineState &line)
     const int n = layers();
     m_G.resize(std::size_t(S));
     m_r.resize(std::size_t(S));
+    m_offset.assign(std::size_t(S), 0.0);
     m_A.resize(std::size_t(S));
     m_B.resize(std::size_t(S));
     m_L.assign(std::size_t(std::max(0, S - 1)), Eigen::VectorXd::Zero(n));
@@ -285,8 +314,13 @@ void Run::linearise(const LineState &line)
         const StationState &st = line.st[std::size_t(s)];
         Eigen::MatrixXd &G = m_G[std::size_t(s)];
         if (station.usable && st.J.rows() == station.observed.size()) {
-            G = station.weights.asDiagonal() * st.J;
-            m_r[std::size_t(s)] = station.weights.cwiseProduct(station.observed - st.predicted);
+            // IRLS (Farquharson & Oldenburg 1998): the data reweighted by
+            // sqrt(w(r)) at the current residuals; w = 1 for least squares.
+            const Eigen::VectorXd r = station.weights.cwiseProduct(station.observed - st.predicted);
+            const Eigen::VectorXd root = m_misfit.weights(r).cwiseSqrt();
+            G = station.weights.cwiseProduct(root).asDiagonal() * st.J;
+            m_r[std::size_t(s)] = root.cwiseProduct(r);
+            m_offset[std::size_t(s)] = m_misfit.isRobust() ? st.phi - m_r[std::size_t(s)].squaredNorm() : 0.0;
         } else {
             G = Eigen::MatrixXd::Zero(station.observed.size(), n);
             m_r[std::size_t(s)] = Eigen::VectorXd::Zero(station.observed.size());
@@ -309,6 +343,13 @@ void Run::linearise(const LineState &line)
             m_gradReg[Eigen::Index(s) * n + k + 1] += c;
         }
         verticalTrace[std::size_t(s)] = B.trace();
+        // The tie to a reference model: W |m - m_ref|^2.
+        if (station.referenceWeight > 0) {
+            for (int k = 0; k < n; ++k) {
+                B(k, k) += station.referenceWeight;
+                m_gradReg[Eigen::Index(s) * n + k] += station.referenceWeight * (m[k] - station.reference[k]);
+            }
+        }
     });
     // Lateral ties (serial: they touch two stations).
     for (int s = 0; s + 1 < S; ++s) {
@@ -369,7 +410,7 @@ bool Run::solveFor(double lambda, Eigen::VectorXd &delta)
 {
     const int S = stationCount();
     const int n = layers();
-    Eigen::VectorXd rhs = m_gradData - lambda * m_gradReg;
+    Eigen::VectorXd rhs = m_descentOnly ? m_gradData : Eigen::VectorXd(m_gradData - lambda * m_gradReg);
     for (Eigen::Index p = 0; p < rhs.size(); ++p)
         if (m_fixed[std::size_t(p)])
             rhs[p] = 0;
@@ -384,6 +425,7 @@ bool Run::solveFor(double lambda, Eigen::VectorXd &delta)
     if (S == 1) {
         Eigen::MatrixXd H = m_A[0] + lambda * m_B[0];
         H.diagonal().array() += ridge;
+        H.diagonal() += m_damping * m_A[0].diagonal();
         for (int p = 0; p < n; ++p) {
             if (m_fixed[std::size_t(p)]) {
                 H.row(p).setZero();
@@ -410,7 +452,7 @@ bool Run::solveFor(double lambda, Eigen::VectorXd &delta)
                     if (fixedColumn || m_fixed[std::size_t(s * n + r)])
                         values[at++] = r == k ? 1.0 : 0.0;
                     else
-                        values[at++] = A(r, k) + lambda * B(r, k) + (r == k ? ridge : 0.0);
+                        values[at++] = A(r, k) + lambda * B(r, k) + (r == k ? ridge + m_damping * A(k, k) : 0.0);
                 }
                 if (s + 1 < S)
                     values[at] = fixedColumn || m_fixed[std::size_t((s + 1) * n + k)] ? 0.0
@@ -431,8 +473,10 @@ double Run::linearisedChi(const Eigen::VectorXd &delta) const
 {
     const int n = layers();
     double sum = 0;
-    for (int s = 0; s < stationCount(); ++s)
+    for (int s = 0; s < stationCount(); ++s) {
         sum += (m_r[std::size_t(s)] - m_G[std::size_t(s)] * delta.segment(Eigen::Index(s) * n, n)).squaredNorm();
+        sum += m_offset[std::size_t(s)];
+    }
     const double chi = m_weightedTotal > 0 ? std::sqrt(sum / m_weightedTotal) : 0.0;
     return std::isfinite(chi) ? chi : kInf;
 }
@@ -538,44 +582,68 @@ bool Run::acceptable(const LineState &trial, const LineState &current, double la
     return trial.chi < current.chi;
 }
 
-OccamSolver::Outcome Run::finish(const LineState &best, const std::string &message)
+OccamSolver::Outcome Run::failed(const std::string &message)
 {
     OccamSolver::Outcome out;
-    out.chi = std::isfinite(best.chi) ? best.chi : -1.0;
+    out.status = FitStatus::Failed;
+    out.chi = std::numeric_limits<double>::quiet_NaN();
+    out.misfitChi = out.chi;
+    out.message = message;
+    out.iterations = m_iterations;
+    for (std::size_t s = 0; s < m_stations.size(); ++s) {
+        SoundingFit fit;
+        fit.status = FitStatus::Failed;
+        fit.message = message;
+        fit.iterations = m_iterations;
+        fit.forwardCalls = m_stations[s].forwardCalls;
+        fit.jacobianCalls = m_stations[s].jacobianCalls;
+        out.stations.push_back(fit);
+    }
+    return out;
+}
+
+OccamSolver::Outcome Run::finish(const LineState &best, FitStatus status, const std::string &message)
+{
+    if (status == FitStatus::Failed || best.st.size() != m_stations.size() || !best.ok)
+        return failed(message.empty() ? std::string("no usable model") : message);
+    OccamSolver::Outcome out;
+    out.status = status;
+    out.chi = m_weightedTotal > 0 ? std::sqrt(best.sumSq / m_weightedTotal) : 0.0;
+    out.misfitChi = std::isfinite(best.chi) ? best.chi : std::numeric_limits<double>::quiet_NaN();
     out.lambda = std::isfinite(m_lambda) ? m_lambda : 0.0;
     out.iterations = m_iterations;
-    out.converged = m_converged;
-    out.canceled = m_canceled;
+    out.converged = status == FitStatus::Converged;
+    out.canceled = status == FitStatus::Canceled;
     out.message = message;
     const int n = layers();
     out.stations.resize(std::size_t(stationCount()));
     for (int s = 0; s < stationCount(); ++s) {
         const Station &station = m_stations[std::size_t(s)];
-        const StationState &st = best.st.empty() ? StationState() : best.st[std::size_t(s)];
+        const StationState &st = best.st[std::size_t(s)];
         SoundingFit &fit = out.stations[std::size_t(s)];
-        fit.model = st.m.size() == n && st.m.allFinite()
-                        ? st.m
-                        : m_bounds.clamp(station.problem->startModel);
         fit.iterations = m_iterations;
-        fit.converged = m_converged;
-        fit.canceled = m_canceled;
         fit.lambda = out.lambda;
         fit.forwardCalls = station.forwardCalls;
         fit.jacobianCalls = station.jacobianCalls;
+        if (!station.usable || !st.ok || st.J.rows() != st.predicted.size() || st.m.size() != n ||
+            !st.m.allFinite()) {
+            // Carried by its neighbours through the ties, but its own data
+            // could never be computed: no model of its own.
+            fit.status = FitStatus::Failed;
+            fit.message = "the forward model failed at the start model and at a uniform half-space";
+            continue;
+        }
+        fit.status = status;
+        fit.converged = out.converged;
+        fit.canceled = out.canceled;
+        fit.model = st.m;
         for (int k = 0; k + 1 < n; ++k)
             fit.roughness += (fit.model[k + 1] - fit.model[k]) * (fit.model[k + 1] - fit.model[k]);
-        if (station.usable && st.ok && st.J.rows() == st.predicted.size()) {
-            fit.predicted = st.predicted;
-            fit.jacobian = st.J;
-            fit.chi = station.weighted > 0 ? std::sqrt(st.sumSq / station.weighted) : 0.0;
-            fit.message = message;
-        } else {
-            fit.chi = -1;
-            fit.converged = false;
-            fit.message = "the forward model failed at the start model and at a uniform half-space";
-        }
-        if (!std::isfinite(fit.chi))
-            fit.chi = -1;
+        fit.predicted = st.predicted;
+        fit.jacobian = st.J;
+        fit.chi = station.weighted > 0 ? std::sqrt(st.sumSq / station.weighted) : 0.0;
+        fit.misfitChi = station.weighted > 0 ? std::sqrt(st.phi / station.weighted) : 0.0;
+        fit.message = message;
     }
     return out;
 }
@@ -585,32 +653,21 @@ OccamSolver::Outcome Run::run()
     // Checks of the input: every station needs a forward call, matching
     // data sizes and the same layer count.
     if (m_stations.empty())
-        return finish(LineState(), "no soundings");
+        return failed("no soundings");
     m_layers = int(m_stations.front().problem->startModel.size());
     bool valid = m_layers > 0 && m_lateral.size() + 1 == m_stations.size();
     for (const Station &s : m_stations) {
         valid = valid && s.problem->forward && s.problem->startModel.size() == m_layers &&
                 s.problem->stdError.size() == s.problem->observed.size();
     }
-    if (!valid) {
-        OccamSolver::Outcome out;
-        out.message = "unusable input: no layers, no forward model, or mismatched sizes";
-        out.chi = -1;
-        for (const Station &s : m_stations) {
-            SoundingFit fit;
-            fit.model = m_bounds.clamp(s.problem->startModel);
-            fit.chi = -1;
-            fit.message = out.message;
-            out.stations.push_back(fit);
-        }
-        return out;
-    }
+    if (!valid)
+        return failed("unusable input: no layers, no forward model, or mismatched sizes");
 
     LineState current;
     if (!start(current))
-        return finish(current, "the forward model failed at the start model and at a uniform half-space");
+        return failed("the forward model failed at the start model and at a uniform half-space");
     if (m_weightedTotal == 0)
-        return finish(current, "no usable data (every datum lacks a finite value or a positive standard error)");
+        return failed("no usable data (every datum lacks a finite value or a positive standard error)");
 
     const bool fixed = m_settings.fixedLambda > 0;
     m_lambda = fixed ? m_settings.fixedLambda : 0.0;
@@ -652,31 +709,55 @@ OccamSolver::Outcome Run::run()
         // linearisation promised is compared with its half (a Gauss-Newton
         // step that overshoots would otherwise zig-zag for many iterations).
         LineState next;
-        bool accepted = false;
         const bool lowering = fixed || !wasAtTarget;
-        auto merit = [&](const LineState &state) { return fixed ? state.objective(lambda) : state.sumSq; };
-        for (int h = 0; h <= std::max(0, m_settings.maxStepHalvings) && !accepted; ++h) {
-            const double fraction = std::ldexp(1.0, -h);
-            next = stepped(current, delta, fraction);
-            evaluate(next, h == 0);
-            if (!acceptable(next, current, lambda))
-                continue;
-            if (lowering && h < m_settings.maxStepHalvings) {
-                const double chiLin = linearisedChi(fraction * delta);
-                double predicted = chiLin * chiLin * m_weightedTotal;
-                if (fixed)
-                    predicted += lambda * roughness(next);
-                const double promised = merit(current) - predicted;
-                if (promised > 0 && merit(current) - merit(next) < 0.25 * promised) {
-                    LineState half = stepped(current, delta, 0.5 * fraction);
-                    evaluate(half, false);
-                    if (acceptable(half, current, lambda) && merit(half) < merit(next))
-                        next = std::move(half);
+        auto merit = [&](const LineState &state) { return fixed ? state.objective(lambda) : state.phi; };
+        auto lineSearch = [&](const Eigen::VectorXd &step) {
+            for (int h = 0; h <= std::max(0, m_settings.maxStepHalvings); ++h) {
+                const double fraction = std::ldexp(1.0, -h);
+                next = stepped(current, step, fraction);
+                evaluate(next, h == 0);
+                if (!acceptable(next, current, lambda))
+                    continue;
+                if (lowering && h < m_settings.maxStepHalvings) {
+                    const double chiLin = linearisedChi(fraction * step);
+                    double predicted = chiLin * chiLin * m_weightedTotal;
+                    if (fixed)
+                        predicted += lambda * roughness(next);
+                    const double promised = merit(current) - predicted;
+                    if (promised > 0 && merit(current) - merit(next) < 0.25 * promised) {
+                        LineState half = stepped(current, step, 0.5 * fraction);
+                        evaluate(half, false);
+                        if (acceptable(half, current, lambda) && merit(half) < merit(next))
+                            next = std::move(half);
+                    }
                 }
+                if (!next.hasJacobian)
+                    evaluate(next, true);
+                if (next.ok && next.hasJacobian)
+                    return true;
             }
-            if (!next.hasJacobian)
-                evaluate(next, true);
-            accepted = next.ok && next.hasJacobian;
+            return false;
+        };
+        bool accepted = lineSearch(delta);
+        // No step of the Occam weight lowered the misfit (a strongly
+        // nonlinear start, or a wild datum the smooth models cannot follow):
+        // before giving up, Levenberg-Marquardt steps on the data misfit
+        // alone (Marquardt 1963, SIAM J. Appl. Math. 11, 431-441), damped
+        // ten-fold more each time. For a large enough damping such a step
+        // points down the misfit, so the run ends at the best compromise it
+        // can reach, not at its start model.
+        if (!accepted && !fixed && !wasAtTarget) {
+            m_descentOnly = true;
+            m_damping = 1e-2;
+            for (int increase = 0; increase < std::max(0, m_settings.maxDampedSteps) && !accepted; ++increase) {
+                Eigen::VectorXd damped;
+                std::fill(m_fixed.begin(), m_fixed.end(), char(0));
+                if (solveFor(lambda, damped) && holdAtBounds(current, lambda, damped))
+                    accepted = lineSearch(damped);
+                m_damping *= 10.0;
+            }
+            m_descentOnly = false;
+            m_damping = 0.0;
         }
         if (!accepted) {
             message = wasAtTarget ? std::string() : "the misfit stopped improving";
@@ -720,7 +801,20 @@ OccamSolver::Outcome Run::run()
         m_converged = atTarget(current.chi);
     if (m_converged && !m_canceled)
         message.clear();
-    return finish(current, message);
+    FitStatus status = FitStatus::Stalled;
+    if (m_canceled)
+        status = FitStatus::Canceled;
+    else if (m_converged)
+        status = FitStatus::Converged;
+    else if (m_iterations >= m_settings.maxIterations)
+        status = FitStatus::IterationLimit;
+    else if (m_iterations == 0) {
+        // Not one step lowered the misfit: the start model is no result.
+        status = FitStatus::Failed;
+        if (message.empty())
+            message = "no step lowered the misfit of the start model";
+    }
+    return finish(current, status, message);
 }
 
 } // namespace

@@ -17,6 +17,11 @@
 // with lambda chosen at each iteration by the Occam search (Constable,
 // Parker & Constable 1987) on the linearised misfit, a step-halving line
 // search on the true forward, and steps clamped at ResistivityBounds.
+// The data term is least squares or Huber's robust measure (DataMisfit,
+// by IRLS); a station may also be tied to a fixed reference model
+// (SoundingProblem::referenceModel). When no Occam step lowers the misfit,
+// damped Levenberg-Marquardt steps on the data misfit are tried before the
+// run stops; the outcome carries its FitStatus, and a failed run no model.
 // One station uses a dense LDL'; several use Eigen's SimplicialLDLT on the
 // block-tridiagonal normal matrix, analysed once and factored per lambda.
 class OccamSolver
@@ -24,8 +29,10 @@ class OccamSolver
 public:
     struct Outcome
     {
+        FitStatus status = FitStatus::Failed;
         std::vector<SoundingFit> stations;
-        double chi = 0;
+        double chi = 0;       // RMS of the error-normalised residuals of all weighted data; NaN when failed
+        double misfitChi = 0; // sqrt(phi / N) of the misfit minimised (chi for least squares)
         double lambda = 0;
         int iterations = 0;
         bool converged = false;

@@ -19,7 +19,9 @@
 //
 // It stops at the target misfit (after at most smoothingIterations that only
 // smooth the model at that misfit), when the misfit stops improving, at
-// maxIterations or on cancel; the best model seen is returned. No NaN or
+// maxIterations or on cancel; the best model seen is returned with the
+// status of the stop (a run in which no step lowered the misfit of the
+// start model has failed and returns none). No NaN or
 // infinity ever leaves run(): a forward that throws or returns non-finite
 // values counts as a failed trial step.
 //
@@ -34,8 +36,8 @@ public:
 
     // Inverts one sounding. control.progress and control.isCanceled are used
     // between iterations; control.threads is not (one sounding, one thread).
-    // An unusable problem (no layers, no forward, mismatched sizes) returns
-    // the clamped start model with converged false and a message.
+    // An unusable problem (no layers, no forward, mismatched sizes) fails:
+    // status Failed, no model, and a message.
     SoundingFit run(const SoundingProblem &problem, const InversionControl &control = {}) const;
 
 private:

@@ -27,6 +27,16 @@ struct SoundingProblem
     // thread at a time), so it must be safe for concurrent const use.
     std::function<Eigen::VectorXd(const Eigen::VectorXd &m, Eigen::MatrixXd *J)> forward;
 
+    // Optional tie to a fixed reference model (ln rho per layer, the size
+    // of startModel), e.g. the neighbours' models of a station re-inverted
+    // alone: the regulariser gains referenceWeight * |m - referenceModel|^2,
+    // the term a laterally constrained line gives a station whose
+    // neighbours are held fixed (Auken et al. 2005), with the weight summed
+    // over the ties and the reference their weighted mean. Empty or a
+    // weight <= 0: no tie.
+    Eigen::VectorXd referenceModel;
+    double referenceWeight = 0.0;
+
     int layerCount() const { return int(startModel.size()); }
     int dataCount() const { return int(observed.size()); }
 };

@@ -28,10 +28,17 @@ struct LineInversionJob
     std::vector<double> spacingM;
     QVector<QPair<double, QString>> skipped; // station name and why it gets no model
     QVector<QPair<double, QString>> notes;   // station name and what it gets in place of what was asked
+    // A station inverted alone may be tied to its neighbours' models: the
+    // reference (ln rho on the job's layers) and the tie's weight, as the
+    // line's lateral constraints would give it (see
+    // PhysicalInversionRunner::tieToNeighbours). Empty: no tie.
+    std::vector<double> referenceLnRho;
+    double referenceWeight = 0.0;
 };
 
 // What a computation gives back: the models of the stations that finished
-// (all of them unless canceled), in line order.
+// with a model (all of them unless canceled), in line order; a station whose
+// fit failed has no model and is listed in skipped with the reason.
 struct LineInversionResult
 {
     QVector<StationModel> models;

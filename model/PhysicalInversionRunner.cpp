@@ -27,17 +27,25 @@
 
 namespace {
 
-InversionSettings solverSettings()
+InversionSettings solverSettings(const PhysicalInversionSettings &settings = PhysicalInversionSettings())
 {
     InversionSettings s;
     s.minResistivityOhmM = 0.1;
     s.maxResistivityOhmM = 100000.0;
+    s.robust = settings.robust;
     return s;
 }
 
-StationModel modelOf(const StationSounding &s, const SoundingFit &fit, const LineInversionJob &job,
-                     const QDateTime &when)
+// The stored model of a fit that has one; false with *why set when the fit
+// has none or its numbers cannot be a result (nothing is stored then).
+bool modelOf(const StationSounding &s, const SoundingFit &fit, const LineInversionJob &job, const QDateTime &when,
+             StationModel *out, QString *why)
 {
+    if (!fit.hasModel()) {
+        *why = QStringLiteral("the fit %1: %2")
+                   .arg(QString::fromLatin1(fitStatusName(fit.status)), QString::fromStdString(fit.message));
+        return false;
+    }
     StationModel m;
     m.pointId = s.pointId;
     m.lineId = job.lineId;
@@ -60,20 +68,41 @@ StationModel modelOf(const StationSounding &s, const SoundingFit &fit, const Lin
     for (int i = 0; i < s.gateCount(); ++i)
         relError[i] = s.stdError.at(i) / s.observed.at(i);
     const double doi = DepthOfInvestigation::depthM(fit.jacobian, relError, job.thicknessM);
-    m.doiM = std::isfinite(doi) ? doi : 0.0;
-    m.misfit = std::isfinite(fit.chi) ? fit.chi : 0.0;
-    m.converged = fit.converged;
+    if (!std::isfinite(doi) || !std::isfinite(fit.chi)) {
+        *why = QStringLiteral("the misfit or the depth of investigation of the fit is not a number");
+        return false;
+    }
+    m.doiM = doi;
+    m.misfit = fit.chi;
+    m.converged = fit.status == FitStatus::Converged;
     m.iterations = fit.iterations;
     m.timesUs = s.timesUs;
     m.observed = s.observed;
     m.stdError = s.stdError;
     for (int i = 0; i < s.gateCount(); ++i) {
         const double p = i < fit.predicted.size() ? s.toChannel(std::exp(fit.predicted[i])) : std::nan("");
-        m.predicted.append(std::isfinite(p) ? p : 0.0);
+        if (!std::isfinite(p)) {
+            *why = QStringLiteral("the predicted response of the fit is not a number");
+            return false;
+        }
+        m.predicted.append(p);
     }
     m.computedAt = when;
     m.fingerprint = s.fingerprint;
-    return m;
+    *out = m;
+    return true;
+}
+
+// Appends the model of a fit to the result, or the station to its skipped list.
+void keep(LineInversionResult *result, const StationSounding &s, const SoundingFit &fit, const LineInversionJob &job,
+          const QDateTime &when)
+{
+    StationModel m;
+    QString why;
+    if (modelOf(s, fit, job, when, &m, &why))
+        result->models.append(m);
+    else
+        result->skipped.append(qMakePair(s.stationName, why));
 }
 
 double startResistivity(const StationSounding &s)
@@ -123,14 +152,17 @@ void PhysicalInversionRunner::fillGrid(LineInversionJob *job)
     job->thicknessM = LayerGrid::thicknesses(job->settings.layers, maxDepth);
 }
 
-LineInversionJob PhysicalInversionRunner::prepareStation(Data_Point *point, int mode) const
+LineInversionJob PhysicalInversionRunner::prepareStation(Data_Point *point, int mode,
+                                                        const QVector<double> *maskedUs) const
 {
     LineInversionJob job;
     job.settings = m_settings;
     job.mode = m_settings.mode >= 0 ? m_settings.mode : mode;
     job.lateral = false;
     job.lineId = point ? point->dataLineId() : -1;
-    const StationSoundingBuilder builder(m_kivo, m_settings);
+    StationSoundingBuilder builder(m_kivo, m_settings);
+    if (maskedUs)
+        builder.setMaskOverride(*maskedUs);
     const StationSounding s = builder.build(point, job.mode);
     take(s, &job);
     fillGrid(&job);
@@ -191,11 +223,16 @@ LineInversionResult PhysicalInversionRunner::compute(const LineInversionJob &job
     problems.reserve(std::size_t(n));
     for (const StationSounding &s : job.soundings)
         problems.push_back(StationForward::problem(s, job.thicknessM, startResistivity(s)));
+    if (n == 1 && job.referenceWeight > 0.0 && job.referenceLnRho.size() == job.thicknessM.size() + 1) {
+        problems[0].referenceModel = Eigen::Map<const Eigen::VectorXd>(job.referenceLnRho.data(),
+                                                                       Eigen::Index(job.referenceLnRho.size()));
+        problems[0].referenceWeight = job.referenceWeight;
+    }
     const QDateTime when = QDateTime::currentDateTimeUtc();
 
     if (job.lateral && n > 1) {
         LateralInversion::Settings ls;
-        ls.inversion = solverSettings();
+        ls.inversion = solverSettings(job.settings);
         ls.lateralWeight = job.settings.lateralStrength;
         std::vector<double> spacing = job.spacingM;
         if (int(spacing.size()) != n - 1) {
@@ -213,19 +250,21 @@ LineInversionResult PhysicalInversionRunner::compute(const LineInversionJob &job
             result.canceled = true;
             return result;
         }
-        if (int(r.stations.size()) != n) {
+        if (r.status == FitStatus::Failed || int(r.stations.size()) != n) {
             result.message = QString::fromStdString(r.message);
+            for (const StationSounding &s : job.soundings)
+                result.skipped.append(qMakePair(s.stationName, result.message));
             return result;
         }
         for (int s = 0; s < n; ++s)
-            result.models.append(modelOf(job.soundings.at(s), r.stations[std::size_t(s)], job, when));
+            keep(&result, job.soundings.at(s), r.stations[std::size_t(s)], job, when);
         return result;
     }
 
     // Each station alone, on control.threads workers that take the next
     // station in turn. The control's callbacks are called from the thread
     // of compute() only: the workers leave their counts in atomics.
-    const SmoothInversion solver(solverSettings());
+    const SmoothInversion solver(solverSettings(job.settings));
     std::vector<SoundingFit> fits(static_cast<std::size_t>(n));
     std::vector<char> done(std::size_t(n), 0);
     std::atomic<int> next{0};
@@ -273,9 +312,88 @@ LineInversionResult PhysicalInversionRunner::compute(const LineInversionJob &job
     result.canceled = stop.load();
     for (int s = 0; s < n; ++s) {
         if (done[std::size_t(s)])
-            result.models.append(modelOf(job.soundings.at(s), fits[std::size_t(s)], job, when));
+            keep(&result, job.soundings.at(s), fits[std::size_t(s)], job, when);
     }
+    if (result.models.isEmpty() && !result.canceled && !result.skipped.isEmpty())
+        result.message = result.skipped.last().second;
     return result;
+}
+
+void PhysicalInversionRunner::tieToNeighbours(LineInversionJob *job, const StationModel &own,
+                                              const QVector<StationModel> &lineModels)
+{
+    if (!job || job->soundings.size() != 1 || !own.isValid() || !own.lateral
+        || own.pointId != job->soundings.first().pointId)
+        return;
+    QVector<StationModel> models;
+    for (const StationModel &m : lineModels) {
+        if (m.isValid() && m.mode == own.mode)
+            models.append(m);
+    }
+    std::sort(models.begin(), models.end(),
+              [](const StationModel &a, const StationModel &b) { return a.stationName < b.stationName; });
+    const StationModel *before = nullptr;
+    const StationModel *after = nullptr;
+    for (const StationModel &m : qAsConst(models)) {
+        if (m.pointId == own.pointId)
+            continue;
+        if (m.stationName < own.stationName)
+            before = &m;
+        else if (m.stationName > own.stationName && !after)
+            after = &m;
+    }
+    if (!before && !after)
+        return;
+    std::vector<double> spacings;
+    for (int i = 0; i + 1 < models.size(); ++i) {
+        const double d = models.at(i + 1).stationName - models.at(i).stationName;
+        if (d > 0.0)
+            spacings.push_back(d);
+    }
+    std::sort(spacings.begin(), spacings.end());
+    const double reference = spacings.empty() ? 1.0 : spacings[spacings.size() / 2];
+
+    // The station's own layers: those of its model from the line run.
+    std::vector<double> thickness;
+    for (int k = 0; k + 1 < own.topsM.size(); ++k)
+        thickness.push_back(own.topsM.at(k + 1) - own.topsM.at(k));
+    // Each layer's resistivity in a neighbour: at the layer's middle (the
+    // same layers when the models come from one run).
+    const auto lnRhoOf = [&own](const StationModel &m) {
+        std::vector<double> v;
+        for (int k = 0; k < own.layerCount(); ++k) {
+            const double top = own.topsM.at(k);
+            const double depth = k + 1 < own.layerCount() ? 0.5 * (top + own.topsM.at(k + 1)) : top + 1.0;
+            v.push_back(std::log(m.resistivityAt(depth)));
+        }
+        return v;
+    };
+    std::vector<double> sum(std::size_t(own.layerCount()), 0.0);
+    double weight = 0.0;
+    for (const StationModel *m : {before, after}) {
+        if (!m)
+            continue;
+        const double d = std::fabs(m->stationName - own.stationName);
+        const double w = job->settings.lateralStrength * reference / std::max(d, 0.1 * reference);
+        const std::vector<double> v = lnRhoOf(*m);
+        bool finite = std::isfinite(w) && w > 0.0;
+        for (double x : v)
+            finite = finite && std::isfinite(x);
+        if (!finite)
+            continue;
+        for (std::size_t k = 0; k < v.size(); ++k)
+            sum[k] += w * v[k];
+        weight += w;
+    }
+    if (!(weight > 0.0))
+        return;
+    for (double &x : sum)
+        x /= weight;
+    job->thicknessM = thickness;
+    job->referenceLnRho = sum;
+    job->referenceWeight = weight;
+    job->lateral = true;
+    job->settings.lateral = true;
 }
 
 LineInversionResult PhysicalInversionRunner::runWithFeedback(const LineInversionJob &job,

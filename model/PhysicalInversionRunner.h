@@ -36,12 +36,22 @@ public:
     // constrained unless settings.lateral is false.
     LineInversionResult invertLine(Data_Line *line, ProcessingFeedback *feedback = nullptr);
 
-    LineInversionJob prepareStation(Data_Point *point, int mode) const;
+    // maskedUs, when given, replaces the station's stored channel mask.
+    LineInversionJob prepareStation(Data_Point *point, int mode, const QVector<double> *maskedUs = nullptr) const;
     LineInversionJob prepareLine(Data_Line *line) const;
     static LineInversionResult compute(const LineInversionJob &job, const InversionControl &control);
     // The job's layer grid from its settings (layers, maximum depth) and,
     // without a maximum depth, the diffusion depth of the soundings' latest gates.
     static void fillGrid(LineInversionJob *job);
+    // Ties the one station of a job to its neighbours' models, as the
+    // line's lateral constraints tied it: the job takes the layers of the
+    // station's own model (own, computed on the line), and its reference is
+    // the mean of the nearest model on either side (lineModels, any order)
+    // on those layers, each weighted as LateralInversion weighs a tie
+    // (lateralStrength * d_ref / d, d_ref the median spacing of the models).
+    // Nothing changes when own is not a laterally constrained model of the
+    // job's station or no neighbour has a model.
+    static void tieToNeighbours(LineInversionJob *job, const StationModel &own, const QVector<StationModel> &lineModels);
     // Stores the result's models; false with result.message set when the
     // file refused them (nothing is stored then).
     bool store(LineInversionResult *result);

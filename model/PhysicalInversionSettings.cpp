@@ -101,6 +101,7 @@ QString PhysicalInversionSettings::toJson() const
     o.insert(QStringLiteral("rampUs"), rampUs);
     o.insert(QStringLiteral("baseFrequencyHz"), baseFrequencyHz);
     o.insert(QStringLiteral("lowpassHz"), lowpassHz);
+    o.insert(QStringLiteral("robust"), robust);
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
@@ -133,5 +134,6 @@ PhysicalInversionSettings PhysicalInversionSettings::fromJson(const QString &tex
     s.rampUs = number("rampUs", s.rampUs);
     s.baseFrequencyHz = number("baseFrequencyHz", s.baseFrequencyHz);
     s.lowpassHz = number("lowpassHz", s.lowpassHz);
+    s.robust = o.value(QLatin1String("robust")).toBool(s.robust);
     return s;
 }

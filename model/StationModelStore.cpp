@@ -3,6 +3,7 @@
 
 #include "ArrayCodec.h"
 #include "ChannelFingerprint.h"
+#include "ChannelMaskStore.h"
 #include "Data_Line.h"
 #include "Data_Point.h"
 #include "Data_StationModel.h"
@@ -182,6 +183,8 @@ void StationModelStore::markStale(QHash<int, StationModel> *models, Data_Line *l
         StationModel &m = (*models)[it.item->id()];
         QVector<double> values, times, raw, usedValues, usedTimes;
         it.item->GetChannelData(m.mode, values, times, raw, 0.0);
+        StationSoundingBuilder::dropMasked(ChannelMaskStore(it.item->session()).load(it.item->id(), m.mode), &values,
+                                           &times);
         StationSoundingBuilder::selectGates(values, times, m.settings.startTimeUs, m.settings.endTimeUs,
                                             &usedValues, &usedTimes);
         m.stale = ChannelFingerprint::of(m.mode, usedTimes, usedValues) != m.fingerprint;

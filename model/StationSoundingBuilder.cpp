@@ -3,6 +3,7 @@
 
 #include "ChannelFingerprint.h"
 #include "ChannelGateWindows.h"
+#include "ChannelMaskStore.h"
 #include "Data_Point.h"
 #include "Data_Calc.h"
 #include "Data_CalcTimeWindow.h"
@@ -36,6 +37,22 @@ void StationSoundingBuilder::selectGates(const QVector<double> &values, const QV
         usedValues->append(v);
         usedTimesUs->append(t);
     }
+}
+
+void StationSoundingBuilder::dropMasked(const QVector<double> &maskedUs, QVector<double> *values,
+                                        QVector<double> *timesUs)
+{
+    if (maskedUs.isEmpty())
+        return;
+    QVector<double> keptValues, keptTimes;
+    for (int i = 0; i < values->size() && i < timesUs->size(); ++i) {
+        if (ChannelMaskStore::contains(maskedUs, timesUs->at(i)))
+            continue;
+        keptValues.append(values->at(i));
+        keptTimes.append(timesUs->at(i));
+    }
+    *values = keptValues;
+    *timesUs = keptTimes;
 }
 
 double StationSoundingBuilder::combinedError(double value, double scatterError, double noiseFloor)
@@ -93,6 +110,8 @@ StationSounding StationSoundingBuilder::build(Data_Point *point, int mode, bool 
 
     QVector<double> values, times, raw;
     point->GetChannelData(mode, values, times, raw, 0.0);
+    dropMasked(m_hasMaskOverride ? m_maskOverride : ChannelMaskStore(point->session()).load(point->id(), mode),
+               &values, &times);
     selectGates(values, times, m_settings.startTimeUs, m_settings.endTimeUs, &s.observed, &s.timesUs);
     s.fingerprint = ChannelFingerprint::of(mode, s.timesUs, s.observed);
     if (s.gateCount() < MinimumGates) {

@@ -27,11 +27,22 @@ public:
     // With readRecordings false only the stored channels are read (gates,
     // values, fingerprint): enough to tell whether a model is stale.
     StationSounding build(Data_Point *point, int mode, bool readRecordings = true) const;
+    // The channels masked from now on are these (times in us), not the
+    // stored mask: the unsaved mask of the station on screen.
+    void setMaskOverride(const QVector<double> &maskedUs)
+    {
+        m_maskOverride = maskedUs;
+        m_hasMaskOverride = true;
+    }
 
     // The used gates of stored channel arrays: finite positive values with
     // finite times inside [startUs, endUs] (0 = open).
     static void selectGates(const QVector<double> &values, const QVector<double> &timesUs, double startUs,
                             double endUs, QVector<double> *usedValues, QVector<double> *usedTimesUs);
+
+    // Leaves out of stored channel arrays the channels masked by the user
+    // (ChannelMaskStore): they are not data of the inversion.
+    static void dropMasked(const QVector<double> &maskedUs, QVector<double> *values, QVector<double> *timesUs);
 
     // sqrt(scatter^2 + (floor * value)^2); the floor alone without scatter.
     static double combinedError(double value, double scatterError, double noiseFloor);
@@ -43,4 +54,6 @@ private:
 
     PhysicalInversionSettings m_settings;
     LoopGeometryLookup m_geometry;
+    QVector<double> m_maskOverride;
+    bool m_hasMaskOverride = false;
 };

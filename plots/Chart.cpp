@@ -3,6 +3,7 @@
 
 #include <QGesture>
 #include <QGestureEvent>
+#include <QLineF>
 #include <QPoint>
 #include <QVector>
 #include <QtCharts/QAbstractAxis>
@@ -123,4 +124,24 @@ bool Chart::gestureEvent(QGestureEvent *event)
             zoom(pinch->scaleFactor());
     }
     return true;
+}
+
+int Chart::editPointNear(const QPointF &pos) const
+{
+    if (!m_editSeries)
+        return -1;
+    int best = -1;
+    double bestDistance = 0.0;
+    const QVector<QPointF> points = m_editSeries->pointsVector();
+    for (int i = 0; i < points.size(); ++i) {
+        if (!(points.at(i).x() > 0.0 && points.at(i).y() > 0.0))
+            continue;
+        const QPointF at = const_cast<Chart *>(this)->mapToPosition(points.at(i), m_editSeries);
+        const double d = QLineF(at, pos).length();
+        if (best < 0 || d < bestDistance) {
+            best = i;
+            bestDistance = d;
+        }
+    }
+    return best;
 }

@@ -34,6 +34,9 @@ public:
     // coordinate of pos is not used. Does nothing unless a point is picked and
     // both axes are logarithmic.
     void movePickedPoint(const QPoint &pos);
+    // Index of the edit-series point drawn nearest to pos (chart
+    // coordinates), -1 when the series is empty.
+    int editPointNear(const QPointF &pos) const;
 
 signals:
     // A drag ended (or was abandoned); the value is not used.
@@ -42,6 +45,8 @@ signals:
     // that the moves of one drag can be told from those of the next.
     void editSeriesDragged(const QVector<QPointF> &before, const QVector<QPointF> &after, int drag,
                            bool lineMove);
+    // The user asked to mask or unmask the edit-series point at index.
+    void channelMaskRequested(int index);
 
 public slots:
     // Picks the edit-series point nearest to point (series coordinates); the

@@ -3,6 +3,7 @@
 
 #include "Chart.h"
 
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -27,6 +28,8 @@ bool ChartView::viewportEvent(QEvent *event)
 
 void ChartView::mousePressEvent(QMouseEvent *event)
 {
+    if (event->button() == Qt::RightButton)
+        m_lastContextPos = event->pos();
     if (m_touchActive || event->button() != Qt::LeftButton)
         return;
     QChartView::mousePressEvent(event);
@@ -64,6 +67,15 @@ void ChartView::mouseDoubleClickEvent(QMouseEvent *event)
     QChartView::mouseReleaseEvent(event);
 }
 
+void ChartView::requestChannelMask(const QPoint &pos)
+{
+    if (!m_editChart)
+        return;
+    const int index = m_editChart->editPointNear(m_editChart->mapFromScene(mapToScene(pos)));
+    if (index >= 0)
+        emit m_editChart->channelMaskRequested(index);
+}
+
 void ChartView::keyPressEvent(QKeyEvent *event)
 {
     if (!m_viewChart) {
@@ -95,6 +107,9 @@ void ChartView::keyPressEvent(QKeyEvent *event)
     case Qt::Key_S:
     case Qt::Key_Down:
         m_viewChart->scroll(0, -10);
+        break;
+    case Qt::Key_M:
+        requestChannelMask(mapFromGlobal(QCursor::pos()));
         break;
     case Qt::Key_Escape:
         if (m_editChart) {

@@ -15,6 +15,12 @@ public:
     explicit ChartView(QtCharts::QChart *chart, QWidget *parent = nullptr);
 
     bool touchActive() const { return m_touchActive; }
+    // Where the last right button press was (view pixels): where the
+    // context menu opened.
+    QPoint lastContextPos() const { return m_lastContextPos; }
+    // Asks the chart to mask or unmask the channel drawn nearest to pos
+    // (view pixels); the M key does it at the mouse.
+    void requestChannelMask(const QPoint &pos);
 
 protected:
     bool viewportEvent(QEvent *event) override;
@@ -31,4 +37,5 @@ private:
     QtCharts::QChart *m_viewChart;
     Chart *m_editChart;
     bool m_touchActive = false;
+    QPoint m_lastContextPos;
 };

@@ -9,6 +9,8 @@
 #include "Data_GridFilter.h"
 #include "Data_Line.h"
 #include "Data_Point.h"
+#include "ChannelMaskCommand.h"
+#include "ChannelMaskEdits.h"
 #include "DecayEditCommand.h"
 #include "FigureExport.h"
 #include "Form_Control.h"
@@ -21,6 +23,7 @@
 #include <QGraphicsLayout>
 #include "StationModelOverlay.h"
 
+#include <QAction>
 #include <QGridLayout>
 #include <QPen>
 #include <QUndoStack>
@@ -147,9 +150,67 @@ Form_1DGraph::Form_1DGraph(QWidget *parent)
     connect(m_chart, &Chart::editSeriesDragged, this, &Form_1DGraph::onDecayDragged);
 
     FigureExport::addSaveAction(m_chartView, tr("衰减曲线"));
+    auto *maskAction = new QAction(tr("屏蔽/恢复通道（M）"), m_chartView);
+    maskAction->setObjectName(QStringLiteral("actionToggleChannelMask"));
+    maskAction->setToolTip(tr("最近的通道不参加物理反演（空心显示），再按一次恢复"));
+    connect(maskAction, &QAction::triggered, this, [this]() { m_chartView->requestChannelMask(m_chartView->lastContextPos()); });
+    m_chartView->insertAction(m_chartView->actions().value(0), maskAction);
+    connect(m_chart, &Chart::channelMaskRequested, this, &Form_1DGraph::toggleChannelMask);
     FigureExport::addSaveAction(m_invChartView, tr("反演曲线"));
     FigureExport::addSaveAction(m_profilePlot, tr("原始数据剖面图"));
     FigureExport::addSaveAction(m_isoLine, tr("视电阻率剖面图"));
+}
+
+void Form_1DGraph::setChannelMask(ChannelMaskEdits *mask)
+{
+    m_mask = mask;
+    if (m_mask)
+        connect(m_mask, &ChannelMaskEdits::changed, this, &Form_1DGraph::onMaskChanged);
+}
+
+void Form_1DGraph::toggleChannelMask(int index)
+{
+    if (!m_mask || !m_undoStack || !m_decayPoints || index < 0 || index >= m_decayPoints->count()
+        || m_mask->pointId() < 0)
+        return;
+    const double time = m_decayPoints->at(index).x();
+    const bool masked = !m_mask->isMasked(time);
+    const QString text = masked ? tr("屏蔽通道 %1（%2 µs）").arg(index + 1).arg(time, 0, 'g', 6)
+                                : tr("恢复通道 %1（%2 µs）").arg(index + 1).arg(time, 0, 'g', 6);
+    m_undoStack->push(new ChannelMaskCommand(m_mask, m_mask->pointId(), time, masked, text));
+}
+
+void Form_1DGraph::drawMaskedChannels()
+{
+    if (!m_maskedPoints)
+        return;
+    QVector<QPointF> hollow;
+    if (m_mask && m_decayPoints) {
+        for (const QPointF &p : m_decayPoints->pointsVector()) {
+            if (m_mask->isMasked(p.x()))
+                hollow.append(p);
+        }
+    }
+    m_maskedPoints->replace(hollow);
+    // On the chart only while a channel is masked: the decay chart holds
+    // its two series otherwise.
+    if (hollow.isEmpty() && m_maskedPoints->chart() == m_chart) {
+        m_chart->removeSeries(m_maskedPoints);
+    } else if (!hollow.isEmpty() && !m_maskedPoints->chart()) {
+        m_chart->addSeries(m_maskedPoints);
+        m_maskedPoints->attachAxis(m_decayAxisX);
+        m_maskedPoints->attachAxis(m_decayAxisY);
+    }
+}
+
+void Form_1DGraph::onMaskChanged()
+{
+    drawMaskedChannels();
+    // The station's model follows the mask as it follows a drag.
+    QVector<double> values, times;
+    shownDecay(&times, &values);
+    if (!values.isEmpty())
+        emit decayEdited(times, values);
 }
 
 void Form_1DGraph::setUndoStack(QUndoStack *stack)
@@ -186,6 +247,7 @@ void Form_1DGraph::restoreDecayPoints(const QVector<QPointF> &points)
     // An undo in the middle of a drag ends the drag.
     m_chart->setPicking(false);
     m_decayPoints->replace(points);
+    drawMaskedChannels();
     onInvSeriesUpdated();
     updateSectionUI();
     queueDragStep();
@@ -246,6 +308,8 @@ void Form_1DGraph::onRawDecayDataChanged(QString name, QVector<double> *RecvData
     deleteIfDetached(m_decayLine);
     deleteIfDetached(m_decayPoints);
     deleteIfDetached(m_invPoints);
+    deleteIfDetached(m_maskedPoints);
+    m_maskedPoints = nullptr;
     m_decayLine = nullptr;
     m_decayPoints = nullptr;
     m_invPoints = nullptr;
@@ -285,6 +349,15 @@ void Form_1DGraph::onRawDecayDataChanged(QString name, QVector<double> *RecvData
     m_chart->addSeries(m_decayPoints);
     m_decayPoints->attachAxis(m_decayAxisX);
     m_decayPoints->attachAxis(m_decayAxisY);
+    // Masked channels: a white (hollow) marker over the red point, which a
+    // press picks as it picks the red one.
+    m_maskedPoints = new QScatterSeries(m_chart);
+    m_maskedPoints->setObjectName(QStringLiteral("maskedChannels"));
+    m_maskedPoints->setColor(Qt::white);
+    m_maskedPoints->setBorderColor(Qt::red);
+    m_maskedPoints->setMarkerSize(7.0);
+    connect(m_maskedPoints, &QScatterSeries::pressed, m_chart, &Chart::clickPoint);
+    drawMaskedChannels();
 
     onChartAxisScaleChanged(m_axisXMax, m_axisXMin, m_axisYMax, m_axisYMin);
 
@@ -377,6 +450,7 @@ void Form_1DGraph::onInvSeriesUpdated()
 {
     QVector<double> values, times;
     shownDecay(&times, &values);
+    drawMaskedChannels();
     emit decayEdited(times, values);
     redrawPointInversion(times, values, false);
 }
@@ -399,6 +473,7 @@ void Form_1DGraph::followDragStep()
     QVector<double> values, times;
     shownDecay(&times, &values);
     if (values != m_editedValues) {
+        drawMaskedChannels();
         redrawPointInversion(times, values, true);
         updateSectionUI();
     }
@@ -736,5 +811,11 @@ void Form_1DGraph::setChannelErrors(const QVector<double> &timesUs, const QVecto
         m_chart->addSeries(m_decayPoints);
         m_decayPoints->attachAxis(m_decayAxisX);
         m_decayPoints->attachAxis(m_decayAxisY);
+        if (m_maskedPoints && m_maskedPoints->chart() == m_chart) {
+            m_chart->removeSeries(m_maskedPoints);
+            m_chart->addSeries(m_maskedPoints);
+            m_maskedPoints->attachAxis(m_decayAxisX);
+            m_maskedPoints->attachAxis(m_decayAxisY);
+        }
     }
 }

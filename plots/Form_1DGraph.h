@@ -12,6 +12,7 @@
 #include <QWidget>
 
 class Chart;
+class ChannelMaskEdits;
 class ChartView;
 class CoutourDataUpdate;
 class Data_Calc;
@@ -88,6 +89,16 @@ public:
     // station's USE and renames) as undoable commands; set by the main
     // window. Panels of the view that edit take the same stack here.
     void setUndoStack(QUndoStack *stack);
+    // The channel mask of the station on screen (set by the main window):
+    // masked channels are drawn hollow; a right click (context menu) or the
+    // M key over the decay chart masks or unmasks the nearest channel.
+    void setChannelMask(ChannelMaskEdits *mask);
+    // The hollow markers of the masked channels.
+    QtCharts::QScatterSeries *maskedPoints() const { return m_maskedPoints; }
+    // Masks or unmasks the decay chart's channel at index, undoably.
+    void toggleChannelMask(int index);
+    // Redraws the hollow markers over the masked channels.
+    void drawMaskedChannels();
     QUndoStack *undoStack() const { return m_undoStack; }
     // Puts the decay points of an earlier or later edit back, then
     // re-inverts and redraws as a finished drag does.
@@ -148,6 +159,8 @@ private:
     // section as a save does (fixed 5 m grid).
     void redrawSection();
     void queueDragStep();
+    // The mask changed: markers, and the station's model follows.
+    void onMaskChanged();
 
     Ui::Form_1DGraph *ui;
 
@@ -195,6 +208,8 @@ private:
     double m_axisYMin = 1e-7;
 
     QUndoStack *m_undoStack = nullptr;
+    ChannelMaskEdits *m_mask = nullptr;
+    QtCharts::QScatterSeries *m_maskedPoints = nullptr;
     // A drag step waits in the event queue: further steps only move the
     // points, and the one queued step draws the latest of them.
     bool m_dragStepQueued = false;

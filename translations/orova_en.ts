@@ -420,6 +420,12 @@
     <message>
         <source>%1：斜坡必须短于基频的四分之一周期（%2 μs）。</source>
         <translation>%1: the ramp must be shorter than a quarter period of the base frequency (%2 µs).</translation>
+        <source>稳健拟合（测线反演）：减小离群通道的权重</source>
+        <translation>Robust fit (line runs): down-weight outlying channels</translation>
+    </message>
+    <message>
+        <source>稳健拟合（拖动通道后的单点重反演）</source>
+        <translation>Robust fit (re-inversion of a station after a drag)</translation>
     </message>
 </context>
 <context>
@@ -581,6 +587,22 @@
     <message>
         <source>拖动通道 %1（%2 µs）</source>
         <translation>Drag channel %1 (%2 µs)</translation>
+    </message>
+    <message>
+        <source>屏蔽/恢复通道（M）</source>
+        <translation>Mask/unmask channel (M)</translation>
+    </message>
+    <message>
+        <source>最近的通道不参加物理反演（空心显示），再按一次恢复</source>
+        <translation>The nearest channel is left out of the physical inversion (drawn hollow); again to restore it</translation>
+    </message>
+    <message>
+        <source>屏蔽通道 %1（%2 µs）</source>
+        <translation>Mask channel %1 (%2 µs)</translation>
+    </message>
+    <message>
+        <source>恢复通道 %1（%2 µs）</source>
+        <translation>Unmask channel %1 (%2 µs)</translation>
     </message>
 </context>
 <context>
@@ -1004,7 +1026,7 @@ The file is not a readable OROVA project database.</translation>
     </message>
     <message>
         <source>，%1 个测点数据不足未反演</source>
-        <translation>, %1 stations not inverted for lack of data</translation>
+        <translation type="vanished">, %1 stations not inverted for lack of data</translation>
     </message>
     <message>
         <source>无法写入 %1</source>
@@ -1071,6 +1093,24 @@ Save them?</translation>
     <message>
         <source>，%1 个测点的关断波形不可用，改用设置的斜坡</source>
         <translation>, %1 stations without a usable recorded turn-off used the settings&apos; ramp</translation>
+        <source>无法保存屏蔽的通道：%1</source>
+        <translation>Cannot save the masked channels: %1</translation>
+    </message>
+    <message>
+        <source>测点 %1 的物理反演失败：%2</source>
+        <translation>Physical inversion of station %1 failed: %2</translation>
+    </message>
+    <message>
+        <source>无法保存测点 %1 的模型：%2</source>
+        <translation>Cannot save the model of station %1: %2</translation>
+    </message>
+    <message>
+        <source>测点 %1：%2</source>
+        <translation>Station %1: %2</translation>
+    </message>
+    <message>
+        <source>，%1 个测点没有得到模型（%2）</source>
+        <translation>, %1 stations got no model (%2)</translation>
     </message>
 </context>
 <context>

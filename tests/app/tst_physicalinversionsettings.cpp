@@ -97,6 +97,8 @@ void TestPhysicalInversionSettings::roundTripKeepsTransformKeys()
     chosen.rampUs = 35.0;
     chosen.baseFrequencyHz = 25.0;
     chosen.lowpassHz = 3e5;
+    chosen.robust = true;
+    chosen.robustAfterEdit = false;
     {
         QSettings ini(iniPath(), QSettings::IniFormat);
         PhysicalInversionIni::save(ini, chosen);
@@ -104,6 +106,8 @@ void TestPhysicalInversionSettings::roundTripKeepsTransformKeys()
 
     QSettings ini(iniPath(), QSettings::IniFormat);
     QCOMPARE(PhysicalInversionIni::load(ini).toJson(), chosen.toJson());
+    QVERIFY(PhysicalInversionIni::load(ini).robust);
+    QVERIFY(!PhysicalInversionIni::load(ini).robustAfterEdit);
     // The transforms' keys keep their values, and no new key lands beside them.
     for (const QString &k : transformKeys)
         QCOMPARE(ini.value(k), before.value(k));

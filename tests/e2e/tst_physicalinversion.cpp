@@ -6,6 +6,7 @@
 #include "WorkstationFixture.h"
 
 #include "Chart.h"
+#include "ChannelMaskStore.h"
 #include "DataModel_Index.h"
 #include "Data_Line.h"
 #include "Data_Point.h"
@@ -30,6 +31,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
+#include <QUndoStack>
+#include <QMessageBox>
 #include <QtCharts/QScatterSeries>
 
 #include <qwt_scale_map.h>
@@ -262,21 +265,35 @@ void TestPhysicalInversion::runSectionCancelAndDrag()
     QtCharts::QScatterSeries *points = pointView->decayPoints();
     const int channel = points->count() / 2;
     const QPointF start = points->at(channel);
-    for (double factor : {1.5, 2.0, 3.0}) {
-        points->replace(channel, QPointF(start.x(), start.y() * factor));
+    // Each step as the chart reports it: the moved points (one undoable
+    // drag), then the end of the move.
+    const auto dragStep = [pointView](int channel, double value, int drag) {
+        QtCharts::QScatterSeries *series = pointView->decayPoints();
+        const QVector<QPointF> before = series->pointsVector();
+        series->replace(channel, QPointF(before.at(channel).x(), value));
+        emit pointView->chart()->editSeriesDragged(before, series->pointsVector(), drag, false);
         emit pointView->chart()->onMouseMoveComplete();
         QCoreApplication::processEvents();
-    }
+    };
+    for (double factor : {1.5, 2.0, 3.0})
+        dragStep(channel, start.y() * factor, 1001);
     QTRY_VERIFY_WITH_TIMEOUT(!controller->isStationRunning(), 30000);
-    const QHash<int, StationModel> afterDrag = storedModels(window, line);
-    for (auto it = afterDrag.cbegin(); it != afterDrag.cend(); ++it) {
-        if (it.key() == pointId)
-            continue;
-        QVERIFY2(sameModel(it.value(), others.value(it.key())),
-                 qPrintable(QStringLiteral("station %1 changed").arg(it.value().stationName)));
-    }
-    const StationModel dragged = afterDrag.value(pointId);
-    QVERIFY(dragged.computedAt > beforeDrag.computedAt);
+    QTRY_VERIFY(pointView->modelOverlay()->model().computedAt > beforeDrag.computedAt);
+    // The model of unsaved values is part of the unsaved edit: the file's
+    // models, the dragged station's included, are as they were.
+    const auto fileUnchanged = [&](const QHash<int, StationModel> &expected) {
+        const QHash<int, StationModel> now = storedModels(window, line);
+        if (now.size() != expected.size())
+            return false;
+        for (auto it = now.cbegin(); it != now.cend(); ++it) {
+            if (!sameModel(it.value(), expected.value(it.key())))
+                return false;
+        }
+        return true;
+    };
+    QVERIFY(fileUnchanged(others));
+    const StationModel dragged = pointView->modelOverlay()->model();
+    QCOMPARE(dragged.pointId, pointId);
     // The latest drag won: the model fitted the value of the last step.
     bool sawLast = false;
     for (int i = 0; i < dragged.timesUs.size(); ++i) {
@@ -284,7 +301,82 @@ void TestPhysicalInversion::runSectionCancelAndDrag()
             sawLast = std::fabs(dragged.observed[i] - 3.0 * start.y()) < 1e-9 * start.y();
     }
     QVERIFY(sawLast);
-    QCOMPARE(pointView->modelOverlay()->model().computedAt, dragged.computedAt);
+
+    // Undo brings back the file's values and their model; redo the drag's
+    // model, both at once, without a new computation.
+    QUndoStack *undo = window->undoStack();
+    undo->undo();
+    QVERIFY(!controller->isStationRunning());
+    QVERIFY(sameModel(pointView->modelOverlay()->model(), beforeDrag));
+    undo->redo();
+    QVERIFY(!controller->isStationRunning());
+    QVERIFY(sameModel(pointView->modelOverlay()->model(), dragged));
+    QVERIFY(fileUnchanged(others));
+
+    // Save writes the channels and their model.
+    fx.action("actionSave")->trigger();
+    QHash<int, StationModel> saved = others;
+    saved.insert(pointId, dragged);
+    QVERIFY(fileUnchanged(saved));
+
+    // Another drag, discarded when another station is opened: the file
+    // keeps the saved model, and the station shows it again.
+    points = pointView->decayPoints();
+    const QPointF again = points->at(channel);
+    dragStep(channel, again.y() * 0.2, 1002);
+    QTRY_VERIFY_WITH_TIMEOUT(!controller->isStationRunning(), 30000);
+    QTRY_VERIFY(pointView->modelOverlay()->model().computedAt > dragged.computedAt);
+    QVERIFY(fileUnchanged(saved));
+    fx.user().questionAnswers.enqueue(QMessageBox::Discard);
+    doubleClickRow(tree, index->index(pointRow + 1, 0, lineIndex));
+    QVERIFY(fx.user().questionAnswers.isEmpty());
+    QVERIFY(fileUnchanged(saved));
+    doubleClickRow(tree, index->index(pointRow, 0, lineIndex));
+    QVERIFY(sameModel(pointView->modelOverlay()->model(), dragged));
+    QVERIFY(!pointView->modelOverlay()->model().stale);
+
+    // --- a masked channel: drawn hollow, left out of the model, undoable, saved ---
+    points = pointView->decayPoints();
+    const int drawn = points->count();
+    const double maskedTime = points->at(channel).x();
+    const auto hasGate = [maskedTime](const StationModel &m) {
+        for (double t : m.timesUs)
+            if (std::fabs(t - maskedTime) < 1e-6 * maskedTime)
+                return true;
+        return false;
+    };
+    QVERIFY(hasGate(dragged));
+    pointView->toggleChannelMask(channel);
+    QCOMPARE(pointView->decayPoints()->count(), drawn);
+    QCOMPARE(pointView->maskedPoints()->count(), 1);
+    QCOMPARE(pointView->maskedPoints()->at(0), points->at(channel));
+    QVERIFY(window->isWindowModified());
+    QTRY_VERIFY_WITH_TIMEOUT(!controller->isStationRunning(), 30000);
+    QTRY_VERIFY(pointView->modelOverlay()->model().computedAt > dragged.computedAt);
+    const StationModel masked = pointView->modelOverlay()->model();
+    QVERIFY(!hasGate(masked));
+    QCOMPARE(masked.timesUs.size(), dragged.timesUs.size() - 1);
+    QVERIFY(fileUnchanged(saved));
+    QVERIFY(ChannelMaskStore(window->session()).load(pointId, int(index->temMode())).isEmpty());
+    undo->undo();
+    QCOMPARE(pointView->maskedPoints()->count(), 0);
+    QVERIFY(sameModel(pointView->modelOverlay()->model(), dragged));
+    undo->redo();
+    QCOMPARE(pointView->maskedPoints()->count(), 1);
+    QVERIFY(sameModel(pointView->modelOverlay()->model(), masked));
+    fx.action("actionSave")->trigger();
+    QVERIFY(!window->isWindowModified());
+    const QVector<double> storedMask = ChannelMaskStore(window->session()).load(pointId, int(index->temMode()));
+    QCOMPARE(storedMask.size(), 1);
+    QCOMPARE(storedMask.first(), maskedTime);
+    saved.insert(pointId, masked);
+    QVERIFY(fileUnchanged(saved));
+    // Shown again from the file: still hollow, and its model is not stale.
+    doubleClickRow(tree, index->index(pointRow + 1, 0, lineIndex));
+    doubleClickRow(tree, index->index(pointRow, 0, lineIndex));
+    QCOMPARE(pointView->maskedPoints()->count(), 1);
+    QVERIFY(sameModel(pointView->modelOverlay()->model(), masked));
+    QVERIFY(!pointView->modelOverlay()->model().stale);
 }
 
 QTEST_MAIN(TestPhysicalInversion)

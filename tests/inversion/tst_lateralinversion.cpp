@@ -280,9 +280,10 @@ void TestLateralInversion::cancelKeepsConsistentState()
     ORV_COMPARE_NEAR(line.chi, std::sqrt(sum / count), 1e-12);
 }
 
-// A station whose forward always throws gets no data fit (chi -1) but a
-// model from its neighbours; the others are inverted as usual. A station
-// whose forward fails only for some models never passes NaN on.
+// A station whose forward always throws is carried through the ties by its
+// neighbours in the solve but comes back failed, without a model or a
+// misfit; the others are inverted as usual. A station whose forward fails
+// only for some models never passes NaN on.
 void TestLateralInversion::failingStationIsCarriedByNeighbours()
 {
     std::vector<SoundingProblem> stations;
@@ -304,18 +305,24 @@ void TestLateralInversion::failingStationIsCarriedByNeighbours()
     settings.lateralWeight = 5;
     const LateralInversion::Result line = LateralInversion(settings).run(stations, spacing);
     QVERIFY(std::isfinite(line.chi));
-    QCOMPARE(line.stations[1].chi, -1.0);
+    // Station 1's own data were never computed: it has no model, a status
+    // that says so and no misfit, while the others have theirs.
+    QCOMPARE(line.stations[1].status, FitStatus::Failed);
+    QVERIFY(!line.stations[1].hasModel());
     QVERIFY(!line.stations[1].converged);
     QVERIFY(line.stations[1].predicted.size() == 0);
+    QVERIFY(line.stations[1].model.size() == 0);
+    QVERIFY(std::isnan(line.stations[1].chi));
+    QVERIFY(!line.stations[1].message.empty());
     for (std::size_t s = 0; s < stations.size(); ++s) {
+        if (s == 1)
+            continue;
         const SoundingFit &fit = line.stations[s];
+        QVERIFY(fit.hasModel());
         QVERIFY(fit.model.allFinite() && fit.predicted.allFinite() && fit.jacobian.allFinite());
         QVERIFY(std::isfinite(fit.chi));
-        if (s != 1)
-            QVERIFY(consistent(stations[s], fit));
+        QVERIFY(consistent(stations[s], fit));
     }
-    // Station 1 follows its neighbours, which saw the same earth.
-    QVERIFY((line.stations[1].model - line.stations[0].model).cwiseAbs().maxCoeff() < 0.3);
 }
 
 void TestLateralInversion::mismatchedInputIsRefused_data()
@@ -340,10 +347,13 @@ void TestLateralInversion::mismatchedInputIsRefused()
     const LateralInversion::Result line = LateralInversion().run(stations, spacing);
     QVERIFY(!line.converged);
     QVERIFY(!line.message.empty());
+    QCOMPARE(line.status, FitStatus::Failed);
+    QVERIFY(std::isnan(line.chi));
     QCOMPARE(line.stations.size(), stations.size());
+    // No station comes back with a model that would pass for a result.
     for (std::size_t s = 0; s < stations.size(); ++s) {
-        QCOMPARE(line.stations[s].model.size(), stations[s].startModel.size());
-        QVERIFY(line.stations[s].model.allFinite());
+        QCOMPARE(line.stations[s].status, FitStatus::Failed);
+        QCOMPARE(line.stations[s].model.size(), 0);
     }
 }
 

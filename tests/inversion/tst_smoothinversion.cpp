@@ -4,6 +4,7 @@
 // equations solved densely here, a nonlinear toy problem with exact data,
 // and unusable input that must never produce NaN.
 #include "CentralLoopResponse.h"
+#include "DataMisfit.h"
 #include "DepthOfInvestigation.h"
 #include "Misfit.h"
 #include "SmoothInversion.h"
@@ -208,6 +209,10 @@ private slots:
     void badInputNeverGivesNaN();
     void cancelKeepsConsistentState();
     void misfitIsRmsOfNormalisedResiduals();
+    void huberMisfit_data();
+    void huberMisfit();
+    void robustFixedLambdaIsHuberMinimum();
+    void robustMisfitKeepsTheModelOfTheOtherData();
 };
 
 void TestSmoothInversion::fixedLambdaMatchesNormalEquations_data()
@@ -423,23 +428,29 @@ void TestSmoothInversion::badInputNeverGivesNaN()
         p.startModel[1] = nan;
     }
     const SoundingFit fit = SmoothInversion().run(p);
-    QVERIFY2(allFinite(fit), qPrintable(fault));
-    QCOMPARE(fit.model.size(), p.startModel.size());
-    for (int j = 0; j < fit.model.size(); ++j)
-        QVERIFY(fit.model[j] >= std::log(0.1) - 1e-12 && fit.model[j] <= std::log(1e5) + 1e-12);
-    QVERIFY(fit.chi >= 0 || fit.chi == -1);
     if (!fit.converged)
         QVERIFY(!fit.message.empty());
-    if (fit.chi >= 0 && fit.model.size() > 0 && p.forward) {
+    if (!fit.hasModel()) {
+        // No model, and no number that could pass for one.
+        QCOMPARE(fit.status, FitStatus::Failed);
+        QCOMPARE(fit.model.size(), 0);
+        QCOMPARE(fit.predicted.size(), 0);
+        QVERIFY(std::isnan(fit.chi));
+    } else {
+        QVERIFY2(allFinite(fit), qPrintable(fault));
+        QCOMPARE(fit.model.size(), p.startModel.size());
+        for (int j = 0; j < fit.model.size(); ++j)
+            QVERIFY(fit.model[j] >= std::log(0.1) - 1e-12 && fit.model[j] <= std::log(1e5) + 1e-12);
         // What comes back is one consistent state: the predicted data are the
         // forward response of the kept model, and chi is their misfit.
         QCOMPARE(fit.predicted.size(), p.observed.size());
         ORV_COMPARE_NEAR(fit.chi, Misfit::chi(p.observed, fit.predicted, p.stdError), 1e-12);
     }
     if (fault == "nan-data" || fault == "bad-errors" || fault == "throws-sometimes")
-        QVERIFY2(fit.converged, fit.message.c_str());
-    if (fault == "throws" || fault == "wrong-size")
-        QCOMPARE(fit.chi, -1.0);
+        QVERIFY2(fit.converged && fit.status == FitStatus::Converged, fit.message.c_str());
+    if (fault == "throws" || fault == "wrong-size" || fault == "no-data" || fault == "no-forward" ||
+        fault == "no-layers")
+        QCOMPARE(fit.status, FitStatus::Failed);
 }
 
 void TestSmoothInversion::cancelKeepsConsistentState()
@@ -485,6 +496,104 @@ void TestSmoothInversion::misfitIsRmsOfNormalisedResiduals()
     ORV_COMPARE_NEAR(Misfit::chi(observed, predicted, sigma), std::sqrt(0.5), 1e-12);
     predicted[0] = std::numeric_limits<double>::quiet_NaN();
     QVERIFY(std::isinf(Misfit::chi(observed, predicted, sigma)));
+}
+
+void TestSmoothInversion::huberMisfit_data()
+{
+    QTest::addColumn<bool>("robust");
+    QTest::addColumn<double>("r");
+    QTest::addColumn<double>("term");
+    QTest::addColumn<double>("weight");
+    // Huber (1964) with c = 2: r^2 inside, 2c|r| - c^2 outside, w = min(1, c/|r|).
+    QTest::newRow("least squares, large") << false << -5.0 << 25.0 << 1.0;
+    QTest::newRow("huber, inside") << true << 1.5 << 2.25 << 1.0;
+    QTest::newRow("huber, at the threshold") << true << -2.0 << 4.0 << 1.0;
+    QTest::newRow("huber, outside") << true << 3.0 << 8.0 << 2.0 / 3.0;
+    QTest::newRow("huber, far outside, negative") << true << -80.0 << 316.0 << 0.025;
+}
+
+void TestSmoothInversion::huberMisfit()
+{
+    QFETCH(bool, robust);
+    QFETCH(double, r);
+    QFETCH(double, term);
+    QFETCH(double, weight);
+    const DataMisfit misfit(robust ? DataMisfit::Kind::Huber : DataMisfit::Kind::LeastSquares, 2.0);
+    ORV_COMPARE_NEAR(misfit.term(r), term, 1e-14);
+    ORV_COMPARE_NEAR(misfit.weight(r), weight, 1e-14);
+    // The reweighted quadratic at r equals rho at r and lies above it
+    // elsewhere: a step that lowers it lowers the misfit.
+    for (double x : {-100.0, -3.0, -0.5, 0.0, 1.0, 2.5, 10.0, 300.0}) {
+        const double majoriser = weight * x * x + (term - weight * r * r);
+        QVERIFY2(majoriser >= misfit.term(x) - 1e-9 * std::max(1.0, std::fabs(majoriser)),
+                 qPrintable(QStringLiteral("r0 %1, r %2").arg(r).arg(x)));
+    }
+}
+
+// A fixed weight and the robust misfit on a linear problem with one wild
+// datum: the model is the minimum of sum rho(r_i) + lambda |R m|^2, checked
+// by that convex function's gradient, written out here from its definition.
+void TestSmoothInversion::robustFixedLambdaIsHuberMinimum()
+{
+    LinearCase c = linearCase(30, 10, 0.05, 3);
+    c.data[12] += 50 * c.sigma[12];
+    const double lambda = 1.0, threshold = 2.0;
+    InversionSettings settings;
+    settings.fixedLambda = lambda;
+    settings.maxIterations = 200;
+    settings.robust = true;
+    settings.robustThreshold = threshold;
+    settings.minResistivityOhmM = 1e-30;
+    settings.maxResistivityOhmM = 1e30;
+    const SoundingFit fit = SmoothInversion(settings).run(linearProblem(c));
+    QVERIFY2(fit.hasModel(), fit.message.c_str());
+    const auto gradient = [&](const Eigen::VectorXd &m) {
+        const Eigen::MatrixXd R = firstDifference(int(m.size()));
+        Eigen::VectorXd g = 2 * lambda * R.transpose() * R * m;
+        for (int i = 0; i < c.data.size(); ++i) {
+            const double r = (c.data[i] - c.G.row(i).dot(m)) / c.sigma[i];
+            const double psi = std::fabs(r) <= threshold ? 2 * r : 2 * threshold * (r > 0 ? 1 : -1);
+            g -= psi / c.sigma[i] * c.G.row(i).transpose();
+        }
+        return g;
+    };
+    const Eigen::VectorXd leastSquares = closedForm(c.G, c.data, c.sigma, lambda);
+    const double scale = gradient(leastSquares).norm();
+    QVERIFY(scale > 1.0); // the wild datum moves the least-squares model away from the minimum
+    QVERIFY2(gradient(fit.model).norm() < 1e-4 * scale,
+             qPrintable(QStringLiteral("%1 of %2").arg(gradient(fit.model).norm()).arg(scale)));
+}
+
+// Exact data of a known earth, one datum ten times too large: with the
+// robust misfit the model is close to the one the clean data give, and fits
+// the other data; least squares is pulled away from it.
+void TestSmoothInversion::robustMisfitKeepsTheModelOfTheOtherData()
+{
+    Eigen::VectorXd truth(8);
+    truth << 4.6, 4.6, 4.6, 2.3, 2.3, 2.3, 5.7, 5.7;
+    const SoundingProblem clean = toyProblem(truth, 24, 0.03);
+    SoundingProblem p = clean;
+    p.observed[11] += std::log(10.0);
+    InversionSettings settings;
+    const SoundingFit reference = SmoothInversion(settings).run(clean);
+    settings.robust = true;
+    const SoundingFit robust = SmoothInversion(settings).run(p);
+    settings.robust = false;
+    const SoundingFit plain = SmoothInversion(settings).run(p);
+    QVERIFY(reference.hasModel() && robust.hasModel() && plain.hasModel());
+    const double robustOff = (robust.model - reference.model).cwiseAbs().maxCoeff();
+    const double plainOff = (plain.model - reference.model).cwiseAbs().maxCoeff();
+    double others = 0;
+    for (int i = 0; i < p.observed.size(); ++i)
+        if (i != 11)
+            others += std::pow((p.observed[i] - robust.predicted[i]) / p.stdError[i], 2);
+    others = std::sqrt(others / (p.observed.size() - 1));
+    qInfo("largest ln rho difference from the clean data's model: robust %.3f, least squares %.3f; "
+          "chi of the other data %.3f (robust), status %s",
+          robustOff, plainOff, others, fitStatusName(robust.status));
+    QVERIFY(robustOff < 0.3);
+    QVERIFY(plainOff > 2 * robustOff);
+    QVERIFY(others <= 1.0);
 }
 
 QTEST_GUILESS_MAIN(TestSmoothInversion)

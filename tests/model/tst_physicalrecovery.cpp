@@ -10,6 +10,7 @@
 // inversion takes the fall from DATA_SOFF (the default).
 #include "CentralLoopResponse.h"
 #include "PhysicalInversionRunner.h"
+#include "InversionControl.h"
 #include "ProcessedSurvey.h"
 #include "StationModel.h"
 
@@ -124,6 +125,9 @@ private slots:
     void halfSpace();
     void conductiveLayer();
     void bodyUnderLine();
+    void oneBadGate_data();
+    void oneBadGate();
+    void editTiedToNeighbours();
 };
 
 void TestPhysicalRecovery::halfSpace()
@@ -240,6 +244,138 @@ void TestPhysicalRecovery::bodyUnderLine()
         qInfo("station %d (five away): worst layer 10..%.0f m off by %.1f %%", s, to, 100 * deviation);
         QVERIFY(deviation <= 0.15);
     }
+}
+
+namespace {
+
+// Channel values of a station's table 0, the channel nearest timeUs scaled by factor.
+int scaleChannel(Data_Point *point, double timeUs, double factor)
+{
+    QVector<double> values, times, raw;
+    point->GetChannelData(0, values, times, raw, 0.0);
+    int nearest = 0;
+    for (int i = 1; i < times.size(); ++i) {
+        if (std::fabs(std::log(times.at(i) / timeUs)) < std::fabs(std::log(times.at(nearest) / timeUs)))
+            nearest = i;
+    }
+    values[nearest] *= factor;
+    point->SetEditedChannelValues(0, values);
+    point->dataChange(QStringLiteral("DATA_RECV_OV18"));
+    point->commit();
+    return nearest;
+}
+
+// chi over the gates of a model other than the one at timeUs.
+double chiWithout(const StationModel &m, double timeUs)
+{
+    double sum = 0.0;
+    int n = 0;
+    for (int i = 0; i < m.timesUs.size(); ++i) {
+        if (std::fabs(m.timesUs.at(i) - timeUs) < 1e-6 * timeUs)
+            continue;
+        const double r = (m.observed.at(i) - m.predicted.at(i)) / m.stdError.at(i);
+        sum += r * r;
+        ++n;
+    }
+    return n > 0 ? std::sqrt(sum / n) : INFINITY;
+}
+
+} // namespace
+
+// One gate of one station of a layered line ten times too large: the
+// station's model keeps the conductive layer and fits its other gates, on
+// a line run and on a run of the station alone.
+void TestPhysicalRecovery::oneBadGate_data()
+{
+    QTest::addColumn<bool>("lateral");
+    QTest::addColumn<bool>("robust");
+    QTest::newRow("line, robust") << true << true;
+    QTest::newRow("station alone, robust") << false << true;
+    // Least squares cannot fit the other gates beside a wild one; it still
+    // ends at its best compromise, a model with the layer, not its start.
+    QTest::newRow("station alone, least squares") << false << false;
+}
+
+// A station re-inverted alone after an edit of one gate (ten times too
+// large), as the point view does: robust, and tied to its neighbours'
+// models of the line run on the line run's layers.
+void TestPhysicalRecovery::editTiedToNeighbours()
+{
+    SurveyPlan plan = recoveryPlan();
+    plan.stations = 3;
+    plan.earth = SurveyPlan::LayeredEarth;
+    plan.host.resistivities = {100.0, 30.0, 300.0};
+    plan.host.thicknesses = {40.0, 60.0};
+    ProcessedSurvey survey(plan);
+    QVERIFY(survey.isReady());
+    PhysicalInversionSettings settings;
+    settings.layers = 20;
+    const LineInversionResult line = PhysicalInversionRunner(survey.kivo(), settings).invertLine(survey.line(0));
+    QCOMPARE(line.models.size(), 3);
+    Data_Point *bad = survey.point(0, 1);
+    const StationModel own = modelOf(line, bad->name());
+    QVERIFY(own.lateral);
+
+    QVector<double> values, times, raw;
+    bad->GetChannelData(0, values, times, raw, 0.0);
+    const int channel = scaleChannel(bad, 1000.0, 10.0);
+    settings.robust = true;
+    settings.lateral = false;
+    LineInversionJob job = PhysicalInversionRunner(survey.kivo(), settings).prepareStation(bad, 0);
+    QCOMPARE(job.soundings.size(), 1);
+    PhysicalInversionRunner::tieToNeighbours(&job, own, line.models);
+    QVERIFY(job.lateral);
+    QVERIFY(job.referenceWeight > 0.0);
+    QCOMPARE(int(job.referenceLnRho.size()), own.layerCount());
+    const LineInversionResult edited = PhysicalInversionRunner::compute(job, InversionControl());
+    QCOMPARE(edited.models.size(), 1);
+    const StationModel m = edited.models.first();
+    QVERIFY(m.lateral);
+    QCOMPARE(m.topsM, own.topsM);
+    const int k = leastResistiveLayer(m, 250.0);
+    const double chiOthers = chiWithout(m, times.at(channel));
+    qInfo("edited station: least resistive %.1f ohm-m at %.1f m, chi of the other gates %.2f", m.resistivityOhmM.at(k),
+          layerCentre(m, k), chiOthers);
+    QVERIFY(m.resistivityOhmM.at(k) <= 45.0);
+    QVERIFY(layerCentre(m, k) >= 40.0 && layerCentre(m, k) <= 120.0);
+    QVERIFY(chiOthers <= 1.5);
+}
+
+void TestPhysicalRecovery::oneBadGate()
+{
+    QFETCH(bool, lateral);
+    QFETCH(bool, robust);
+    SurveyPlan plan = recoveryPlan();
+    plan.stations = 3;
+    plan.earth = SurveyPlan::LayeredEarth;
+    plan.host.resistivities = {100.0, 30.0, 300.0};
+    plan.host.thicknesses = {40.0, 60.0};
+    ProcessedSurvey survey(plan);
+    QVERIFY(survey.isReady());
+    Data_Point *bad = survey.point(0, 1);
+    QVERIFY(bad);
+    QVector<double> values, times, raw;
+    bad->GetChannelData(0, values, times, raw, 0.0);
+    const int channel = scaleChannel(bad, 1000.0, 10.0);
+    const double badTime = times.at(channel);
+
+    PhysicalInversionSettings settings;
+    settings.lateral = lateral;
+    settings.robust = robust;
+    PhysicalInversionRunner runner(survey.kivo(), settings);
+    const LineInversionResult result = lateral ? runner.invertLine(survey.line(0)) : runner.invertStation(bad, 0);
+    const StationModel m = modelOf(result, bad->name());
+    QVERIFY(m.isValid());
+    const int k = leastResistiveLayer(m, 250.0);
+    const double chiOthers = chiWithout(m, badTime);
+    qInfo("gate %d (%.0f us) x10: least resistive %.1f ohm-m at %.1f m, chi %.2f, chi of the other gates %.2f, "
+          "%d iterations",
+          channel + 1, badTime, m.resistivityOhmM.at(k), layerCentre(m, k), m.misfit, chiOthers, m.iterations);
+    QVERIFY(m.iterations >= 1);
+    QVERIFY(m.resistivityOhmM.at(k) <= 45.0);
+    QVERIFY(layerCentre(m, k) >= 40.0 && layerCentre(m, k) <= 120.0);
+    if (robust)
+        QVERIFY(chiOthers <= 1.5);
 }
 
 QTEST_GUILESS_MAIN(TestPhysicalRecovery)

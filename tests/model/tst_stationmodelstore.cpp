@@ -5,6 +5,7 @@
 // only the survey tables still reads the file, and a model whose channels
 // were edited afterwards is stale.
 #include "ArrayCodec.h"
+#include "ChannelMaskStore.h"
 #include "PhysicalInversionRunner.h"
 #include "ProcessedSurvey.h"
 #include "StationModelStore.h"
@@ -110,6 +111,7 @@ private slots:
     void surveyTablesUntouched();
     void staleAfterAChannelEdit();
     void olderModelTableStillReads();
+    void maskedChannelLeftOut();
 };
 
 void TestStationModelStore::modelsComeBackAfterReopen()
@@ -287,6 +289,47 @@ void TestStationModelStore::olderModelTableStillReads()
     QVERIFY(store.save({b}, nullptr));
     QCOMPARE(store.loadStation(b.pointId, 0).rampUs, 34.0);
     QCOMPARE(int(store.loadStation(a.pointId, 0).turnOffSource), int(TurnOffSource::Unknown));
+}
+
+// A masked channel: kept in a table of its own (the survey tables are not
+// touched), left out of the sounding and of the model, and the model of the
+// masked channels is not stale; without the mask it is.
+void TestStationModelStore::maskedChannelLeftOut()
+{
+    ProcessedSurvey survey(smallPlan());
+    QVERIFY(survey.isReady());
+    const QByteArray rowsBefore = surveyRows(survey.kivo());
+    Data_Point *point = survey.point(0, 1);
+    QVector<double> values, times, raw;
+    point->GetChannelData(0, values, times, raw, 0.0);
+    const double maskedTime = times.at(12);
+    ChannelMaskStore masks(survey.kivo());
+    QVERIFY(masks.load(point->id(), 0).isEmpty());
+    QVERIFY(masks.save(point->id(), 0, {maskedTime}));
+    QVERIFY(survey.reopen());
+    point = survey.point(0, 1);
+    QCOMPARE(ChannelMaskStore(survey.kivo()).load(point->id(), 0), QVector<double>{maskedTime});
+    QVERIFY(ChannelMaskStore(survey.kivo()).load(point->id(), 1).isEmpty());
+    QCOMPARE(surveyRows(survey.kivo()), rowsBefore);
+
+    PhysicalInversionSettings settings;
+    settings.layers = 12;
+    const StationSounding s = StationSoundingBuilder(survey.kivo(), settings).build(point, 0, false);
+    QVERIFY(!ChannelMaskStore::contains(s.timesUs, maskedTime));
+    QCOMPARE(s.gateCount(), times.size() - 1);
+
+    const LineInversionResult result = PhysicalInversionRunner(survey.kivo(), settings).invertStation(point, 0);
+    QCOMPARE(result.models.size(), 1);
+    QVERIFY(!ChannelMaskStore::contains(result.models.first().timesUs, maskedTime));
+    StationModelStore store(survey.kivo());
+    QHash<int, StationModel> models = store.loadLine(survey.line(0)->id(), 0);
+    StationModelStore::markStale(&models, survey.line(0));
+    QVERIFY(!models.value(point->id()).stale);
+    // Unmasked again: the channel is data again, and the model is stale.
+    QVERIFY(ChannelMaskStore(survey.kivo()).save(point->id(), 0, {}));
+    QVERIFY(ChannelMaskStore(survey.kivo()).load(point->id(), 0).isEmpty());
+    StationModelStore::markStale(&models, survey.line(0));
+    QVERIFY(models.value(point->id()).stale);
 }
 
 QTEST_GUILESS_MAIN(TestStationModelStore)

@@ -61,6 +61,7 @@ const char usage[] =
     "Inversion settings (invert):\n"
     "  --mode 0|1|2               time-window table (default: the table the project's lines hold)\n"
     "  --single                   invert each station alone instead of the line together\n"
+    "  --robust                   robust data misfit (Huber): one wild gate does not take the model\n"
     "  --layers N                 layers of the smooth model (default 28)\n"
     "  --max-depth M              depth of the deepest layer boundary in m (default: from the\n"
     "                             diffusion depth of the latest gate)\n"
@@ -152,6 +153,7 @@ void addOptions(QCommandLineParser *parser)
     for (const QString &name : lineOptions() + inversionOptions() + soundingOptions())
         parser->addOption(QCommandLineOption(name, QString(), QStringLiteral("value")));
     parser->addOption(QCommandLineOption(QStringLiteral("single")));
+    parser->addOption(QCommandLineOption(QStringLiteral("robust")));
     parser->addOption(QCommandLineOption(QStringList{QStringLiteral("v"), QStringLiteral("verbose")}));
     parser->addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
 }

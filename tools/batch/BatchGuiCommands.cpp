@@ -195,6 +195,7 @@ int runInvert(const QCommandLineParser &parser, const QString &fileName, BatchIn
     if (settings.loopSideM > 0.0 && !(settings.loopWidthM > 0.0))
         settings.loopWidthM = settings.loopSideM;
     settings.lateral = !parser.isSet(QStringLiteral("single"));
+    settings.robust = parser.isSet(QStringLiteral("robust"));
     const QString invalid = settings.validate();
     if (!invalid.isEmpty())
         return usageError(invalid);
@@ -283,7 +284,7 @@ int orova_batch_gui_main(int argc, char **argv)
     int status = ExitUsage;
     if (command == QLatin1String("export") || command == QLatin1String("render")) {
         QString foreign;
-        for (const QString &name : inversionOptions() + soundingOptions() + QStringList{QStringLiteral("single")}) {
+        for (const QString &name : inversionOptions() + soundingOptions() + QStringList{QStringLiteral("single"), QStringLiteral("robust")}) {
             if (parser.isSet(name) && foreign.isEmpty())
                 foreign = name;
         }
