@@ -179,9 +179,13 @@ void PlotMatrix::updateLayout()
             continue;
         plot->updateLayout();
         plot->replot();
-        const QwtScaleDiv &left = plot->axisScaleDiv(QwtPlot::yLeft);
-        plot->setAxisScale(QwtPlot::yRight, left.lowerBound(), left.upperBound());
-        plot->replot();
+        // A right axis without a colour bar mirrors the left one; a colour
+        // bar has a scale of its own (resistivity, not elevation).
+        if (!plot->axisWidget(QwtPlot::yRight)->isColorBarEnabled()) {
+            const QwtScaleDiv &left = plot->axisScaleDiv(QwtPlot::yLeft);
+            plot->setAxisScale(QwtPlot::yRight, left.lowerBound(), left.upperBound());
+            plot->replot();
+        }
     }
 
     emit onResize();

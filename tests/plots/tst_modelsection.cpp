@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The model section: columns between the stations' midpoints hung from the
 // terrain, the 1-3-10 colour scale, and the colours the plot really draws.
+#include "Form_2DGraph.h"
 #include "ModelSectionData.h"
 #include "ModelSectionGrid.h"
 #include "ModelSectionItem.h"
@@ -13,6 +14,8 @@
 
 #include <qwt_plot_canvas.h>
 #include <qwt_scale_map.h>
+#include <qwt_scale_draw.h>
+#include <qwt_scale_widget.h>
 
 #include <cmath>
 
@@ -54,6 +57,7 @@ private slots:
     void invalidModelsLeftOut();
     void drawnPixelsMatchModels();
     void gridNodesAtTheSpacing();
+    void colorBarFollowsTheModels();
 };
 
 void TestModelSection::colorScaleTicks_data()
@@ -231,6 +235,40 @@ void TestModelSection::gridNodesAtTheSpacing()
     QCOMPARE(lines.first(), QByteArray("x,elevation_m,resistivity_ohm_m"));
     QCOMPARE(lines.size(), nodes.size() + 2); // header, nodes, empty after the last line end
     QVERIFY(ModelSectionGrid::sample(data, 0.0).isEmpty());
+}
+
+// The colour bar reads the models' range whatever the section showed before:
+// an empty line first (the plot on screen), then a line with models.
+void TestModelSection::colorBarFollowsTheModels()
+{
+    Form_2DGraph form;
+    form.resize(900, 700);
+    form.setLineModels({}, {});
+    form.showModelSection(true);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCoreApplication::processEvents();
+    form.setLineModels(threeStations(), {});
+    QCoreApplication::processEvents();
+
+    ModelSectionPlot *plot = form.modelPlot();
+    const ResistivityColorScale &scale = plot->colorScale();
+    const QwtScaleDiv div = plot->axisScaleDiv(QwtPlot::yRight);
+    QCOMPARE(div.lowerBound(), scale.minLog());
+    QCOMPARE(div.upperBound(), scale.maxLog());
+    QStringList labels, expected;
+    for (double tick : div.ticks(QwtScaleDiv::MajorTick))
+        labels << plot->axisScaleDraw(QwtPlot::yRight)->label(tick).text();
+    for (double t : scale.ticks())
+        expected << ResistivityColorScale::label(t);
+    QCOMPARE(labels, expected);
+    const QwtInterval bar = plot->axisWidget(QwtPlot::yRight)->colorBarInterval();
+    QCOMPARE(bar.minValue(), scale.minLog());
+    QCOMPARE(bar.maxValue(), scale.maxLog());
+    // What the widget paints: its scale map spans the same range.
+    const QwtScaleMap map = plot->axisWidget(QwtPlot::yRight)->scaleDraw()->scaleMap();
+    QCOMPARE(map.s1(), scale.minLog());
+    QCOMPARE(map.s2(), scale.maxLog());
 }
 
 QTEST_MAIN(TestModelSection)
