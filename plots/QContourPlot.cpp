@@ -70,6 +70,7 @@ void QContourPlot::setContourData(const QVector<double> *x, const QVector<double
         setAxisScaleDraw(QwtPlot::yRight, new QwtScaleDraw);
         setAxisAutoScale(QwtPlot::yRight, true);
         m_showsModel = false;
+        m_model.reset();
     }
     auto *data = new QSpectrogramData;
     data->setData(x, y, z, param);
@@ -164,6 +165,7 @@ void QContourPlot::setModelSection(const ModelSectionData &section, double cellS
     enableAxis(QwtPlot::yRight, true);
     plotLayout()->setAlignCanvasToScales(true);
     m_showsModel = true;
+    m_model = std::make_unique<ModelSectionData>(section);
     replot();
 }
 
@@ -182,6 +184,14 @@ QString QContourPlot::readoutAt(const QPoint &pos) const
     const double y = invTransform(QwtPlot::yLeft, pos.y());
     if (x < data->xMin() || x > data->xMax() || y < data->yMin() || y > data->yMax())
         return QString();
+    if (m_showsModel && m_model) {
+        // The map draws log10 of the resistivity; the read-out gives ohm-m.
+        const double rho = m_model->resistivityAt(x, y);
+        if (!std::isfinite(rho))
+            return sectionText(x, y, true, resistivity(), rho, ohmMetre());
+        const ModelSectionData::Column &c = m_model->columns().at(m_model->columnAt(x));
+        return modelText(x, y, c.surfaceM - y, rho, m_model->belowDoi(x, y));
+    }
     double value = data->value(x, y);
     // Above the terrain the map is blanked.
     if (!std::isfinite(value) || value <= QSpectrogramData::maskedValue)

@@ -6,6 +6,8 @@
 
 #include <QVector>
 
+#include <memory>
+
 #include <qwt_plot.h>
 
 class ModelSectionData;
@@ -43,4 +45,6 @@ public:
 private:
     QwtPlotSpectrogram *m_spectrogram;
     bool m_showsModel = false;
+    // The models shown (read out in ohm-m, not from the drawn log scale).
+    std::unique_ptr<ModelSectionData> m_model;
 };
