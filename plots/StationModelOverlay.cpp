@@ -137,4 +137,5 @@ void StationModelOverlay::redraw()
     if (m.stale)
         title += tr("（模型已过期）");
     m_invChart->setTitle(title);
+    emit drawn();
 }
