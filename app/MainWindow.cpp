@@ -570,8 +570,9 @@ void MainWindow::on_actionExport_triggered()
     const ResultExporter::Outcome outcome = ResultExporter::write(fileName, data);
     switch (outcome.status) {
     case ResultExporter::Written:
-        UserInteraction::instance()->information(nullptr, QString(), outcome.message);
+        // The success is told when every file is written, the models' too.
         exportLineModels(fileName);
+        UserInteraction::instance()->information(nullptr, QString(), outcome.message);
         break;
     case ResultExporter::CannotOpen:
     case ResultExporter::WriteFailed:

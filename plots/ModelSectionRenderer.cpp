@@ -121,7 +121,24 @@ QVector<double> ModelSectionRenderer::ticks() const
 
 QRectF ModelSectionRenderer::plotArea(const QRectF &target) const
 {
-    return target.adjusted(70, m_title.isEmpty() ? 20 : 40, -120, -50);
+    return target.adjusted(70, m_title.isEmpty() ? 30 : 44, -120, -50);
+}
+
+QString ModelSectionRenderer::colourBarTitle()
+{
+    return tr("电阻率 (Ω·m)");
+}
+
+QRectF ModelSectionRenderer::colourBarTitleRect(const QRectF &target, const QFontMetricsF &metrics) const
+{
+    const QRectF area = plotArea(target);
+    const double width = metrics.horizontalAdvance(colourBarTitle()) + 2.0;
+    const double height = metrics.height();
+    // From the bar's left edge, pulled in where the text would run out of
+    // the picture on the right; above the bar, below the picture's top.
+    const double left = std::max(target.left(), std::min(area.right() + 10.0, target.right() - width - 2.0));
+    const double top = std::max(target.top() + 2.0, area.top() - height - 4.0);
+    return QRectF(left, top, width, height);
 }
 
 double ModelSectionRenderer::xOf(double station, const QRectF &area) const
@@ -228,8 +245,8 @@ void ModelSectionRenderer::render(QPainter *painter, const QRectF &target) const
         painter->drawText(QRectF(bar.right() + 6, y - 8, 60, 16), Qt::AlignLeft | Qt::AlignVCenter,
                           QString::number(t, 'g', 6));
     }
-    painter->drawText(QRectF(bar.left() - 10, bar.top() - 22, 110, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                      tr("电阻率 (Ω·m)"));
+    painter->drawText(colourBarTitleRect(target, QFontMetricsF(painter->font())), Qt::AlignLeft | Qt::AlignVCenter,
+                      colourBarTitle());
     painter->restore();
 }
 

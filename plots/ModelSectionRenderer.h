@@ -4,6 +4,7 @@
 #include "StationModel.h"
 
 #include <QColor>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QRectF>
 #include <QString>
@@ -47,6 +48,11 @@ public:
     QRectF plotArea(const QRectF &target) const;
     double xOf(double station, const QRectF &area) const;
     double yOf(double depthM, const QRectF &area) const;
+
+    // Where the colour bar's title is written in target, for text of those
+    // metrics: above the bar, inside the picture.
+    QRectF colourBarTitleRect(const QRectF &target, const QFontMetricsF &metrics) const;
+    static QString colourBarTitle();
 
     void render(QPainter *painter, const QRectF &target) const;
     QImage image(int width, int height) const;

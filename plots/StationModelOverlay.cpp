@@ -133,9 +133,8 @@ void StationModelOverlay::redraw()
         m_doi->append(m.doiM, hi);
     }
 
-    QString title = tr("层状模型  拟合差 χ = %1  DOI = %2 m").arg(m.misfit, 0, 'f', 2).arg(m.doiM, 0, 'f', 0);
-    if (m.stale)
-        title += tr("（模型已过期）");
-    m_invChart->setTitle(title);
+    // Short, and the stale note first: the chart is narrow and elides the end.
+    const QString fit = tr("χ = %1  DOI %2 m").arg(m.misfit, 0, 'f', 2).arg(m.doiM, 0, 'f', 0);
+    m_invChart->setTitle(m.stale ? tr("模型已过期  %1").arg(fit) : tr("层状模型  %1").arg(fit));
     emit drawn();
 }

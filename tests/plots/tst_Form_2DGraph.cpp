@@ -5,6 +5,7 @@
 #include "PlotMatrix.h"
 
 #include <QGridLayout>
+#include <QToolButton>
 #include <QtTest>
 
 #include <qwt_plot_canvas.h>
@@ -86,6 +87,7 @@ private slots:
     void lineWithoutChannelsStillDrawsTheSection();
     void shortInputListsDrawWhatTheyHold();
     void graphFormOffersAGridLayout();
+    void sectionSwitchShowsItsWholeTexts();
 
 private:
     void send(Line &line, InvParam param = InvParam())
@@ -213,6 +215,25 @@ void tst_Form_2DGraph::shortInputListsDrawWhatTheyHold()
         QGenericArgument("QVector<double>*", &noVector), QGenericArgument("QVector<double>*", &noVector),
         QGenericArgument("QList<DataType_ResultData>&", &none), Q_ARG(QList<double>, QList<double>()),
         Q_ARG(InvParam, InvParam())));
+}
+
+// The switch's buttons are as wide as their texts after every switch, also
+// for texts longer than the Chinese ones it was first laid out for.
+void tst_Form_2DGraph::sectionSwitchShowsItsWholeTexts()
+{
+    m_form->resize(900, 700);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    m_form->transformSectionButton()->setText(QStringLiteral("Transform section"));
+    m_form->modelSectionButton()->setText(QStringLiteral("Model section"));
+    for (bool model : {true, false, true}) {
+        m_form->showModelSection(model);
+        QCoreApplication::processEvents();
+        for (QToolButton *b : {m_form->transformSectionButton(), m_form->modelSectionButton()}) {
+            QVERIFY2(b->width() >= b->sizeHint().width(),
+                     qPrintable(QStringLiteral("%1: %2 px of %3").arg(b->text()).arg(b->width()).arg(b->sizeHint().width())));
+        }
+    }
 }
 
 void tst_Form_2DGraph::graphFormOffersAGridLayout()

@@ -136,6 +136,7 @@ private slots:
     void dragStepsRedrawTheNeighbourhood();
     void dragStepsWithoutCurrentStationKeepTheSection();
     void axisRangesSurviveRedrawing();
+    void staleNoteReadableInTheTitle();
     void decayAxesFitTheData_data();
     void decayAxesFitTheData();
     void axisLabelsReadableAfterHiddenDrawing();
@@ -757,6 +758,34 @@ void tst_Form1DGraph::axisRangesSurviveRedrawing()
     QCOMPARE(m_form->decayAxisX()->max(), 20000.0);
     QCOMPARE(m_form->decayAxisY()->min(), 1e-6);
     QCOMPARE(m_form->decayAxisY()->max(), 0.1);
+}
+
+// The inversion chart is narrow: the note that the model is stale must not
+// be the part its title elides.
+void tst_Form1DGraph::staleNoteReadableInTheTitle()
+{
+    m_form->resize(900, 700);
+    drawPoint(kValues, kTimes, kValues);
+    StationModel m;
+    m.stationName = 110;
+    m.topsM = {0.0, 35.0};
+    m.resistivityOhmM = {110.0, 11.0};
+    m.doiM = 271.0;
+    m.misfit = 27.31;
+    m.stale = true;
+    m_form->modelOverlay()->setModel(m);
+    const auto shownTitle = [this]() {
+        for (const QString &label : shownLabels(m_form->invChartView())) {
+            if (label.contains(QStringLiteral("χ")))
+                return label;
+        }
+        return QString();
+    };
+    QTRY_VERIFY(!shownTitle().isEmpty());
+    const QString title = shownTitle();
+    QVERIFY2(title.contains(QStringLiteral("模型已过期")), qPrintable(title));
+    QVERIFY2(title.contains(QStringLiteral("27.31")), qPrintable(title));
+    QVERIFY2(!title.endsWith(QStringLiteral("...")) && !title.endsWith(QChar(0x2026)), qPrintable(title));
 }
 
 void tst_Form1DGraph::decayAxesFitTheData_data()

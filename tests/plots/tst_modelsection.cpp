@@ -6,10 +6,12 @@
 #include "ModelSectionGrid.h"
 #include "ModelSectionItem.h"
 #include "ModelSectionPlot.h"
+#include "ModelSectionRenderer.h"
 #include "ResistivityColorScale.h"
 
 #include <QBuffer>
 #include <QImage>
+#include <QPainter>
 #include <QtTest/QtTest>
 
 #include <qwt_plot_canvas.h>
@@ -58,6 +60,8 @@ private slots:
     void drawnPixelsMatchModels();
     void gridNodesAtTheSpacing();
     void colorBarFollowsTheModels();
+    void pictureColourBarTitleInside_data();
+    void pictureColourBarTitleInside();
 };
 
 void TestModelSection::colorScaleTicks_data()
@@ -232,8 +236,22 @@ void TestModelSection::gridNodesAtTheSpacing()
     buffer.open(QIODevice::WriteOnly);
     QVERIFY(ModelSectionGrid::write(&buffer, data, 10.0));
     const QList<QByteArray> lines = buffer.data().split('\n');
-    QCOMPARE(lines.first(), QByteArray("x,elevation_m,resistivity_ohm_m"));
+    QCOMPARE(lines.first(), QByteArray("x,elevation_m,resistivity_ohm_m,below_doi"));
     QCOMPARE(lines.size(), nodes.size() + 2); // header, nodes, empty after the last line end
+    // The last column says whether the node lies below its station's DOI:
+    // station 150 stands at 515 m with its DOI at 120 m, i.e. at 395 m.
+    int above = 0, below = 0;
+    for (int i = 1; i + 1 < lines.size(); ++i) {
+        const QList<QByteArray> f = lines.at(i).split(',');
+        QCOMPARE(f.size(), 4);
+        const double x = f.at(0).toDouble(), z = f.at(1).toDouble();
+        QCOMPARE(f.at(3), QByteArray(data.belowDoi(x, z) ? "1" : "0"));
+        if (x == 150.0) {
+            QCOMPARE(f.at(3), QByteArray(z < 395.0 ? "1" : "0"));
+            (z < 395.0 ? below : above) += 1;
+        }
+    }
+    QVERIFY(above > 0 && below > 0);
     QVERIFY(ModelSectionGrid::sample(data, 0.0).isEmpty());
 }
 
@@ -269,6 +287,33 @@ void TestModelSection::colorBarFollowsTheModels()
     const QwtScaleMap map = plot->axisWidget(QwtPlot::yRight)->scaleDraw()->scaleMap();
     QCOMPARE(map.s1(), scale.minLog());
     QCOMPARE(map.s2(), scale.maxLog());
+}
+
+void TestModelSection::pictureColourBarTitleInside_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("batch picture, titled") << QSize(1200, 600) << QStringLiteral("测线 1");
+    QTest::newRow("batch picture, untitled") << QSize(1200, 600) << QString();
+    QTest::newRow("small, untitled") << QSize(420, 260) << QString();
+}
+
+// The colour bar's title of the model picture lies wholly inside it.
+void TestModelSection::pictureColourBarTitleInside()
+{
+    QFETCH(QSize, size);
+    QFETCH(QString, title);
+    ModelSectionRenderer renderer;
+    renderer.setModels(threeStations());
+    renderer.setTitle(title);
+    const QRectF target(QPointF(0, 0), QSizeF(size));
+    QImage image(size, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    const QRectF rect = renderer.colourBarTitleRect(target, QFontMetricsF(painter.font()));
+    QVERIFY2(target.contains(rect), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y())
+                                                   .arg(rect.width()).arg(rect.height())));
+    // Above the bar, not over the section.
+    QVERIFY(rect.bottom() <= renderer.plotArea(target).top());
 }
 
 QTEST_MAIN(TestModelSection)

@@ -15,7 +15,10 @@
 #include "ResultExporter.h"
 #include "StationModelTables.h"
 
+#include "AppLanguage.h"
+
 #include <QApplication>
+#include <QSettings>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -249,6 +252,12 @@ int orova_batch_gui_main(int argc, char **argv)
     installMessageFilter();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orova-batch"));
+    {
+        // The pictures and files speak the program's language: the one
+        // chosen in the workstation (history.ini here), else the system's.
+        const QSettings history(QStringLiteral("history.ini"), QSettings::IniFormat);
+        AppLanguage::install(&app, AppLanguage::resolve(AppLanguage::storedChoice(history), QLocale::system()));
+    }
 
     QCommandLineParser parser;
     if (!parse(&parser, QCoreApplication::arguments()))
