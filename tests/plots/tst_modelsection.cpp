@@ -60,6 +60,7 @@ private slots:
     void drawnPixelsMatchModels();
     void gridNodesAtTheSpacing();
     void colorBarFollowsTheModels();
+    void pictureHangsFromTheTerrain();
     void pictureColourBarTitleInside_data();
     void pictureColourBarTitleInside();
 };
@@ -287,6 +288,30 @@ void TestModelSection::colorBarFollowsTheModels()
     const QwtScaleMap map = plot->axisWidget(QwtPlot::yRight)->scaleDraw()->scaleMap();
     QCOMPARE(map.s1(), scale.minLog());
     QCOMPARE(map.s2(), scale.maxLog());
+}
+
+// With a terrain the picture's columns hang from it: a station 50 m higher
+// starts 50 m higher, and the colour drawn there is its top layer's.
+void TestModelSection::pictureHangsFromTheTerrain()
+{
+    ModelSectionRenderer renderer;
+    renderer.setModels(threeStations()); // stations 100, 150, 250
+    const QRectF target(0, 0, 1000, 600);
+    const QRectF area = renderer.plotArea(target);
+    QCOMPARE(renderer.yAt(0, 0.0, area), renderer.yAt(2, 0.0, area));
+    renderer.setTerrain({{0, 500}, {100, 500}, {250, 550}, {400, 550}});
+    QVERIFY(renderer.hasTerrain());
+    const double metre = (renderer.yAt(0, 100.0, area) - renderer.yAt(0, 0.0, area)) / 100.0;
+    QVERIFY(metre > 0.0);
+    QVERIFY(std::abs(renderer.yAt(0, 0.0, area) - renderer.yAt(2, 0.0, area) - 50.0 * metre) < 0.5);
+    // The highest surface is the top of the plot area.
+    QVERIFY(std::abs(renderer.yAt(2, 0.0, area) - area.top()) < 0.5);
+
+    const QImage image = renderer.image(int(target.width()), int(target.height()));
+    const int x = int(std::lround(renderer.xOf(100, area)));
+    // 10 m below station 100's surface: its top layer; 10 m above it: nothing drawn.
+    QCOMPARE(image.pixelColor(x, int(std::lround(renderer.yAt(0, 10.0, area)))).rgb(), renderer.colourFor(50.0).rgb());
+    QCOMPARE(image.pixelColor(x, int(std::lround(renderer.yAt(0, -10.0, area)))).rgb(), QColor(Qt::white).rgb());
 }
 
 void TestModelSection::pictureColourBarTitleInside_data()

@@ -64,6 +64,7 @@ const char usage[] =
     "  --turns N                  transmitter turns (default: the work set's)\n"
     "  --rx-area A                receiver effective area in m^2 (default: the work set's)\n"
     "  --gain G                   receiver gain (default: the work set's)\n"
+    "  --topo FILE                topography: the model picture hangs from the terrain\n"
     "\n"
     "  -v, --verbose              show the workstation's diagnostic lines\n"
     "  -h, --help                 this text\n";

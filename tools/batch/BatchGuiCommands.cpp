@@ -159,7 +159,7 @@ int runInvert(const QCommandLineParser &parser, const QString &fileName, BatchIn
         return usageError(QStringLiteral("invert needs --line NAME"));
     if (!parser.isSet(QStringLiteral("out")) || prefix.isEmpty())
         return usageError(QStringLiteral("invert needs --out PREFIX"));
-    for (const char *other : {"method", "topo", "grid", "constraint", "smooth", "base-res", "target-depth"}) {
+    for (const char *other : {"method", "grid", "constraint", "smooth", "base-res", "target-depth"}) {
         if (parser.isSet(QLatin1String(other)))
             return usageError(QStringLiteral("invert takes no --%1").arg(QLatin1String(other)));
     }
@@ -192,6 +192,11 @@ int runInvert(const QCommandLineParser &parser, const QString &fileName, BatchIn
     const QString invalid = settings.validate();
     if (!invalid.isEmpty())
         return usageError(invalid);
+
+    // Terrain for the model picture, read before anything is written.
+    InvParam terrain;
+    if (parser.isSet(QStringLiteral("topo")) && !loadTopography(parser.value(QStringLiteral("topo")), &terrain, &error))
+        return fileError(parser.value(QStringLiteral("topo")), error);
 
     const QStringList outputs = {prefix + QStringLiteral(".model.csv"), prefix + QStringLiteral(".fit.csv"),
                                  prefix + QStringLiteral(".model.png")};
@@ -234,6 +239,7 @@ int runInvert(const QCommandLineParser &parser, const QString &fileName, BatchIn
         return fileError(fileName, error);
     ModelSectionRenderer renderer;
     renderer.setModels(result.models);
+    renderer.setTerrain(terrain.TopoPoints);
     renderer.setTitle(QStringLiteral("%1 %2").arg(QCoreApplication::translate("orova-batch", "测线"), lineName));
     if (!renderer.save(outputs.at(2), 1400, 700, &error))
         return fileError(fileName, error);
