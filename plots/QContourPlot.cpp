@@ -4,6 +4,7 @@
 #include "LinearColorMapIndexed.h"
 #include "ContourRasterData.h"
 #include "ModelSectionData.h"
+#include "ModelSectionItem.h"
 #include "ResistivityColorScale.h"
 
 #include <qwt_color_map.h>
@@ -40,6 +41,20 @@ private:
     double m_minLog;
 };
 
+// The model's DOI line and the veil below it, over the contour image.
+class DoiOverlay : public QwtPlotItem
+{
+public:
+    DoiOverlay() { setZ(20.0); }
+    std::unique_ptr<ModelSectionData> data;
+    int rtti() const override { return QwtPlotItem::Rtti_PlotUserItem + 14; }
+    void draw(QPainter *painter, const QwtScaleMap &xMap, const QwtScaleMap &yMap, const QRectF &) const override
+    {
+        if (data)
+            ModelSectionItem::drawDoi(painter, *data, xMap, yMap);
+    }
+};
+
 } // namespace
 
 QContourPlot::QContourPlot(QWidget *parent)
@@ -53,6 +68,10 @@ QContourPlot::QContourPlot(QWidget *parent)
 
 QContourPlot::~QContourPlot()
 {
+    if (m_doi) {
+        m_doi->detach();
+        delete m_doi;
+    }
     m_spectrogram->detach();
     delete m_spectrogram;
 }
@@ -71,6 +90,8 @@ void QContourPlot::setContourData(const QVector<double> *x, const QVector<double
         setAxisAutoScale(QwtPlot::yRight, true);
         m_showsModel = false;
         m_model.reset();
+        if (m_doi)
+            m_doi->detach();
     }
     auto *data = new QSpectrogramData;
     data->setData(x, y, z, param);
@@ -166,6 +187,10 @@ void QContourPlot::setModelSection(const ModelSectionData &section, double cellS
     plotLayout()->setAlignCanvasToScales(true);
     m_showsModel = true;
     m_model = std::make_unique<ModelSectionData>(section);
+    if (!m_doi)
+        m_doi = new DoiOverlay;
+    static_cast<DoiOverlay *>(m_doi)->data = std::make_unique<ModelSectionData>(section);
+    m_doi->attach(this);
     replot();
 }
 

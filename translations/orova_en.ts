@@ -790,7 +790,27 @@ Continue?</translation>
     <name>Graph_IsoLine</name>
     <message>
         <source>视电阻率剖面图</source>
-        <translation>Apparent resistivity section</translation>
+        <translation type="vanished">Apparent resistivity section</translation>
+    </message>
+    <message>
+        <source>视电阻率剖面图（变换结果，非反演模型）</source>
+        <translation>Apparent resistivity section (a transform, not a model)</translation>
+    </message>
+    <message>
+        <source>测点 (m)</source>
+        <translation>Station (m)</translation>
+    </message>
+    <message>
+        <source>高程 (m)</source>
+        <translation type="unfinished">Elevation (m)</translation>
+    </message>
+    <message>
+        <source>深度 (m)</source>
+        <translation type="unfinished">Depth (m)</translation>
+    </message>
+    <message>
+        <source>视电阻率 (Ω·m)</source>
+        <translation>Apparent resistivity (Ω·m)</translation>
     </message>
 </context>
 <context>
@@ -1085,6 +1105,10 @@ Save them?</translation>
     <message>
         <source>电阻率 (Ω·m)</source>
         <translation>Resistivity (Ω·m)</translation>
+    </message>
+    <message>
+        <source>高程 (m)</source>
+        <translation type="unfinished">Elevation (m)</translation>
     </message>
 </context>
 <context>

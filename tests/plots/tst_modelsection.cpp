@@ -7,6 +7,7 @@
 #include "ModelSectionItem.h"
 #include "ModelSectionPlot.h"
 #include "ModelSectionRenderer.h"
+#include "QContourPlot.h"
 #include "ResistivityColorScale.h"
 
 #include <QBuffer>
@@ -61,6 +62,7 @@ private slots:
     void gridNodesAtTheSpacing();
     void colorBarFollowsTheModels();
     void pictureHangsFromTheTerrain();
+    void contourMapVeilsBelowTheDoi();
     void pictureColourBarTitleInside_data();
     void pictureColourBarTitleInside();
 };
@@ -312,6 +314,33 @@ void TestModelSection::pictureHangsFromTheTerrain()
     // 10 m below station 100's surface: its top layer; 10 m above it: nothing drawn.
     QCOMPARE(image.pixelColor(x, int(std::lround(renderer.yAt(0, 10.0, area)))).rgb(), renderer.colourFor(50.0).rgb());
     QCOMPARE(image.pixelColor(x, int(std::lround(renderer.yAt(0, -10.0, area)))).rgb(), QColor(Qt::white).rgb());
+}
+
+// The contour map of the models draws the DOI and veils what lies below it,
+// as the model section does.
+void TestModelSection::contourMapVeilsBelowTheDoi()
+{
+    ModelSectionData data;
+    data.setModels(threeStations());
+    QContourPlot plot;
+    plot.resize(800, 500);
+    plot.setModelSection(data, 5.0, InvParam());
+    plot.replot();
+    QVERIFY(plot.doiOverlay() && plot.doiOverlay()->plot() == &plot);
+    const QImage image = plot.canvas()->grab().toImage();
+    const auto minChannel = [&](double x, double elevation) {
+        const QColor c = image.pixelColor(int(std::lround(plot.transform(QwtPlot::xBottom, x))),
+                                          int(std::lround(plot.transform(QwtPlot::yLeft, elevation))));
+        return std::min({c.red(), c.green(), c.blue()});
+    };
+    // Station 250: 3 ohm-m (dark blue) on top, 30 ohm-m from 40 m, DOI at 200 m.
+    QVERIFY(minChannel(270, -20) < 100);
+    QVERIFY(minChannel(270, -100) < 120);
+    QVERIFY(minChannel(270, -250) >= ModelSectionItem::veilAlpha - 2);
+    // Back to a transform grid: no DOI over it.
+    const QVector<double> xs{0, 10}, ys{-10, 0}, zs{1, 2, 3, 4};
+    plot.setContourData(&xs, &ys, &zs, InvParam());
+    QVERIFY(!plot.doiOverlay()->plot());
 }
 
 void TestModelSection::pictureColourBarTitleInside_data()
