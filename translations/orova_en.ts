@@ -802,11 +802,11 @@ Continue?</translation>
     </message>
     <message>
         <source>高程 (m)</source>
-        <translation type="unfinished">Elevation (m)</translation>
+        <translation>Elevation (m)</translation>
     </message>
     <message>
         <source>深度 (m)</source>
-        <translation type="unfinished">Depth (m)</translation>
+        <translation>Depth (m)</translation>
     </message>
     <message>
         <source>视电阻率 (Ω·m)</source>
@@ -1108,7 +1108,7 @@ Save them?</translation>
     </message>
     <message>
         <source>高程 (m)</source>
-        <translation type="unfinished">Elevation (m)</translation>
+        <translation>Elevation (m)</translation>
     </message>
 </context>
 <context>
