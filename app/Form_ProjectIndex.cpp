@@ -77,8 +77,13 @@ void Form_ProjectIndex::on_treeView_clicked(QModelIndex index)
 
 void Form_ProjectIndex::on_treeView_doubleClicked(QModelIndex index)
 {
-    if (m_doubleClickGuard && !m_doubleClickGuard())
+    if (m_doubleClickGuard && !m_doubleClickGuard()) {
+        // Refused (the user kept the shown station): the tree marks it again.
+        if (m_shownIndex.isValid())
+            ui->treeView->setCurrentIndex(m_shownIndex);
         return;
+    }
+    m_shownIndex = index;
     int line, point, sample;
     rowIndexes(index, &line, &point, &sample);
     if (line != m_expandedLine) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QModelIndex>
+#include <QPersistentModelIndex>
 #include <QWidget>
 
 #include <functional>
@@ -51,6 +52,7 @@ private:
     Ui::Form_ProjectIndex *ui;
     DataModel_Index *m_dataModelIndex = nullptr;
     int m_expandedLine = -1;
+    QPersistentModelIndex m_shownIndex; // the row last double-clicked through
     InvParam m_invParam;
     QSettings *m_paramSettings;
     std::function<bool()> m_doubleClickGuard;

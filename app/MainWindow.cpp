@@ -10,6 +10,7 @@
 #include "Data_Point.h"
 #include "Dialog_PhysicalInversion.h"
 #include "DecayChartReadout.h"
+#include "ModelCurveReadout.h"
 #include "Dialog_Contours.h"
 #include "Dialog_GridSetting.h"
 #include "Dialog_InvParameters.h"
@@ -106,6 +107,7 @@ MainWindow::~MainWindow()
     }
     delete ui;
     delete m_decayReadout;
+    delete m_modelCurveReadout;
     delete m_historySettings;
     delete m_paramSettings;
 }
@@ -584,8 +586,9 @@ void MainWindow::on_actionExport_triggered()
     const ResultExporter::Outcome outcome = ResultExporter::write(fileName, data);
     switch (outcome.status) {
     case ResultExporter::Written:
-        UserInteraction::instance()->information(nullptr, QString(), outcome.message);
+        // The success is told when every file is written, the models' too.
         exportLineModels(fileName);
+        UserInteraction::instance()->information(nullptr, QString(), outcome.message);
         break;
     case ResultExporter::CannotOpen:
     case ResultExporter::WriteFailed:
@@ -1074,8 +1077,10 @@ void MainWindow::createReadouts()
             bar->showMessage(text);
     };
     m_decayReadout = new DecayChartReadout(m_graph1DForm->chartView(), m_graph1DForm->chart());
-    const QList<ValueReadout *> readouts{m_graph1DForm->isoLine(), m_graph2DForm->isoLine(),
-                                         m_contoursDialog->contourPlot(), m_decayReadout};
+    m_modelCurveReadout = new ModelCurveReadout(m_graph1DForm->invChartView(), m_graph1DForm->modelOverlay());
+    const QList<ValueReadout *> readouts{m_graph1DForm->isoLine(),       m_graph2DForm->isoLine(),
+                                         m_graph2DForm->modelPlot(),     m_contoursDialog->contourPlot(),
+                                         m_decayReadout,                 m_modelCurveReadout};
     for (ValueReadout *readout : readouts)
         connect(new ReadoutTracker(readout), &ReadoutTracker::readoutChanged, this, show);
 }

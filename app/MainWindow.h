@@ -25,6 +25,7 @@ class PhysicalInversionController;
 class QAction;
 class Dialog_TimeWindow;
 class DecayChartReadout;
+class ModelCurveReadout;
 class Form_1DGraph;
 class Form_2DGraph;
 class Form_Graph;
@@ -220,4 +221,5 @@ private:
     RecentProjectsMenu *m_recentMenu = nullptr;
     LanguageMenu *m_languageMenu = nullptr;
     DecayChartReadout *m_decayReadout = nullptr;
+    ModelCurveReadout *m_modelCurveReadout = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "StationSoundingBuilder.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QProgressDialog>
 #include <QThread>
 #include <QTimer>
@@ -100,6 +101,12 @@ bool PhysicalInversionController::startJob(const LineInversionJob &job, QString 
     m_progress->setObjectName(QStringLiteral("progressDialog_PhysicalInversion"));
     m_progress->setWindowTitle(tr("物理反演"));
     m_progress->setCancelButtonText(tr("取消"));
+    // Room for the longest progress text (English is longer than Chinese);
+    // a longer one wraps instead of being cut.
+    auto *label = new QLabel(m_progress);
+    label->setWordWrap(true);
+    m_progress->setLabel(label);
+    m_progress->setMinimumWidth(480);
     m_progress->setWindowModality(Qt::WindowModal);
     m_progress->setMinimumDuration(0);
     m_progress->setAutoClose(false);

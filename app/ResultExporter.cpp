@@ -35,7 +35,8 @@ void writeResults(QTextStream &out, const QList<DataType_ResultData> &results, b
 
 void writeRawSection(QTextStream &out, const ResultExporter::ExportData &data)
 {
-    out << QStringLiteral("时间(us)\\点号(m)");
+    // The header speaks the interface's language (as written, Chinese).
+    out << ResultExporter::tr("时间(us)\\点号(m)");
     for (double name : data.pointNameList)
         out << ',' << gNumber(name);
     out << '\n';

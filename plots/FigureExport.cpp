@@ -87,16 +87,21 @@ bool renderChart(QtCharts::QChartView *view, const QString &fileName, const Figu
         return true;
     }
     case FigureExport::Svg: {
+        // A vector picture at the layout's own resolution: the generator
+        // sizes text from its resolution, so drawing the 96-dpi layout into a
+        // canvas of the chosen dpi would enlarge the text a second time. The
+        // size in millimetres is the same either way.
+        const QSize layoutPixels = layoutSize.toSize();
         QSvgGenerator svg;
         svg.setFileName(fileName);
-        svg.setSize(pixels);
-        svg.setViewBox(QRect(QPoint(0, 0), pixels));
-        svg.setResolution(options.dpi);
+        svg.setSize(layoutPixels);
+        svg.setViewBox(QRect(QPoint(0, 0), layoutPixels));
+        svg.setResolution(int(kLayoutDpi));
         svg.setTitle(view->chart()->title());
         QPainter painter;
         if (!painter.begin(&svg))
             return fail(error, tr("无法写入文件：%1").arg(fileName));
-        paintChart(view, &painter, QRectF(QPointF(0, 0), QSizeF(pixels)), layoutSize);
+        paintChart(view, &painter, QRectF(QPointF(0, 0), QSizeF(layoutPixels)), layoutSize);
         painter.end();
         break;
     }

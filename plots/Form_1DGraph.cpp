@@ -93,6 +93,9 @@ Form_1DGraph::Form_1DGraph(QWidget *parent)
     m_decayAxisY->setLabelFormat(QStringLiteral("%.1E"));
     m_chart->addAxis(m_decayAxisX, Qt::AlignBottom);
     m_chart->addAxis(m_decayAxisY, Qt::AlignLeft);
+    // A processed channel value v is the receiver voltage times the gain over 11.
+    m_decayAxisX->setTitleText(tr("时间 (µs)"));
+    m_decayAxisY->setTitleText(tr("通道值 v = G·V/11 (V)"));
 
     m_invChart = new QChart;
     m_invChart->legend()->hide();
@@ -106,6 +109,12 @@ Form_1DGraph::Form_1DGraph(QWidget *parent)
     m_invAxisX->setLabelFormat(QStringLiteral("%.0f"));
     m_invChart->addAxis(m_invAxisX, Qt::AlignBottom);
     m_invChart->addAxis(m_invAxisY, Qt::AlignLeft);
+    for (QAbstractAxis *axis : {static_cast<QAbstractAxis *>(m_decayAxisX), static_cast<QAbstractAxis *>(m_decayAxisY)}) {
+        QFont font = axis->titleFont();
+        font.setPointSizeF(8.0);
+        font.setBold(false);
+        axis->setTitleFont(font);
+    }
 
     m_layout = new QGridLayout(this);
     m_controlForm = new Form_Control(this);
@@ -140,6 +149,12 @@ Form_1DGraph::Form_1DGraph(QWidget *parent)
     m_modelOverlay = new StationModelOverlay(m_chart, m_decayAxisX, m_decayAxisY, m_invChart, m_invAxisX,
                                              m_invAxisY, this);
     m_contourUpdate = new CoutourDataUpdate(this);
+    // The predicted response takes part in the decay axes' fit; during a
+    // drag the axes stay where the hand is.
+    connect(m_modelOverlay, &StationModelOverlay::drawn, this, [this]() {
+        if (!m_chart->isPicking())
+            fitDecayAxes();
+    });
 
     connect(this, SIGNAL(PointUseChanged(bool, double)), m_controlForm, SLOT(onPointUsedChanged(bool, double)));
     connect(m_controlForm, SIGNAL(LineSeriesMoveStatusChanged(bool)), m_chart, SLOT(LineMovedStatusChanged(bool)));
@@ -359,7 +374,8 @@ void Form_1DGraph::onRawDecayDataChanged(QString name, QVector<double> *RecvData
     connect(m_maskedPoints, &QScatterSeries::pressed, m_chart, &Chart::clickPoint);
     drawMaskedChannels();
 
-    onChartAxisScaleChanged(m_axisXMax, m_axisXMin, m_axisYMax, m_axisYMin);
+    m_errorLow = m_errorHigh = 0.0;
+    fitDecayAxes();
 
     QVector<double> resistivities, depths;
     m_calc->invertPoint(values, times, Current, resistivities, depths, param);
@@ -741,12 +757,59 @@ void Form_1DGraph::DisplaySetting(bool allShow)
 
 void Form_1DGraph::onChartAxisScaleChanged(double xmax, double xmin, double ymax, double ymin)
 {
+    m_fitDecayAxes = false;
     m_axisXMax = xmax;
     m_axisXMin = xmin;
     m_axisYMax = ymax;
     m_axisYMin = ymin;
     m_decayAxisX->setRange(xmin, xmax);
     m_decayAxisY->setRange(ymin, ymax);
+}
+
+void Form_1DGraph::fitDecayAxes()
+{
+    if (!m_fitDecayAxes) {
+        m_decayAxisX->setRange(m_axisXMin, m_axisXMax);
+        m_decayAxisY->setRange(m_axisYMin, m_axisYMax);
+        return;
+    }
+    double tMin = HUGE_VAL, tMax = -HUGE_VAL, vMin = HUGE_VAL, vMax = -HUGE_VAL;
+    const auto take = [&](const QVector<QPointF> &points) {
+        for (const QPointF &p : points) {
+            if (!(p.x() > 0.0) || !(p.y() > 0.0) || !std::isfinite(p.x()) || !std::isfinite(p.y()))
+                continue;
+            tMin = std::min(tMin, p.x());
+            tMax = std::max(tMax, p.x());
+            vMin = std::min(vMin, p.y());
+            vMax = std::max(vMax, p.y());
+        }
+    };
+    if (m_decayPoints)
+        take(m_decayPoints->pointsVector());
+    if (m_decayLine)
+        take(m_decayLine->pointsVector());
+    if (QLineSeries *predicted = m_modelOverlay->predictedSeries())
+        take(predicted->pointsVector());
+    if (m_errorLow > 0.0)
+        vMin = std::min(vMin, m_errorLow);
+    if (m_errorHigh > 0.0)
+        vMax = std::max(vMax, m_errorHigh);
+    if (!(tMin <= tMax) || !(vMin <= vMax))
+        return; // nothing to fit: the axes keep their range
+    // A margin of a fifth of a decade in time and a third in value, so that
+    // no point sits on the frame; at least one decade of value.
+    double lo = vMin / std::pow(10.0, 1.0 / 3.0), hi = vMax * std::pow(10.0, 1.0 / 3.0);
+    if (hi / lo < 10.0) {
+        const double centre = std::sqrt(lo * hi);
+        lo = centre / std::sqrt(10.0);
+        hi = centre * std::sqrt(10.0);
+    }
+    m_axisXMin = tMin / std::pow(10.0, 0.2);
+    m_axisXMax = tMax * std::pow(10.0, 0.2);
+    m_axisYMin = lo;
+    m_axisYMax = hi;
+    m_decayAxisX->setRange(m_axisXMin, m_axisXMax);
+    m_decayAxisY->setRange(m_axisYMin, m_axisYMax);
 }
 
 int Form_1DGraph::unsavedChannelEdits() const
@@ -769,14 +832,17 @@ void Form_1DGraph::setChannelErrors(const QVector<double> &timesUs, const QVecto
         delete bar;
     }
     m_errorBars.clear();
+    m_errorLow = m_errorHigh = 0.0;
     if (!m_decayLine)
         return;
 
     // A bar with caps as one polyline: top cap, stem, bottom cap. On the
     // logarithmic axis a lower end at or below zero is drawn to the axis
     // minimum.
-    const double capFactor = 1.04;
-    const QPen pen(QColor(0, 0, 140), 1.0);
+    // Caps a tenth of a decade wide and a heavier stem: at a few per cent a
+    // bar is short on the logarithmic axis and must still be seen.
+    const double capFactor = 1.12;
+    const QPen pen(QColor(0, 0, 140), 1.6);
     const QVector<QPointF> line = m_decayLine->pointsVector();
     for (const QPointF &p : line) {
         const double t = p.x();
@@ -790,7 +856,11 @@ void Form_1DGraph::setChannelErrors(const QVector<double> &timesUs, const QVecto
         if (!(se > 0.0) || !std::isfinite(se) || !(v > 0.0))
             continue;
         const double high = v + se;
-        const double low = v - se > 0.0 ? v - se : std::min(m_axisYMin, v);
+        // A bar reaching zero runs off the bottom of the logarithmic axis.
+        const double low = v - se > 0.0 ? v - se : v * 1e-6;
+        if (v - se > 0.0)
+            m_errorLow = m_errorLow > 0.0 ? std::min(m_errorLow, low) : low;
+        m_errorHigh = std::max(m_errorHigh, high);
         auto *bar = new QLineSeries(m_chart);
         bar->setPen(pen);
         bar->append(t / capFactor, high);
@@ -818,4 +888,6 @@ void Form_1DGraph::setChannelErrors(const QVector<double> &timesUs, const QVecto
             m_maskedPoints->attachAxis(m_decayAxisY);
         }
     }
+    if (!m_chart->isPicking())
+        fitDecayAxes();
 }

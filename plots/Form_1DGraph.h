@@ -129,7 +129,10 @@ public slots:
     // (and emits saveFailed) when the project file refused a write.
     bool saveDataToDB(int iLine, int iPoint, KIVO_Collection<Data_Line> *collection_Data_Line, int TEMMODE);
     void DisplaySetting(bool allShow);
+    // Fixes the decay axes at the given range (the time-window dialog); until
+    // then they fit each station's data.
     void onChartAxisScaleChanged(double xmax, double xmin, double ymax, double ymin);
+    bool decayAxesFitData() const { return m_fitDecayAxes; }
     // Draws each channel's standard error as a bar about its first-extracted
     // value (the stack), matched by channel time; empty arrays remove them.
     void setChannelErrors(const QVector<double> &timesUs, const QVector<double> &errors);
@@ -145,6 +148,10 @@ protected:
 
 private:
     void stackDecayInversionAndControls();
+    // The decay axes around every channel, the first-extracted curve, the
+    // error bars and the predicted response, with a margin (or the fixed
+    // range the user chose).
+    void fitDecayAxes();
     void refreshLabelWidths();
     void fitDepthLabels();
     void drawInversion(const QVector<double> &resistivities, const QVector<double> &depths, bool wholeNumbers);
@@ -206,6 +213,10 @@ private:
     double m_axisXMin = 50;
     double m_axisYMax = 0.01;
     double m_axisYMin = 1e-7;
+    bool m_fitDecayAxes = true;
+    // Extent of the error bars drawn (positive ends only), for the fit.
+    double m_errorLow = 0.0;
+    double m_errorHigh = 0.0;
 
     QUndoStack *m_undoStack = nullptr;
     ChannelMaskEdits *m_mask = nullptr;

@@ -122,6 +122,9 @@ void Form_2DGraph::showModelSection(bool model)
     m_plotMatrix->placePlot(in, 1, 0);
     in->show();
     m_sectionSwitch->setParent(in);
+    // Sized in its new parent, whose font and style may differ (and for the
+    // texts as translated): a size from before clips the longer label.
+    m_sectionSwitch->adjustSize();
     m_sectionSwitch->move(4, 2);
     m_sectionSwitch->show();
     m_sectionSwitch->raise();

@@ -73,7 +73,26 @@ void Graph_IsoLine::drawSection(const QList<DataType_ResultData> &data, InvParam
         }
     }
 
-    setTitle(tr("视电阻率剖面图"));
+    // A closed-form transform of each channel, not a model of the earth:
+    // the title says so, the axes and the colour bar say what they show.
+    setTitle(tr("视电阻率剖面图（变换结果，非反演模型）"));
+    setAxisTitle(QwtPlot::xBottom, tr("测点 (m)"));
+    setAxisTitle(QwtPlot::yLeft, elevationAxis ? tr("高程 (m)") : tr("深度 (m)"));
+    const QwtInterval z = raster->interval(Qt::ZAxis);
+    if (z.isValid() && z.width() > 0.0) {
+        // The map spans the background value (one below the least
+        // resistivity) to the greatest; the bar shows the resistivities.
+        QwtScaleWidget *bar = axisWidget(QwtPlot::yRight);
+        auto *barMap = new QwtLinearColorMap(Qt::white, Qt::magenta, QwtColorMap::RGB);
+        for (int i = 0; i < 7; ++i)
+            barMap->addColorStop(i == 0 ? 1e-18 : positions[i], colors[i]);
+        bar->setColorBarEnabled(true);
+        bar->setColorBarWidth(14);
+        bar->setColorMap(z, barMap);
+        setAxisScale(QwtPlot::yRight, z.minValue() + 1.0, z.maxValue());
+        setAxisTitle(QwtPlot::yRight, tr("视电阻率 (Ω·m)"));
+        enableAxis(QwtPlot::yRight, true);
+    }
     replot();
 }
 

@@ -25,7 +25,7 @@ QVector<ModelSectionGrid::Node> ModelSectionGrid::sample(const ModelSectionData 
             const double x = double(i) * spacingM;
             const double rho = data.resistivityAt(x, z);
             if (std::isfinite(rho))
-                nodes.append({x, z, rho});
+                nodes.append({x, z, rho, data.belowDoi(x, z)});
         }
     }
     return nodes;
@@ -33,10 +33,10 @@ QVector<ModelSectionGrid::Node> ModelSectionGrid::sample(const ModelSectionData 
 
 bool ModelSectionGrid::write(QIODevice *out, const ModelSectionData &data, double spacingM)
 {
-    QByteArray text("x,elevation_m,resistivity_ohm_m\n");
+    QByteArray text("x,elevation_m,resistivity_ohm_m,below_doi\n");
     for (const Node &n : sample(data, spacingM)) {
         text += QByteArray::number(n.x, 'g', 10) + ',' + QByteArray::number(n.elevationM, 'g', 10) + ','
-            + QByteArray::number(n.resistivityOhmM, 'g', 8) + '\n';
+            + QByteArray::number(n.resistivityOhmM, 'g', 8) + ',' + (n.belowDoi ? '1' : '0') + '\n';
     }
     return out->write(text) == text.size();
 }

@@ -19,11 +19,14 @@ public:
         double x;
         double elevationM;
         double resistivityOhmM;
+        bool belowDoi; // below the station's depth of investigation
     };
 
     // Rows ordered by elevation from the top down, then by position.
     static QVector<Node> sample(const ModelSectionData &data, double spacingM);
-    // Writes "x,elevation_m,resistivity_ohm_m" and one line per node (6
-    // significant digits at least). False when the device refused a write.
+    // Writes "x,elevation_m,resistivity_ohm_m,below_doi" and one line per
+    // node (6 significant digits at least; below_doi 1 where the data no
+    // longer constrain the model, else 0). False when the device refused a
+    // write.
     static bool write(QIODevice *out, const ModelSectionData &data, double spacingM);
 };

@@ -59,13 +59,6 @@ void ModelSectionItem::draw(QPainter *painter, const QwtScaleMap &xMap, const Qw
             if (y1 > y0)
                 painter->fillRect(QRect(int(x0), int(y0), int(x1 - x0), int(y1 - y0)), m_scale.color(c.resistivityOhmM[k]));
         }
-        // Below the DOI the data no longer fix the model: a white veil.
-        const double doiElevation = c.surfaceM - c.doiM;
-        if (doiElevation > bottom) {
-            const long y0 = std::min(py(doiElevation), py(bottom));
-            const long y1 = std::max(py(doiElevation), py(bottom));
-            painter->fillRect(QRect(int(x0), int(y0), int(x1 - x0), int(y1 - y0)), QColor(255, 255, 255, veilAlpha));
-        }
         if (c.stale) {
             const long y0 = std::min(py(c.surfaceM), py(bottom));
             const long y1 = std::max(py(c.surfaceM), py(bottom));
@@ -74,16 +67,8 @@ void ModelSectionItem::draw(QPainter *painter, const QwtScaleMap &xMap, const Qw
         }
     }
 
-    // The DOI through the stations, level across the end columns.
-    QPolygonF doi;
+    drawDoi(painter, m_data, xMap, yMap);
     const QVector<ModelSectionData::Column> &columns = m_data.columns();
-    doi << QPointF(xMap.transform(columns.first().left), yMap.transform(columns.first().surfaceM - columns.first().doiM));
-    for (const ModelSectionData::Column &c : columns)
-        doi << QPointF(xMap.transform(c.x), yMap.transform(c.surfaceM - c.doiM));
-    doi << QPointF(xMap.transform(columns.last().right), yMap.transform(columns.last().surfaceM - columns.last().doiM));
-    painter->setRenderHint(QPainter::Antialiasing, true);
-    painter->setPen(QPen(QColor(30, 30, 30), 1.5, Qt::DashLine));
-    painter->drawPolyline(doi);
 
     // Stale models: an orange triangle hanging from the station's surface.
     painter->setPen(QPen(Qt::black, 1.0));
@@ -96,5 +81,39 @@ void ModelSectionItem::draw(QPainter *painter, const QwtScaleMap &xMap, const Qw
         mark << tip + QPointF(0.0, 10.0) << tip + QPointF(-6.0, 0.0) << tip + QPointF(6.0, 0.0);
         painter->drawPolygon(mark);
     }
+    painter->restore();
+}
+
+void ModelSectionItem::drawDoi(QPainter *painter, const ModelSectionData &data, const QwtScaleMap &xMap,
+                               const QwtScaleMap &yMap)
+{
+    if (data.isEmpty())
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    const double bottom = data.bottomM();
+    const auto px = [&xMap](double x) { return std::lround(xMap.transform(x)); };
+    const auto py = [&yMap](double y) { return std::lround(yMap.transform(y)); };
+    // Below the DOI the data no longer fix the model: a white veil.
+    for (const ModelSectionData::Column &c : data.columns()) {
+        const long x0 = std::min(px(c.left), px(c.right));
+        const long x1 = std::max(px(c.left), px(c.right));
+        const double doiElevation = c.surfaceM - c.doiM;
+        if (x1 > x0 && doiElevation > bottom) {
+            const long y0 = std::min(py(doiElevation), py(bottom));
+            const long y1 = std::max(py(doiElevation), py(bottom));
+            painter->fillRect(QRect(int(x0), int(y0), int(x1 - x0), int(y1 - y0)), QColor(255, 255, 255, veilAlpha));
+        }
+    }
+    // The DOI through the stations, level across the end columns.
+    QPolygonF doi;
+    const QVector<ModelSectionData::Column> &columns = data.columns();
+    doi << QPointF(xMap.transform(columns.first().left), yMap.transform(columns.first().surfaceM - columns.first().doiM));
+    for (const ModelSectionData::Column &c : columns)
+        doi << QPointF(xMap.transform(c.x), yMap.transform(c.surfaceM - c.doiM));
+    doi << QPointF(xMap.transform(columns.last().right), yMap.transform(columns.last().surfaceM - columns.last().doiM));
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setPen(QPen(QColor(30, 30, 30), 1.5, Qt::DashLine));
+    painter->drawPolyline(doi);
     painter->restore();
 }

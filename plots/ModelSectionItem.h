@@ -27,6 +27,12 @@ public:
     // Opacity of the veil below the DOI.
     static constexpr int veilAlpha = 153; // 60 % of 255
 
+    // The veil below each column's DOI and the dashed DOI line through the
+    // stations, over whatever is drawn beneath (the contour map of a model
+    // uses it too).
+    static void drawDoi(QPainter *painter, const ModelSectionData &data, const QwtScaleMap &xMap,
+                        const QwtScaleMap &yMap);
+
 private:
     ModelSectionData m_data;
     ResistivityColorScale m_scale;

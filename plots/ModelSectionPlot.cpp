@@ -81,3 +81,21 @@ void ModelSectionPlot::setModels(const QVector<StationModel> &models, const QVec
     }
     replot();
 }
+
+QWidget *ModelSectionPlot::readoutWidget() const
+{
+    // The canvas is the plot's own child; reading it out does not change the plot.
+    return const_cast<ModelSectionPlot *>(this)->canvas();
+}
+
+QString ModelSectionPlot::readoutAt(const QPoint &pos) const
+{
+    const ModelSectionData &data = section();
+    const double x = invTransform(QwtPlot::xBottom, pos.x());
+    const double elevation = invTransform(QwtPlot::yLeft, pos.y());
+    const double rho = data.resistivityAt(x, elevation);
+    if (!std::isfinite(rho))
+        return QString();
+    const ModelSectionData::Column &c = data.columns().at(data.columnAt(x));
+    return modelText(x, elevation, c.surfaceM - elevation, rho, data.belowDoi(x, elevation));
+}

@@ -3,6 +3,7 @@
 
 #include "ModelSectionData.h"
 #include "ResistivityColorScale.h"
+#include "ValueReadout.h"
 
 #include <qwt_plot.h>
 
@@ -12,7 +13,8 @@ class ModelSectionItem;
 // elevation upwards, with a logarithmic colour bar in ohm-m at fixed 1-3-10
 // ticks, the DOI as a dashed line with everything below it faded, stale
 // models hatched. Shown by the line view in place of the transform section.
-class ModelSectionPlot : public QwtPlot
+// Reads out station, elevation, depth and resistivity under the mouse.
+class ModelSectionPlot : public QwtPlot, public ValueReadout
 {
     Q_OBJECT
 
@@ -25,6 +27,9 @@ public:
     const ModelSectionData &section() const;
     const ResistivityColorScale &colorScale() const;
     ModelSectionItem *item() const { return m_item; }
+
+    QWidget *readoutWidget() const override;
+    QString readoutAt(const QPoint &pos) const override;
 
 private:
     ModelSectionItem *m_item;

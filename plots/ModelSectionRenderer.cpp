@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ModelSectionRenderer.h"
 
+#include "ElevationProfile.h"
+
 #include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -43,8 +45,28 @@ void ModelSectionRenderer::setModels(const QVector<StationModel> &models)
         if (m.isValid())
             m_models.append(m);
     }
+
     std::stable_sort(m_models.begin(), m_models.end(),
                      [](const StationModel &a, const StationModel &b) { return a.stationName < b.stationName; });
+    setTerrain(m_terrain);
+}
+
+void ModelSectionRenderer::setTerrain(const QVector<QPointF> &terrain)
+{
+    m_terrain = terrain;
+    m_surfaceM.clear();
+    ElevationProfile profile;
+    if (terrain.isEmpty() || !profile.build(terrain))
+        return;
+    for (const StationModel &m : m_models) {
+        const double z = profile.elevation(m.stationName);
+        m_surfaceM.append(std::isfinite(z) ? z : 0.0);
+    }
+}
+
+double ModelSectionRenderer::surfaceOf(int s) const
+{
+    return s >= 0 && s < m_surfaceM.size() ? m_surfaceM.at(s) : 0.0;
 }
 
 void ModelSectionRenderer::setResistivityRange(double minOhmM, double maxOhmM)
@@ -121,7 +143,24 @@ QVector<double> ModelSectionRenderer::ticks() const
 
 QRectF ModelSectionRenderer::plotArea(const QRectF &target) const
 {
-    return target.adjusted(70, m_title.isEmpty() ? 20 : 40, -120, -50);
+    return target.adjusted(70, m_title.isEmpty() ? 30 : 44, -120, -50);
+}
+
+QString ModelSectionRenderer::colourBarTitle()
+{
+    return tr("电阻率 (Ω·m)");
+}
+
+QRectF ModelSectionRenderer::colourBarTitleRect(const QRectF &target, const QFontMetricsF &metrics) const
+{
+    const QRectF area = plotArea(target);
+    const double width = metrics.horizontalAdvance(colourBarTitle()) + 2.0;
+    const double height = metrics.height();
+    // From the bar's left edge, pulled in where the text would run out of
+    // the picture on the right; above the bar, below the picture's top.
+    const double left = std::max(target.left(), std::min(area.right() + 10.0, target.right() - width - 2.0));
+    const double top = std::max(target.top() + 2.0, area.top() - height - 4.0);
+    return QRectF(left, top, width, height);
 }
 
 double ModelSectionRenderer::xOf(double station, const QRectF &area) const
@@ -135,9 +174,25 @@ double ModelSectionRenderer::xOf(double station, const QRectF &area) const
     return area.left() + (station - first) / (last - first) * area.width();
 }
 
+// The vertical extent: from the highest surface down to the maximum depth
+// below the lowest one.
 double ModelSectionRenderer::yOf(double depthM, const QRectF &area) const
 {
-    return area.top() + depthM / maxDepth() * area.height();
+    double top = 0.0, low = 0.0;
+    for (int s = 0; s < m_surfaceM.size(); ++s) {
+        top = s == 0 ? m_surfaceM.at(s) : std::max(top, m_surfaceM.at(s));
+        low = s == 0 ? m_surfaceM.at(s) : std::min(low, m_surfaceM.at(s));
+    }
+    const double span = maxDepth() + (top - low);
+    return area.top() + depthM / span * area.height();
+}
+
+double ModelSectionRenderer::yAt(int station, double depthM, const QRectF &area) const
+{
+    double top = surfaceOf(0);
+    for (double z : m_surfaceM)
+        top = std::max(top, z);
+    return yOf(top - surfaceOf(station) + depthM, area);
 }
 
 void ModelSectionRenderer::render(QPainter *painter, const QRectF &target) const
@@ -160,19 +215,19 @@ void ModelSectionRenderer::render(QPainter *painter, const QRectF &target) const
             if (top >= depth)
                 break;
             const double bottom = k + 1 < m.layerCount() ? std::min(m.bottomM(k), depth) : depth;
-            const QRectF cell(QPointF(left, yOf(top, area)), QPointF(right, yOf(bottom, area)));
+            const QRectF cell(QPointF(left, yAt(s, top, area)), QPointF(right, yAt(s, bottom, area)));
             painter->fillRect(cell, colourFor(m.resistivityOhmM.at(k)));
         }
         if (m.doiM > 0.0 && m.doiM < depth) {
             QColor veil(Qt::white);
             veil.setAlphaF(std::clamp(m_veil, 0.0, 1.0));
-            painter->fillRect(QRectF(QPointF(left, yOf(m.doiM, area)), QPointF(right, area.bottom())), veil);
+            painter->fillRect(QRectF(QPointF(left, yAt(s, m.doiM, area)), QPointF(right, yAt(s, depth, area))), veil);
         }
-        const double y = yOf(std::min(m.doiM, depth), area);
+        const double y = yAt(s, std::min(m.doiM, depth), area);
         doiLine << QPointF(left, y) << QPointF(right, y);
         if (m.stale) {
             // A model from channels edited since: a hatched column.
-            painter->fillRect(QRectF(QPointF(left, area.top()), QPointF(right, area.bottom())),
+            painter->fillRect(QRectF(QPointF(left, yAt(s, 0.0, area)), QPointF(right, yAt(s, depth, area))),
                               QBrush(QColor(0, 0, 0, 90), Qt::BDiagPattern));
         }
     }
@@ -185,12 +240,22 @@ void ModelSectionRenderer::render(QPainter *painter, const QRectF &target) const
     painter->setPen(QPen(Qt::black, 1));
     painter->setBrush(Qt::NoBrush);
     painter->drawRect(area);
-    const double step = std::pow(10.0, std::floor(std::log10(depth / 4)));
-    const double tickStep = depth / step > 20 ? 5 * step : (depth / step > 8 ? 2 * step : step);
-    for (double d = 0.0; d <= depth + 1e-9; d += tickStep) {
+    // Depth below the surface, or with terrain the elevation.
+    double highest = surfaceOf(0), lowest = surfaceOf(0);
+    for (double z : m_surfaceM) {
+        highest = std::max(highest, z);
+        lowest = std::min(lowest, z);
+    }
+    const double span = depth + (highest - lowest);
+    const double step = std::pow(10.0, std::floor(std::log10(span / 4)));
+    const double tickStep = span / step > 20 ? 5 * step : (span / step > 8 ? 2 * step : step);
+    const double first = hasTerrain() ? std::floor(highest / tickStep) * tickStep : 0.0;
+    for (double d = hasTerrain() ? highest - first : 0.0; d <= span + 1e-9; d += tickStep) {
         const double y = yOf(d, area);
+        if (y < area.top() - 0.5)
+            continue;
         painter->drawLine(QPointF(area.left() - 4, y), QPointF(area.left(), y));
-        const QString label = QString::number(d, 'g', 6);
+        const QString label = QString::number(hasTerrain() ? highest - d : d, 'g', 6);
         painter->drawText(QRectF(target.left(), y - 8, area.left() - target.left() - 6, 16),
                           Qt::AlignRight | Qt::AlignVCenter, label);
     }
@@ -205,7 +270,7 @@ void ModelSectionRenderer::render(QPainter *painter, const QRectF &target) const
     painter->save();
     painter->translate(target.left() + 14, area.center().y());
     painter->rotate(-90);
-    painter->drawText(QRectF(-100, -10, 200, 20), Qt::AlignCenter, tr("深度 (m)"));
+    painter->drawText(QRectF(-100, -10, 200, 20), Qt::AlignCenter, hasTerrain() ? tr("高程 (m)") : tr("深度 (m)"));
     painter->restore();
     if (!m_title.isEmpty())
         painter->drawText(QRectF(target.left(), target.top() + 8, target.width(), 24), Qt::AlignCenter, m_title);
@@ -228,8 +293,8 @@ void ModelSectionRenderer::render(QPainter *painter, const QRectF &target) const
         painter->drawText(QRectF(bar.right() + 6, y - 8, 60, 16), Qt::AlignLeft | Qt::AlignVCenter,
                           QString::number(t, 'g', 6));
     }
-    painter->drawText(QRectF(bar.left() - 10, bar.top() - 22, 110, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                      tr("电阻率 (Ω·m)"));
+    painter->drawText(colourBarTitleRect(target, QFontMetricsF(painter->font())), Qt::AlignLeft | Qt::AlignVCenter,
+                      colourBarTitle());
     painter->restore();
 }
 

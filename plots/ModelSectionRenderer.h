@@ -4,7 +4,9 @@
 #include "StationModel.h"
 
 #include <QColor>
+#include <QFontMetricsF>
 #include <QImage>
+#include <QPointF>
 #include <QRectF>
 #include <QString>
 #include <QVector>
@@ -30,6 +32,12 @@ public:
     // Depth shown (m); <= 0 takes 1.3 times the deepest DOI.
     void setMaxDepth(double depthM);
     void setTitle(const QString &title) { m_title = title; }
+    // Terrain (mileage, elevation m): the columns hang from it and the
+    // vertical axis reads elevation; empty or unusable: depth from 0 m.
+    void setTerrain(const QVector<QPointF> &terrain);
+    bool hasTerrain() const { return !m_surfaceM.isEmpty(); }
+    // Surface elevation of model s (0 without terrain).
+    double surfaceOf(int s) const;
     // Opacity of the white veil below the DOI (0..1).
     void setVeilOpacity(double opacity) { m_veil = opacity; }
 
@@ -46,7 +54,13 @@ public:
     // mapping of station number and depth into it.
     QRectF plotArea(const QRectF &target) const;
     double xOf(double station, const QRectF &area) const;
-    double yOf(double depthM, const QRectF &area) const;
+    double yOf(double depthM, const QRectF &area) const; // below the highest surface
+    double yAt(int station, double depthM, const QRectF &area) const;
+
+    // Where the colour bar's title is written in target, for text of those
+    // metrics: above the bar, inside the picture.
+    QRectF colourBarTitleRect(const QRectF &target, const QFontMetricsF &metrics) const;
+    static QString colourBarTitle();
 
     void render(QPainter *painter, const QRectF &target) const;
     QImage image(int width, int height) const;
@@ -57,6 +71,8 @@ private:
     QVector<StationModel> m_models;
     double m_minOhmM = 0.0, m_maxOhmM = 0.0;
     double m_maxDepthM = 0.0;
+    QVector<QPointF> m_terrain;
+    QVector<double> m_surfaceM; // per model, with terrain only
     double m_veil = 0.6;
     QString m_title;
 };

@@ -38,6 +38,9 @@ private slots:
 
 private:
     void connectAxes(QwtPlot *plot);
+    void alignColorBars(int column);
+    // One more alignment from the event loop, however often asked for.
+    void queueLayout();
     void disconnectAxes(QwtPlot *plot);
     void preparePlot(QwtPlot *plot);
     void alignAxes(int column, int axis);

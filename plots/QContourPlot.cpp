@@ -4,6 +4,7 @@
 #include "LinearColorMapIndexed.h"
 #include "ContourRasterData.h"
 #include "ModelSectionData.h"
+#include "ModelSectionItem.h"
 #include "ResistivityColorScale.h"
 
 #include <qwt_color_map.h>
@@ -40,6 +41,20 @@ private:
     double m_minLog;
 };
 
+// The model's DOI line and the veil below it, over the contour image.
+class DoiOverlay : public QwtPlotItem
+{
+public:
+    DoiOverlay() { setZ(20.0); }
+    std::unique_ptr<ModelSectionData> data;
+    int rtti() const override { return QwtPlotItem::Rtti_PlotUserItem + 14; }
+    void draw(QPainter *painter, const QwtScaleMap &xMap, const QwtScaleMap &yMap, const QRectF &) const override
+    {
+        if (data)
+            ModelSectionItem::drawDoi(painter, *data, xMap, yMap);
+    }
+};
+
 } // namespace
 
 QContourPlot::QContourPlot(QWidget *parent)
@@ -53,6 +68,10 @@ QContourPlot::QContourPlot(QWidget *parent)
 
 QContourPlot::~QContourPlot()
 {
+    if (m_doi) {
+        m_doi->detach();
+        delete m_doi;
+    }
     m_spectrogram->detach();
     delete m_spectrogram;
 }
@@ -70,6 +89,9 @@ void QContourPlot::setContourData(const QVector<double> *x, const QVector<double
         setAxisScaleDraw(QwtPlot::yRight, new QwtScaleDraw);
         setAxisAutoScale(QwtPlot::yRight, true);
         m_showsModel = false;
+        m_model.reset();
+        if (m_doi)
+            m_doi->detach();
     }
     auto *data = new QSpectrogramData;
     data->setData(x, y, z, param);
@@ -164,6 +186,11 @@ void QContourPlot::setModelSection(const ModelSectionData &section, double cellS
     enableAxis(QwtPlot::yRight, true);
     plotLayout()->setAlignCanvasToScales(true);
     m_showsModel = true;
+    m_model = std::make_unique<ModelSectionData>(section);
+    if (!m_doi)
+        m_doi = new DoiOverlay;
+    static_cast<DoiOverlay *>(m_doi)->data = std::make_unique<ModelSectionData>(section);
+    m_doi->attach(this);
     replot();
 }
 
@@ -182,6 +209,14 @@ QString QContourPlot::readoutAt(const QPoint &pos) const
     const double y = invTransform(QwtPlot::yLeft, pos.y());
     if (x < data->xMin() || x > data->xMax() || y < data->yMin() || y > data->yMax())
         return QString();
+    if (m_showsModel && m_model) {
+        // The map draws log10 of the resistivity; the read-out gives ohm-m.
+        const double rho = m_model->resistivityAt(x, y);
+        if (!std::isfinite(rho))
+            return sectionText(x, y, true, resistivity(), rho, ohmMetre());
+        const ModelSectionData::Column &c = m_model->columns().at(m_model->columnAt(x));
+        return modelText(x, y, c.surfaceM - y, rho, m_model->belowDoi(x, y));
+    }
     double value = data->value(x, y);
     // Above the terrain the map is blanked.
     if (!std::isfinite(value) || value <= QSpectrogramData::maskedValue)

@@ -6,9 +6,12 @@
 
 #include <QVector>
 
+#include <memory>
+
 #include <qwt_plot.h>
 
 class ModelSectionData;
+class QwtPlotItem;
 class QwtPlotSpectrogram;
 class QSpectrogramData;
 
@@ -34,6 +37,8 @@ public:
     bool showsModel() const { return m_showsModel; }
 
     QwtPlotSpectrogram *spectrogram() const { return m_spectrogram; }
+    // The DOI line and veil over a model (null before the first model).
+    QwtPlotItem *doiOverlay() const { return m_doi; }
     // The data shown, or null before the first setContourData.
     const QSpectrogramData *contourData() const;
 
@@ -43,4 +48,7 @@ public:
 private:
     QwtPlotSpectrogram *m_spectrogram;
     bool m_showsModel = false;
+    // The models shown (read out in ohm-m, not from the drawn log scale).
+    std::unique_ptr<ModelSectionData> m_model;
+    QwtPlotItem *m_doi = nullptr; // the model's DOI and veil
 };

@@ -133,16 +133,16 @@ void StationModelOverlay::redraw()
         m_doi->append(m.doiM, hi);
     }
 
-    QString title = tr("层状模型  拟合差 χ = %1  DOI = %2 m").arg(m.misfit, 0, 'f', 2).arg(m.doiM, 0, 'f', 0);
+    // Short, and the stale note first: the chart is narrow and elides the end.
+    QString fit = tr("χ = %1  DOI %2 m").arg(m.misfit, 0, 'f', 2).arg(m.doiM, 0, 'f', 0);
     // The turn-off the model was computed with: the recorded fall unless
     // marked (unknown for older models).
     if (m.turnOffSource == TurnOffSource::Recording)
-        title += tr("  斜坡 %1 µs").arg(m.rampUs, 0, 'f', 0);
+        fit += tr("  斜坡 %1 µs").arg(m.rampUs, 0, 'f', 0);
     else if (m.turnOffSource == TurnOffSource::Settings && m.rampUs > 0.0)
-        title += tr("  斜坡 %1 µs（设置）").arg(m.rampUs, 0, 'f', 0);
+        fit += tr("  斜坡 %1 µs（设置）").arg(m.rampUs, 0, 'f', 0);
     else if (m.turnOffSource == TurnOffSource::Settings)
-        title += tr("  阶跃关断");
-    if (m.stale)
-        title += tr("（模型已过期）");
-    m_invChart->setTitle(title);
+        fit += tr("  阶跃关断");
+    m_invChart->setTitle(m.stale ? tr("模型已过期  %1").arg(fit) : tr("层状模型  %1").arg(fit));
+    emit drawn();
 }

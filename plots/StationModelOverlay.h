@@ -42,6 +42,10 @@ public:
     QtCharts::QLineSeries *stepSeries() const;
     QtCharts::QLineSeries *doiSeries() const;
 
+signals:
+    // The model was drawn or cleared (the view refits its axes).
+    void drawn();
+
 private:
     void removeSeries();
     QtCharts::QLineSeries *addTo(QtCharts::QChart *chart, QtCharts::QAbstractAxis *x, QtCharts::QAbstractAxis *y);

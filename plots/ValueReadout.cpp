@@ -2,6 +2,7 @@
 #include "ValueReadout.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 
 #include <cmath>
 
@@ -23,6 +24,23 @@ QString ValueReadout::sectionText(double stationM, double verticalM, bool elevat
             text += QLatin1Char(' ') + unit;
     }
     return text;
+}
+
+QString ValueReadout::modelText(double stationM, double elevationM, double depthM, double resistivityOhmM,
+                                bool belowDoi)
+{
+    QStringList parts;
+    if (std::isfinite(stationM))
+        parts << tr("里程 %1 m").arg(stationM, 0, 'f', 1);
+    if (std::isfinite(elevationM))
+        parts << tr("高程 %1 m").arg(elevationM, 0, 'f', 1);
+    parts << tr("深度 %1 m").arg(depthM, 0, 'f', 1);
+    if (std::isfinite(resistivityOhmM))
+        parts << resistivity() + QLatin1Char(' ') + QString::number(resistivityOhmM, 'g', 4) + QLatin1Char(' ')
+                + ohmMetre();
+    if (belowDoi)
+        parts << tr("DOI 以下（数据不再约束模型）");
+    return parts.join(kGap);
 }
 
 QString ValueReadout::decayText(double timeUs, double value)

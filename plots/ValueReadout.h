@@ -32,6 +32,11 @@ public:
     // finite value the value part is left out.
     static QString sectionText(double stationM, double verticalM, bool elevation, const QString &quantity,
                                double value, const QString &unit);
+    // A physical model's cell: "里程 x m    高程 y m    深度 d m    电阻率 v
+    // Ω·m", then a note when the cell lies below the DOI. A non-finite
+    // station or elevation is left out (the point view knows neither).
+    static QString modelText(double stationM, double elevationM, double depthM, double resistivityOhmM,
+                             bool belowDoi);
     // "时间 t µs    值 v" for a channel of a decay curve.
     static QString decayText(double timeUs, double value);
     // Texts of the section quantities, translated.

@@ -23,7 +23,7 @@
     <name>Dialog_Contours</name>
     <message>
         <source>Dialog</source>
-        <translation>Contour map</translation>
+        <translation type="vanished">Contour map</translation>
     </message>
     <message>
         <source>等值线图</source>
@@ -81,7 +81,7 @@
     <name>Dialog_GridSetting</name>
     <message>
         <source>Dialog</source>
-        <translation>Gridding settings</translation>
+        <translation type="vanished">Gridding settings</translation>
     </message>
     <message>
         <source>固定网格</source>
@@ -115,12 +115,16 @@
         <source>%1：“%2”不可用，请输入 %3 到 %4 之间的数值。</source>
         <translation>%1: “%2” cannot be used; enter a number from %3 to %4.</translation>
     </message>
+    <message>
+        <source>网格设置</source>
+        <translation>Gridding settings</translation>
+    </message>
 </context>
 <context>
     <name>Dialog_InvParameters</name>
     <message>
         <source>Dialog</source>
-        <translation>Inversion parameters</translation>
+        <translation type="vanished">Inversion parameters</translation>
     </message>
     <message>
         <source>约束系数</source>
@@ -278,6 +282,18 @@
         <source>反演参数设置</source>
         <translation>Inversion parameters</translation>
     </message>
+    <message>
+        <source>反演参数</source>
+        <translation>Inversion parameters</translation>
+    </message>
+    <message>
+        <source>无法读取高程文件：%1</source>
+        <translation>Cannot read the topography file: %1</translation>
+    </message>
+    <message>
+        <source>高程文件中少于两个高程点：%1</source>
+        <translation>The topography file holds fewer than two points: %1</translation>
+    </message>
 </context>
 <context>
     <name>Dialog_PhysicalInversion</name>
@@ -432,7 +448,7 @@
     <name>Dialog_TimeWindow</name>
     <message>
         <source>Dialog</source>
-        <translation>Time window settings</translation>
+        <translation type="vanished">Time window settings</translation>
     </message>
     <message>
         <source>抽道方法</source>
@@ -509,6 +525,10 @@
     <message>
         <source>Y 最小值必须小于 Y 最大值。</source>
         <translation>Y minimum must be less than Y maximum.</translation>
+    </message>
+    <message>
+        <source>时窗设置</source>
+        <translation>Time window settings</translation>
     </message>
 </context>
 <context>
@@ -603,6 +623,12 @@
     <message>
         <source>恢复通道 %1（%2 µs）</source>
         <translation>Unmask channel %1 (%2 µs)</translation>
+        <source>时间 (µs)</source>
+        <translation>Time (µs)</translation>
+    </message>
+    <message>
+        <source>通道值 v = G·V/11 (V)</source>
+        <translation>Channel value v = G·V/11 (V)</translation>
     </message>
 </context>
 <context>
@@ -832,7 +858,27 @@ Continue?</translation>
     <name>Graph_IsoLine</name>
     <message>
         <source>视电阻率剖面图</source>
-        <translation>Apparent resistivity section</translation>
+        <translation type="vanished">Apparent resistivity section</translation>
+    </message>
+    <message>
+        <source>视电阻率剖面图（变换结果，非反演模型）</source>
+        <translation>Apparent resistivity section (a transform, not a model)</translation>
+    </message>
+    <message>
+        <source>测点 (m)</source>
+        <translation>Station (m)</translation>
+    </message>
+    <message>
+        <source>高程 (m)</source>
+        <translation>Elevation (m)</translation>
+    </message>
+    <message>
+        <source>深度 (m)</source>
+        <translation>Depth (m)</translation>
+    </message>
+    <message>
+        <source>视电阻率 (Ω·m)</source>
+        <translation>Apparent resistivity (Ω·m)</translation>
     </message>
 </context>
 <context>
@@ -1150,6 +1196,10 @@ Save them?</translation>
         <source>电阻率 (Ω·m)</source>
         <translation>Resistivity (Ω·m)</translation>
     </message>
+    <message>
+        <source>高程 (m)</source>
+        <translation>Elevation (m)</translation>
+    </message>
 </context>
 <context>
     <name>NumberField</name>
@@ -1299,16 +1349,32 @@ Save them?</translation>
         <source>导出文件写入失败：%1</source>
         <translation>Writing the export file failed: %1</translation>
     </message>
+    <message>
+        <source>时间(us)\点号(m)</source>
+        <translation>Time(us)\Station(m)</translation>
+    </message>
 </context>
 <context>
     <name>StationModelOverlay</name>
     <message>
         <source>层状模型  拟合差 χ = %1  DOI = %2 m</source>
-        <translation>Layered model  misfit χ = %1  DOI = %2 m</translation>
+        <translation type="vanished">Layered model  misfit χ = %1  DOI = %2 m</translation>
     </message>
     <message>
         <source>（模型已过期）</source>
-        <translation> (model out of date)</translation>
+        <translation type="vanished"> (model out of date)</translation>
+    </message>
+    <message>
+        <source>χ = %1  DOI %2 m</source>
+        <translation>χ = %1  DOI %2 m</translation>
+    </message>
+    <message>
+        <source>模型已过期  %1</source>
+        <translation>Stale model  %1</translation>
+    </message>
+    <message>
+        <source>层状模型  %1</source>
+        <translation>Layered model  %1</translation>
     </message>
     <message>
         <source>  斜坡 %1 µs（设置）</source>
@@ -1377,6 +1443,17 @@ Save them?</translation>
     <message>
         <source>电阻率</source>
         <translation>Resistivity</translation>
+    </message>
+    <message>
+        <source>DOI 以下（数据不再约束模型）</source>
+        <translation>below the DOI (not constrained by the data)</translation>
+    </message>
+</context>
+<context>
+    <name>orova-batch</name>
+    <message>
+        <source>测线</source>
+        <translation>Line</translation>
     </message>
 </context>
 </TS>

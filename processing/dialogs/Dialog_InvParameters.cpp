@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QTextStream>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -68,7 +69,9 @@ void Dialog_InvParameters::onParamSettingChanged(InvParam param)
     ui->baseReslineEdit_7->setText(QString::number(m_param.BaseResistivity, 'g', 6));
     ui->starttimeEdit->setText(QString::number(m_param.startTime, 'g', 6));
     ui->endTimeEdit->setText(QString::number(m_param.endTime, 'g', 6));
-    ui->lineEdit_3->setText(m_param.TopoFile);
+    // The project's last topography file when the record names none.
+    ui->lineEdit_3->setText(m_param.TopoFile.isEmpty() ? m_historySettings->value(topographyKey()).toString()
+                                                       : m_param.TopoFile);
 
     if (m_param.InvMethod >= 0 && m_param.InvMethod <= 2)
         ui->comboBox->setCurrentIndex(m_param.InvMethod);
@@ -145,7 +148,27 @@ void Dialog_InvParameters::on_OKButton_clicked()
         field->selectAll();
         return;
     }
+    // A typed (or remembered) path counts like a browsed one; an empty field
+    // switches the terrain correction off.
+    const QString topoFile = ui->lineEdit_3->text().trimmed();
+    if (topoFile.isEmpty()) {
+        edited.TopoUsed = false;
+        edited.TopoFile.clear();
+        edited.TopoPoints.clear();
+    } else if (topoFile != edited.TopoFile || edited.TopoPoints.size() < 2) {
+        if (!loadTopography(topoFile, edited, &problem)) {
+            UserInteraction::instance()->warning(this, tr("反演参数设置"), problem);
+            ui->lineEdit_3->setFocus();
+            ui->lineEdit_3->selectAll();
+            return;
+        }
+    }
     m_param = edited;
+    if (topoFile.isEmpty())
+        m_historySettings->remove(topographyKey());
+    else
+        m_historySettings->setValue(topographyKey(), topoFile);
+    m_historySettings->sync();
 
     // Levelling only makes sense for very early start times; with the usual
     // 60-100 us it is switched off whatever the check box says.
@@ -213,6 +236,42 @@ void Dialog_InvParameters::on_TopoButton_clicked()
 
     m_param.TopoUsed = true;
     file.close();
+    m_historySettings->setValue(topographyKey(), fileName);
+    m_historySettings->sync();
+}
+
+bool Dialog_InvParameters::loadTopography(const QString &fileName, InvParam &edited, QString *problem) const
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        *problem = tr("无法读取高程文件：%1").arg(fileName);
+        return false;
+    }
+    const QVector<QPointF> points = readTopography(&file);
+    if (points.size() < 2) {
+        *problem = tr("高程文件中少于两个高程点：%1").arg(fileName);
+        return false;
+    }
+    const QVector<double> duplicates = duplicateMileages(points);
+    if (!duplicates.isEmpty()) {
+        QString message = tr("重复高程点的里程：");
+        for (double x : duplicates)
+            message += QString::number(x, 'g', 6) + QLatin1Char(',');
+        UserInteraction::instance()->information(nullptr, QString(), message);
+    }
+    edited.TopoFile = fileName;
+    edited.TopoPoints = points;
+    edited.TopoUsed = true;
+    return true;
+}
+
+// One key per project file; its path is percent-encoded so that its slashes
+// do not make groups.
+QString Dialog_InvParameters::topographyKey() const
+{
+    const QString project = m_historySettings->value(QStringLiteral("historypath")).toString();
+    return QStringLiteral("TopographyFiles/")
+        + QString::fromLatin1(QUrl::toPercentEncoding(project.isEmpty() ? QStringLiteral("-") : project));
 }
 
 QVector<QPointF> Dialog_InvParameters::readTopography(QIODevice *device)

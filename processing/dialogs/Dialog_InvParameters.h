@@ -20,7 +20,9 @@ class Dialog_InvParameters;
 // "parameters.ini" and hands the edited record back through ParametersChanged.
 // The fields take numbers only; OK refuses, with a message naming the field,
 // values that make the inversion meaningless, and the dialog stays open.
-// The browse button loads the topography file of the terrain correction.
+// The browse button or a typed path gives the topography file of the terrain
+// correction (OK loads a typed one and refuses one it cannot read); the path
+// is remembered per project (the last opened one) in "history.ini".
 class Dialog_InvParameters : public QDialog
 {
     Q_OBJECT
@@ -54,6 +56,10 @@ private slots:
 
 private:
     bool readFields(InvParam &edited, QString *problem, QLineEdit **field) const;
+    // Loads the topography file into edited; false with a message when it
+    // cannot be read or holds fewer than two points.
+    bool loadTopography(const QString &fileName, InvParam &edited, QString *problem) const;
+    QString topographyKey() const;
 
     Ui::Dialog_InvParameters *ui;
     InvParam m_param;

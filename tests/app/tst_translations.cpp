@@ -2,8 +2,12 @@
 // The English catalogue: complete for the texts of the program's sources,
 // compiled into the program, and spoken by the main window when installed.
 #include "AppLanguage.h"
+#include "Dialog_Contours.h"
+#include "Dialog_GridSetting.h"
+#include "Dialog_InvParameters.h"
 #include "Dialog_TimeWindow.h"
 #include "MainWindow.h"
+#include "ResultExporter.h"
 
 #include <QAction>
 #include <QDir>
@@ -15,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QXmlStreamReader>
+
+#include <memory>
 #include <QtTest>
 
 #ifndef OROVA_LUPDATE
@@ -48,6 +54,8 @@ private slots:
     void choiceIsRemembered_data();
     void choiceIsRemembered();
     void mainWindowSpeaksEnglish();
+    void rawHeaderInEnglish();
+    void dialogTitlesInEnglish_data();
     void dialogTitlesInEnglish();
 };
 
@@ -69,7 +77,7 @@ void TestTranslations::everyTextHasAnEnglishTranslation()
     QFile::setPermissions(catalogue, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     QStringList arguments{QStringLiteral("-locations"), QStringLiteral("none"), QStringLiteral("-no-obsolete")};
-    for (const char *folder : {"app", "plots", "processing", "model", "orm", "inversion"}) {
+    for (const char *folder : {"app", "plots", "processing", "model", "orm", "inversion", "tools"}) {
         if (source.exists(QLatin1String(folder)))
             arguments << source.filePath(QLatin1String(folder));
     }
@@ -195,15 +203,62 @@ void TestTranslations::mainWindowSpeaksEnglish()
     QDir::setCurrent(previous);
 }
 
+// The raw profile's header speaks the interface's language; in Chinese it is
+// the header as it always was.
+void TestTranslations::rawHeaderInEnglish()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    ResultExporter::ExportData data;
+    data.pointNameList = {100.0, 120.0};
+    data.recvTimeArray = {87.0};
+    data.recvDataMatrix = {{1e-3, 2e-3}};
+    const auto header = [&](const QString &name) {
+        const QString file = dir.filePath(name);
+        if (ResultExporter::write(file, data).status != ResultExporter::Written)
+            return QByteArray();
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readLine().trimmed() : QByteArray();
+    };
+    QVERIFY(AppLanguage::install(QCoreApplication::instance(), QLocale::English));
+    QCOMPARE(header(QStringLiteral("en.raw.dat")), QByteArray("Time(us)\\Station(m),100,120"));
+    AppLanguage::uninstall(QCoreApplication::instance());
+    QCOMPARE(header(QStringLiteral("zh.raw.dat")), QStringLiteral("时间(us)\\点号(m),100,120").toUtf8());
+}
+
+void TestTranslations::dialogTitlesInEnglish_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("chinese");
+    QTest::addColumn<QString>("english");
+    QTest::newRow("time window") << "time window" << "时窗设置" << "Time window settings";
+    QTest::newRow("line parameters") << "line parameters" << "反演参数" << "Inversion parameters";
+    QTest::newRow("contour map") << "contour map" << "等值线图" << "Contour map";
+    QTest::newRow("grid") << "grid" << "网格设置" << "Gridding settings";
+}
+
 void TestTranslations::dialogTitlesInEnglish()
 {
+    QFETCH(QString, dialog);
+    QFETCH(QString, chinese);
+    QFETCH(QString, english);
+    const auto title = [&dialog]() -> QString {
+        std::unique_ptr<QDialog> d;
+        if (dialog == QLatin1String("time window"))
+            d = std::make_unique<Dialog_TimeWindow>();
+        else if (dialog == QLatin1String("line parameters"))
+            d = std::make_unique<Dialog_InvParameters>();
+        else if (dialog == QLatin1String("contour map"))
+            d = std::make_unique<Dialog_Contours>();
+        else
+            d = std::make_unique<Dialog_GridSetting>();
+        return d->windowTitle();
+    };
     QVERIFY(AppLanguage::install(QCoreApplication::instance(), QLocale::English));
-    Dialog_TimeWindow dialog;
-    QCOMPARE(dialog.windowTitle(), QStringLiteral("Time window settings"));
+    QCOMPARE(title(), english);
     AppLanguage::uninstall(QCoreApplication::instance());
     // Chinese is the source: without the catalogue the texts are as written.
-    Dialog_TimeWindow chinese;
-    QCOMPARE(chinese.windowTitle(), QStringLiteral("Dialog"));
+    QCOMPARE(title(), chinese);
 }
 
 QTEST_MAIN(TestTranslations)

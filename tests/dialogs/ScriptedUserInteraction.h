@@ -4,6 +4,8 @@
 #include "UserInteraction.h"
 
 #include <QQueue>
+
+#include <functional>
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +38,8 @@ public:
     QList<Request> openRequests;
     QList<Request> saveRequests;
     QList<Message> messages;
+    // Called with each message as it is shown (the program waits meanwhile).
+    std::function<void(const Message &)> onMessage;
     // Answers to questions, in turn; an empty queue answers Cancel.
     QQueue<QMessageBox::StandardButton> questionAnswers;
 
@@ -54,14 +58,20 @@ public:
     void information(QWidget *parent, const QString &title, const QString &text) override
     {
         messages.append({QStringLiteral("information"), title, text, parent != nullptr});
+        if (onMessage)
+            onMessage(messages.last());
     }
     void warning(QWidget *parent, const QString &title, const QString &text) override
     {
         messages.append({QStringLiteral("warning"), title, text, parent != nullptr});
+        if (onMessage)
+            onMessage(messages.last());
     }
     void critical(QWidget *parent, const QString &title, const QString &text) override
     {
         messages.append({QStringLiteral("critical"), title, text, parent != nullptr});
+        if (onMessage)
+            onMessage(messages.last());
     }
     QMessageBox::StandardButton question(QWidget *parent, const QString &title, const QString &text,
                                          QMessageBox::StandardButtons, QMessageBox::StandardButton) override

@@ -71,6 +71,9 @@ private slots:
     void browseTopographyWithDuplicates();
     void browseTopographyCancelled();
     void browseTopographyUnreadable();
+    void typedTopography_data();
+    void typedTopography();
+    void topographyRememberedPerProject();
 
 private:
     template<typename T> T *child(const char *name) const
@@ -577,6 +580,84 @@ void TestInvParametersDialog::browseTopographyUnreadable()
     QVERIFY(p.TopoPoints.isEmpty());
     QVERIFY(p.TopoUsed); // unchanged from the earlier successful read
     QVERIFY(m_user->messages.isEmpty());
+}
+
+void TestInvParametersDialog::typedTopography_data()
+{
+    QTest::addColumn<QByteArray>("content"); // empty: no file at the typed path
+    QTest::addColumn<bool>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("points");
+
+    QTest::newRow("a readable file") << QByteArray("100,510\n200,530\n300,520\n") << true << true << 3;
+    QTest::newRow("a missing file") << QByteArray() << true << false << 0;
+    QTest::newRow("a file without two points") << QByteArray("100,510\nx\n") << true << false << 0;
+    QTest::newRow("nothing typed") << QByteArray() << false << true << 0;
+}
+
+// A typed path is loaded by OK as a browsed one is; one that cannot be read
+// is refused with a message naming it, and the dialog stays open.
+void TestInvParametersDialog::typedTopography()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, typed);
+    QFETCH(bool, accepted);
+    QFETCH(int, points);
+
+    const QString path = content.isEmpty() ? m_dir->filePath("none.dat") : writeFile("typed.dat", content);
+    m_dialog->onParamSettingChanged(usableParam());
+    child<QLineEdit>("lineEdit_3")->setText(typed ? path : QString());
+    QSignalSpy spy(m_dialog, &Dialog_InvParameters::ParametersChanged);
+    m_dialog->show();
+    QTest::mouseClick(child<QPushButton>("OKButton"), Qt::LeftButton);
+
+    QCOMPARE(spy.count(), accepted ? 1 : 0);
+    QCOMPARE(m_dialog->isVisible(), !accepted);
+    if (!accepted) {
+        QCOMPARE(m_user->messages.size(), 1);
+        QVERIFY(m_user->messages.first().text.contains(path));
+        return;
+    }
+    const InvParam p = spy.at(0).at(0).value<InvParam>();
+    QCOMPARE(p.TopoUsed, points > 0);
+    QCOMPARE(p.TopoPoints.size(), points);
+    QCOMPARE(p.TopoFile, typed ? path : QString());
+}
+
+// The dialog offers the topography file last used with the open project,
+// and only with that project.
+void TestInvParametersDialog::topographyRememberedPerProject()
+{
+    const QString topo = writeFile("line.dat", "100,510\n200,530\n");
+    {
+        QSettings history(m_dir->filePath("history.ini"), QSettings::IniFormat);
+        history.setValue("historypath", m_dir->filePath("a/survey.OROVA"));
+    }
+    m_dialog->onParamSettingChanged(usableParam());
+    QCOMPARE(child<QLineEdit>("lineEdit_3")->text(), QString());
+    child<QLineEdit>("lineEdit_3")->setText(topo);
+    m_dialog->show();
+    QTest::mouseClick(child<QPushButton>("OKButton"), Qt::LeftButton);
+    QVERIFY(!m_dialog->isVisible());
+
+    // A new dialog (the next start) with a record that names no file.
+    delete m_dialog;
+    m_dialog = new Dialog_InvParameters(nullptr);
+    m_dialog->onParamSettingChanged(usableParam());
+    QCOMPARE(child<QLineEdit>("lineEdit_3")->text(), topo);
+    QSignalSpy spy(m_dialog, &Dialog_InvParameters::ParametersChanged);
+    QTest::mouseClick(child<QPushButton>("OKButton"), Qt::LeftButton);
+    QCOMPARE(spy.count(), 1);
+    QVERIFY(spy.at(0).at(0).value<InvParam>().TopoUsed);
+
+    {
+        QSettings history(m_dir->filePath("history.ini"), QSettings::IniFormat);
+        history.setValue("historypath", m_dir->filePath("b/other.OROVA"));
+    }
+    delete m_dialog;
+    m_dialog = new Dialog_InvParameters(nullptr);
+    m_dialog->onParamSettingChanged(usableParam());
+    QCOMPARE(child<QLineEdit>("lineEdit_3")->text(), QString());
 }
 
 QTEST_MAIN(TestInvParametersDialog)

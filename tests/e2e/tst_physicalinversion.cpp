@@ -28,6 +28,7 @@
 #include <QSpinBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QFileInfo>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -155,6 +156,28 @@ void TestPhysicalInversion::runSectionCancelAndDrag()
     QCOMPARE(window->lineModels().size(), stations);
     // After the run the line view shows its models.
     QVERIFY(lineView->isModelSectionShown());
+
+    // --- export: the success is told once every file is written, the models' too ---
+    {
+        const QString base = fx.filePath(QStringLiteral("line1"));
+        QStringList presentAtMessage;
+        fx.user().onMessage = [&](const ScriptedUserInteraction::Message &) {
+            for (const char *ending : {".1d.dat", ".model.csv", ".fit.csv", ".model.xyz"}) {
+                if (QFileInfo::exists(base + QLatin1String(ending)))
+                    presentAtMessage << QLatin1String(ending);
+            }
+        };
+        fx.user().saveAnswers.enqueue(base + QStringLiteral(".1d.dat"));
+        fx.action("actionExport")->trigger();
+        fx.user().onMessage = nullptr;
+        QCOMPARE(fx.user().messages.size(), 1);
+        QCOMPARE(fx.user().messages.first().text, QStringLiteral("保存数据成功"));
+        QCOMPARE(presentAtMessage, (QStringList{".1d.dat", ".model.csv", ".fit.csv", ".model.xyz"}));
+        QFile xyz(base + QStringLiteral(".model.xyz"));
+        QVERIFY(xyz.open(QIODevice::ReadOnly));
+        QCOMPARE(xyz.readLine().trimmed(), QByteArray("x,elevation_m,resistivity_ohm_m,below_doi"));
+        fx.user().messages.clear();
+    }
 
     // --- the switch: the transform section and back to the model section ---
     lineView->transformSectionButton()->click();

@@ -315,6 +315,12 @@ void TestUndo::guardOnDoubleClick()
         QCOMPARE(shownValues(pointView()), dragged);
         QVERIFY(window->isWindowModified());
         QCOMPARE(window->undoStack()->count(), 1);
+        {
+            // The tree marks the station on screen, not the one refused.
+            const QModelIndex current = window->projectIndexForm()->treeView()->currentIndex();
+            QCOMPARE(current.row(), 2);
+            QCOMPARE(current.parent().row(), 0);
+        }
         break;
     }
 }

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -98,6 +99,8 @@ private slots:
     void eachPlotInEachFormat_data();
     void eachPlotInEachFormat();
     void chartKeepsItsSizeOnScreen();
+    void svgTextAsLargeAsInPng_data();
+    void svgTextAsLargeAsInPng();
     void refusesWhatItCannotDraw();
 };
 
@@ -175,6 +178,67 @@ void tst_FigureExport::eachPlotInEachFormat()
         QVERIFY(bytes.trimmed().endsWith("%%EOF"));
         break;
     }
+}
+
+void tst_FigureExport::svgTextAsLargeAsInPng_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("dpi");
+    for (const char *kind : {"qwt plot", "chart"}) {
+        for (int dpi : {96, 300}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2 dpi").arg(kind).arg(dpi))) << kind << dpi;
+        }
+    }
+}
+
+// Qt's own SVG renderer draws the exported SVG as the PNG export draws the
+// figure: the title's ink is as tall in both (it was three times as tall in
+// the SVG, with the labels overlapping).
+void tst_FigureExport::svgTextAsLargeAsInPng()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, dpi);
+    std::unique_ptr<QWidget> plot = kind == QLatin1String("qwt plot") ? makeQwtPlot() : makeChart();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    FigureExport::Options options;
+    options.sizeMm = QSizeF(120.0, 80.0);
+    options.dpi = dpi;
+    options.format = FigureExport::Png;
+    QString error;
+    const QString png = dir.filePath(QStringLiteral("f.png")), svg = dir.filePath(QStringLiteral("f.svg"));
+    QVERIFY2(FigureExport::render(plot.get(), png, options, &error), qPrintable(error));
+    options.format = FigureExport::Svg;
+    QVERIFY2(FigureExport::render(plot.get(), svg, options, &error), qPrintable(error));
+
+    const QImage fromPng(png);
+    QSvgRenderer renderer(svg);
+    QVERIFY(renderer.isValid());
+    QImage fromSvg(fromPng.size(), QImage::Format_ARGB32);
+    fromSvg.fill(Qt::white);
+    {
+        QPainter painter(&fromSvg);
+        renderer.render(&painter);
+    }
+    // The title: the first band of rows with ink from the top, up to the
+    // first blank row after it.
+    const auto titleHeight = [](const QImage &image) {
+        int first = -1;
+        for (int y = 0; y < image.height() / 3; ++y) {
+            bool ink = false;
+            for (int x = image.width() / 4; x < 3 * image.width() / 4 && !ink; ++x)
+                ink = qGray(image.pixel(x, y)) < 128;
+            if (ink && first < 0)
+                first = y;
+            if (!ink && first >= 0)
+                return y - first;
+        }
+        return -1;
+    };
+    const int inPng = titleHeight(fromPng), inSvg = titleHeight(fromSvg);
+    QVERIFY2(inPng > 0 && inSvg > 0, qPrintable(QStringLiteral("%1 / %2").arg(inPng).arg(inSvg)));
+    QVERIFY2(std::abs(inSvg - inPng) <= std::max(2, inPng / 5),
+             qPrintable(QStringLiteral("title %1 px high in the PNG, %2 px in the SVG").arg(inPng).arg(inSvg)));
 }
 
 void tst_FigureExport::chartKeepsItsSizeOnScreen()

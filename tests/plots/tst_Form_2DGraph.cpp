@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Form_2DGraph.h"
 #include "Form_Graph.h"
+#include "ModelSectionPlot.h"
 #include "Graph_IsoLine.h"
 #include "PlotMatrix.h"
 
 #include <QGridLayout>
+#include <QToolButton>
 #include <QtTest>
 
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_curve.h>
 #include <qwt_plot_spectrogram.h>
+#include <qwt_scale_widget.h>
 #include <qwt_scale_div.h>
 #include <qwt_scale_engine.h>
 #include <qwt_symbol.h>
@@ -86,6 +89,8 @@ private slots:
     void lineWithoutChannelsStillDrawsTheSection();
     void shortInputListsDrawWhatTheyHold();
     void graphFormOffersAGridLayout();
+    void sectionSwitchShowsItsWholeTexts();
+    void canvasesAlignedBesideAColourBar();
 
 private:
     void send(Line &line, InvParam param = InvParam())
@@ -213,6 +218,48 @@ void tst_Form_2DGraph::shortInputListsDrawWhatTheyHold()
         QGenericArgument("QVector<double>*", &noVector), QGenericArgument("QVector<double>*", &noVector),
         QGenericArgument("QList<DataType_ResultData>&", &none), Q_ARG(QList<double>, QList<double>()),
         Q_ARG(InvParam, InvParam())));
+}
+
+// The switch's buttons are as wide as their texts after every switch, also
+// for texts longer than the Chinese ones it was first laid out for.
+void tst_Form_2DGraph::sectionSwitchShowsItsWholeTexts()
+{
+    m_form->resize(900, 700);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    m_form->transformSectionButton()->setText(QStringLiteral("Transform section"));
+    m_form->modelSectionButton()->setText(QStringLiteral("Model section"));
+    for (bool model : {true, false, true}) {
+        m_form->showModelSection(model);
+        QCoreApplication::processEvents();
+        for (QToolButton *b : {m_form->transformSectionButton(), m_form->modelSectionButton()}) {
+            QVERIFY2(b->width() >= b->sizeHint().width(),
+                     qPrintable(QStringLiteral("%1: %2 px of %3").arg(b->text()).arg(b->width()).arg(b->sizeHint().width())));
+        }
+    }
+}
+
+// The sections carry a colour bar on the right, the profile none: the
+// canvases still start and end at the same pixels, station for station.
+void tst_Form_2DGraph::canvasesAlignedBesideAColourBar()
+{
+    m_form->resize(900, 700);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    Line line = makeLine(4, 6, 100);
+    send(line);
+    for (bool model : {false, true}) {
+        m_form->showModelSection(model);
+        QCoreApplication::processEvents();
+        QwtPlot *lower = model ? static_cast<QwtPlot *>(m_form->modelPlot()) : m_form->isoLine();
+        QVERIFY(lower->axisWidget(QwtPlot::yRight)->isColorBarEnabled());
+        const QRect top(m_form->profilePlot()->canvas()->mapTo(m_form, QPoint(0, 0)),
+                        m_form->profilePlot()->canvas()->size());
+        const QRect bottom(lower->canvas()->mapTo(m_form, QPoint(0, 0)), lower->canvas()->size());
+        QVERIFY2(std::abs(top.left() - bottom.left()) <= 1 && std::abs(top.right() - bottom.right()) <= 2,
+                 qPrintable(QStringLiteral("profile %1..%2, section %3..%4")
+                                .arg(top.left()).arg(top.right()).arg(bottom.left()).arg(bottom.right())));
+    }
 }
 
 void tst_Form_2DGraph::graphFormOffersAGridLayout()

@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QtTest>
 
+#include <qwt_scale_widget.h>
+
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_spectrogram.h>
 #include <qwt_scale_map.h>
@@ -414,7 +416,13 @@ void tst_Graph_IsoLine::sectionIsDrawnInColour()
     plot.resize(400, 300);
     plot.drawSection(stations, InvParam(), true);
     QVERIFY(plot.spectrogram()->plot() == &plot);
-    QCOMPARE(plot.title().text(), QStringLiteral("视电阻率剖面图"));
+    // A transform, not a model: the title says so; axes and colour bar say what they show.
+    QCOMPARE(plot.title().text(), QStringLiteral("视电阻率剖面图（变换结果，非反演模型）"));
+    QVERIFY(!plot.axisTitle(QwtPlot::xBottom).text().isEmpty());
+    QVERIFY(!plot.axisTitle(QwtPlot::yLeft).text().isEmpty());
+    QVERIFY(plot.axisEnabled(QwtPlot::yRight));
+    QVERIFY(plot.axisWidget(QwtPlot::yRight)->isColorBarEnabled());
+    QVERIFY(plot.axisTitle(QwtPlot::yRight).text().contains(QStringLiteral("Ω·m")));
     QVERIFY2(canvasColours(plot) >= 6, "the section area is blank or nearly so");
 }
 

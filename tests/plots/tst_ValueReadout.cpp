@@ -4,6 +4,10 @@
 #include "Chart.h"
 #include "ChartView.h"
 #include "ContourRasterData.h"
+#include "ModelCurveReadout.h"
+#include "ModelSectionData.h"
+#include "ModelSectionPlot.h"
+#include "StationModelOverlay.h"
 #include "DecayChartReadout.h"
 #include "Graph_IsoLine.h"
 #include "QContourPlot.h"
@@ -11,7 +15,10 @@
 
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
 #include <QtCharts/QLogValueAxis>
+#include <QtCharts/QValueAxis>
 #include <QtCharts/QScatterSeries>
 #include <QtTest>
 
@@ -73,6 +80,8 @@ private slots:
     void contourMap_data();
     void contourMap();
     void decayChart();
+    void models_data();
+    void models();
     void leavingClearsTheReadout();
 };
 
@@ -235,6 +244,92 @@ void tst_ValueReadout::decayChart()
     // Outside the plot area (on the axis labels) nothing is read.
     moveMouse(view.viewport(), QPoint(2, 2));
     QCOMPARE(tracker.lastText(), QString());
+}
+
+void tst_ValueReadout::models_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<double>("depth");
+    QTest::addColumn<QString>("resistivity");
+    QTest::addColumn<bool>("belowDoi");
+
+    for (const QString view : {QStringLiteral("section"), QStringLiteral("contour map"), QStringLiteral("model curve")}) {
+        QTest::newRow(qPrintable(view + QStringLiteral(", conductor"))) << view << 52.0 << "11" << false;
+        QTest::newRow(qPrintable(view + QStringLiteral(", surface layer"))) << view << 12.0 << "110" << false;
+        QTest::newRow(qPrintable(view + QStringLiteral(", below the DOI"))) << view << 170.0 << "300" << true;
+    }
+}
+
+// Every view of a physical model reads the resistivity in ohm-m (not its
+// logarithm, which the contour map draws) and says when the point lies
+// below the DOI.
+void tst_ValueReadout::models()
+{
+    QFETCH(QString, view);
+    QFETCH(double, depth);
+    QFETCH(QString, resistivity);
+    QFETCH(bool, belowDoi);
+
+    StationModel m;
+    m.stationName = 250.0;
+    m.topsM = {0.0, 30.0, 80.0};
+    m.resistivityOhmM = {110.0, 11.0, 300.0};
+    m.doiM = 140.0;
+    StationModel left = m, right = m;
+    left.stationName = 200.0;
+    right.stationName = 300.0;
+    const QVector<StationModel> line{left, m, right};
+
+    QString text;
+    if (view == QLatin1String("model curve")) {
+        QChart *chart = new QChart;
+        QChartView chartView(chart);
+        chartView.resize(600, 400);
+        auto *x = new QValueAxis;
+        auto *y = new QLogValueAxis;
+        chart->addAxis(x, Qt::AlignBottom);
+        chart->addAxis(y, Qt::AlignLeft);
+        x->setRange(0.0, 240.0);
+        y->setRange(1.0, 1000.0);
+        StationModelOverlay overlay(chart, x, y, chart, x, y);
+        overlay.setModel(m);
+        chartView.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chartView));
+        ModelCurveReadout readout(&chartView, &overlay);
+        ReadoutTracker tracker(&readout);
+        const QPointF inChart = chart->mapToPosition(QPointF(depth, 30.0), overlay.stepSeries());
+        moveMouse(chartView.viewport(), chartView.mapFromScene(chart->mapToScene(inChart)));
+        text = tracker.lastText();
+    } else if (view == QLatin1String("section")) {
+        ModelSectionPlot plot;
+        plot.resize(700, 500);
+        plot.setModels(line);
+        plot.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&plot));
+        plot.replot();
+        ReadoutTracker tracker(&plot);
+        moveMouse(plot.canvas(), pixel(plot, 250.0, -depth));
+        text = tracker.lastText();
+    } else {
+        ModelSectionData data;
+        data.setModels(line);
+        QContourPlot plot;
+        plot.resize(700, 500);
+        plot.setModelSection(data, 5.0, InvParam());
+        plot.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&plot));
+        plot.replot();
+        ReadoutTracker tracker(&plot);
+        moveMouse(plot.canvas(), pixel(plot, 250.0, -depth));
+        text = tracker.lastText();
+    }
+    const QString value = ValueReadout::resistivity() + QLatin1Char(' ') + resistivity + QLatin1Char(' ')
+        + ValueReadout::ohmMetre();
+    QVERIFY2(text.contains(value), qPrintable(text));
+    QVERIFY2(!text.contains(ValueReadout::apparentResistivity()), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("里程 250")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("深度 %1").arg(std::round(depth))) || text.contains(QStringLiteral("深度 %1").arg(std::round(depth) - 1)) || text.contains(QStringLiteral("深度 %1").arg(std::round(depth) + 1)), qPrintable(text));
+    QCOMPARE(text.contains(QStringLiteral("DOI")), belowDoi);
 }
 
 void tst_ValueReadout::leavingClearsTheReadout()

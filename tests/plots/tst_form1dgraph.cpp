@@ -9,6 +9,7 @@
 #include "Graph_IsoLineData.h"
 #include "GridPattern.h"
 #include "PlotMatrix.h"
+#include "StationModelOverlay.h"
 #include "TEMSampleMODES.h"
 #include "TestSupport.h"
 
@@ -135,6 +136,9 @@ private slots:
     void dragStepsRedrawTheNeighbourhood();
     void dragStepsWithoutCurrentStationKeepTheSection();
     void axisRangesSurviveRedrawing();
+    void staleNoteReadableInTheTitle();
+    void decayAxesFitTheData_data();
+    void decayAxesFitTheData();
     void axisLabelsReadableAfterHiddenDrawing();
     void depthLabelsReadableAfterDrag();
 
@@ -457,8 +461,8 @@ void tst_Form1DGraph::escapeEndsDragAndResetsZoom()
     QVERIFY(m_form->decayAxisX()->max() < xMax / 1.01);
     QCoreApplication::processEvents();
 
-    // The last channel stays in view after zooming into the centre.
-    const QPoint start = pixelOf(QPointF(kTimes[4], kValues[4]));
+    // The middle channel stays in view after zooming into the centre.
+    const QPoint start = pixelOf(QPointF(kTimes[2], kValues[2]));
     press(start);
     QVERIFY(m_form->chart()->isPicking());
     QSignalSpy done(m_form->chart(), SIGNAL(onMouseMoveComplete()));
@@ -756,6 +760,102 @@ void tst_Form1DGraph::axisRangesSurviveRedrawing()
     QCOMPARE(m_form->decayAxisY()->max(), 0.1);
 }
 
+// The inversion chart is narrow: the note that the model is stale must not
+// be the part its title elides.
+void tst_Form1DGraph::staleNoteReadableInTheTitle()
+{
+    m_form->resize(900, 700);
+    drawPoint(kValues, kTimes, kValues);
+    StationModel m;
+    m.stationName = 110;
+    m.topsM = {0.0, 35.0};
+    m.resistivityOhmM = {110.0, 11.0};
+    m.doiM = 271.0;
+    m.misfit = 27.31;
+    m.stale = true;
+    m_form->modelOverlay()->setModel(m);
+    const auto shownTitle = [this]() {
+        for (const QString &label : shownLabels(m_form->invChartView())) {
+            if (label.contains(QStringLiteral("χ")))
+                return label;
+        }
+        return QString();
+    };
+    QTRY_VERIFY(!shownTitle().isEmpty());
+    const QString title = shownTitle();
+    QVERIFY2(title.contains(QStringLiteral("模型已过期")), qPrintable(title));
+    QVERIFY2(title.contains(QStringLiteral("27.31")), qPrintable(title));
+    QVERIFY2(!title.endsWith(QStringLiteral("...")) && !title.endsWith(QChar(0x2026)), qPrintable(title));
+}
+
+void tst_Form1DGraph::decayAxesFitTheData_data()
+{
+    QTest::addColumn<QVector<double>>("times");
+    QTest::addColumn<QVector<double>>("values");
+    QTest::addColumn<double>("error");     // standard error, a fraction of each value
+    QTest::addColumn<double>("predicted"); // predicted response, a factor on each value
+
+    // A late-time record: the last channels three decades below the old 1e-7 floor.
+    QVector<double> late, lateValues;
+    for (int i = 0; i < 40; ++i) {
+        late.append(87.0 * std::pow(10.0, i * 2.4 / 39.0));
+        lateValues.append(3e-3 * std::pow(late.last() / 87.0, -2.5));
+    }
+    QTest::newRow("late channels below 1e-7") << late << lateValues << 0.03 << 0.0;
+    QTest::newRow("strong early values") << kTimes << QVector<double>{0.5, 0.2, 0.05, 0.01, 0.002} << 0.0 << 0.0;
+    QTest::newRow("error bars and a prediction beyond the values") << kTimes << kValues << 0.6 << 3.0;
+}
+
+// Every channel, error bar and predicted gate lies inside the decay axes,
+// away from the frame; the axes say what they show.
+void tst_Form1DGraph::decayAxesFitTheData()
+{
+    QFETCH(QVector<double>, times);
+    QFETCH(QVector<double>, values);
+    QFETCH(double, error);
+    QFETCH(double, predicted);
+
+    drawPoint(values, times, values);
+    if (error > 0.0) {
+        QVector<double> se;
+        for (double v : values)
+            se.append(error * v);
+        m_form->setChannelErrors(times, se);
+    }
+    double top = 0.0;
+    for (double v : values)
+        top = std::max(top, v * (1.0 + error));
+    if (predicted > 0.0) {
+        StationModel m;
+        m.stationName = 110;
+        m.topsM = {0.0};
+        m.resistivityOhmM = {100.0};
+        m.timesUs = times;
+        m.observed = values;
+        m.stdError = values;
+        for (double v : values)
+            m.predicted.append(predicted * v);
+        m_form->modelOverlay()->setModel(m);
+        top = std::max(top, predicted * values.first());
+    }
+    QCoreApplication::processEvents();
+
+    const QLogValueAxis *x = m_form->decayAxisX();
+    const QLogValueAxis *y = m_form->decayAxisY();
+    QVERIFY(m_form->decayAxesFitData());
+    QCOMPARE(m_form->decayPoints()->count(), values.size());
+    const double lowest = *std::min_element(values.cbegin(), values.cend()) * (1.0 - error);
+    QVERIFY2(y->min() < lowest / 1.2 && y->max() > top * 1.2,
+             qPrintable(QStringLiteral("%1 .. %2 for %3 .. %4").arg(y->min()).arg(y->max()).arg(lowest).arg(top)));
+    QVERIFY(x->min() < times.first() / 1.2 && x->max() > times.last() * 1.2);
+    // Not lost in a wide frame: the data span most of the axes.
+    QVERIFY(std::log10(y->max() / y->min()) < std::log10(top / lowest) + 1.5);
+    for (const QPointF &p : m_form->decayPoints()->pointsVector())
+        QVERIFY(m_form->chart()->plotArea().contains(m_form->chart()->mapToPosition(p, m_form->decayPoints())));
+    QVERIFY(!x->titleText().isEmpty());
+    QVERIFY(y->titleText().contains(QStringLiteral("V")));
+}
+
 // The main window draws the first point while the form is still hidden and
 // shows it afterwards: the labels must then be laid out for their real text.
 void tst_Form1DGraph::axisLabelsReadableAfterHiddenDrawing()
@@ -774,10 +874,11 @@ void tst_Form1DGraph::axisLabelsReadableAfterHiddenDrawing()
     form->show();
     // The chart lays itself out from posted events; a stale layout never
     // shows the full label.
-    QTRY_VERIFY(shownLabels(form->chartView()).contains(QStringLiteral("1.0E-02")));
+    // The axes fit the values (8e-6 to 1e-3) with a margin.
+    QTRY_VERIFY(shownLabels(form->chartView()).contains(QStringLiteral("1.0E-03")));
 
     const QStringList decay = shownLabels(form->chartView());
-    for (const QString &expected : {QStringLiteral("1.0E-07"), QStringLiteral("1.0E-05"), QStringLiteral("1.0E-02")})
+    for (const QString &expected : {QStringLiteral("1.0E-05"), QStringLiteral("1.0E-04"), QStringLiteral("1.0E-03")})
         QVERIFY2(decay.contains(expected), qPrintable(decay.join(QLatin1Char(' '))));
     const QStringList inversion = shownLabels(form->invChartView());
     for (const QString &expected : {QStringLiteral("1.0E+03"), QStringLiteral("120"), QStringLiteral("240")})

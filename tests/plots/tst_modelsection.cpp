@@ -1,18 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The model section: columns between the stations' midpoints hung from the
 // terrain, the 1-3-10 colour scale, and the colours the plot really draws.
+#include "Form_2DGraph.h"
 #include "ModelSectionData.h"
 #include "ModelSectionGrid.h"
 #include "ModelSectionItem.h"
 #include "ModelSectionPlot.h"
+#include "ModelSectionRenderer.h"
+#include "QContourPlot.h"
 #include "ResistivityColorScale.h"
 
 #include <QBuffer>
 #include <QImage>
+#include <QPainter>
 #include <QtTest/QtTest>
 
 #include <qwt_plot_canvas.h>
 #include <qwt_scale_map.h>
+#include <qwt_scale_draw.h>
+#include <qwt_scale_widget.h>
 
 #include <cmath>
 
@@ -54,6 +60,11 @@ private slots:
     void invalidModelsLeftOut();
     void drawnPixelsMatchModels();
     void gridNodesAtTheSpacing();
+    void colorBarFollowsTheModels();
+    void pictureHangsFromTheTerrain();
+    void contourMapVeilsBelowTheDoi();
+    void pictureColourBarTitleInside_data();
+    void pictureColourBarTitleInside();
 };
 
 void TestModelSection::colorScaleTicks_data()
@@ -228,9 +239,135 @@ void TestModelSection::gridNodesAtTheSpacing()
     buffer.open(QIODevice::WriteOnly);
     QVERIFY(ModelSectionGrid::write(&buffer, data, 10.0));
     const QList<QByteArray> lines = buffer.data().split('\n');
-    QCOMPARE(lines.first(), QByteArray("x,elevation_m,resistivity_ohm_m"));
+    QCOMPARE(lines.first(), QByteArray("x,elevation_m,resistivity_ohm_m,below_doi"));
     QCOMPARE(lines.size(), nodes.size() + 2); // header, nodes, empty after the last line end
+    // The last column says whether the node lies below its station's DOI:
+    // station 150 stands at 515 m with its DOI at 120 m, i.e. at 395 m.
+    int above = 0, below = 0;
+    for (int i = 1; i + 1 < lines.size(); ++i) {
+        const QList<QByteArray> f = lines.at(i).split(',');
+        QCOMPARE(f.size(), 4);
+        const double x = f.at(0).toDouble(), z = f.at(1).toDouble();
+        QCOMPARE(f.at(3), QByteArray(data.belowDoi(x, z) ? "1" : "0"));
+        if (x == 150.0) {
+            QCOMPARE(f.at(3), QByteArray(z < 395.0 ? "1" : "0"));
+            (z < 395.0 ? below : above) += 1;
+        }
+    }
+    QVERIFY(above > 0 && below > 0);
     QVERIFY(ModelSectionGrid::sample(data, 0.0).isEmpty());
+}
+
+// The colour bar reads the models' range whatever the section showed before:
+// an empty line first (the plot on screen), then a line with models.
+void TestModelSection::colorBarFollowsTheModels()
+{
+    Form_2DGraph form;
+    form.resize(900, 700);
+    form.setLineModels({}, {});
+    form.showModelSection(true);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCoreApplication::processEvents();
+    form.setLineModels(threeStations(), {});
+    QCoreApplication::processEvents();
+
+    ModelSectionPlot *plot = form.modelPlot();
+    const ResistivityColorScale &scale = plot->colorScale();
+    const QwtScaleDiv div = plot->axisScaleDiv(QwtPlot::yRight);
+    QCOMPARE(div.lowerBound(), scale.minLog());
+    QCOMPARE(div.upperBound(), scale.maxLog());
+    QStringList labels, expected;
+    for (double tick : div.ticks(QwtScaleDiv::MajorTick))
+        labels << plot->axisScaleDraw(QwtPlot::yRight)->label(tick).text();
+    for (double t : scale.ticks())
+        expected << ResistivityColorScale::label(t);
+    QCOMPARE(labels, expected);
+    const QwtInterval bar = plot->axisWidget(QwtPlot::yRight)->colorBarInterval();
+    QCOMPARE(bar.minValue(), scale.minLog());
+    QCOMPARE(bar.maxValue(), scale.maxLog());
+    // What the widget paints: its scale map spans the same range.
+    const QwtScaleMap map = plot->axisWidget(QwtPlot::yRight)->scaleDraw()->scaleMap();
+    QCOMPARE(map.s1(), scale.minLog());
+    QCOMPARE(map.s2(), scale.maxLog());
+}
+
+// With a terrain the picture's columns hang from it: a station 50 m higher
+// starts 50 m higher, and the colour drawn there is its top layer's.
+void TestModelSection::pictureHangsFromTheTerrain()
+{
+    ModelSectionRenderer renderer;
+    renderer.setModels(threeStations()); // stations 100, 150, 250
+    const QRectF target(0, 0, 1000, 600);
+    const QRectF area = renderer.plotArea(target);
+    QCOMPARE(renderer.yAt(0, 0.0, area), renderer.yAt(2, 0.0, area));
+    renderer.setTerrain({{0, 500}, {100, 500}, {250, 550}, {400, 550}});
+    QVERIFY(renderer.hasTerrain());
+    const double metre = (renderer.yAt(0, 100.0, area) - renderer.yAt(0, 0.0, area)) / 100.0;
+    QVERIFY(metre > 0.0);
+    QVERIFY(std::abs(renderer.yAt(0, 0.0, area) - renderer.yAt(2, 0.0, area) - 50.0 * metre) < 0.5);
+    // The highest surface is the top of the plot area.
+    QVERIFY(std::abs(renderer.yAt(2, 0.0, area) - area.top()) < 0.5);
+
+    const QImage image = renderer.image(int(target.width()), int(target.height()));
+    const int x = int(std::lround(renderer.xOf(100, area)));
+    // 10 m below station 100's surface: its top layer; 10 m above it: nothing drawn.
+    QCOMPARE(image.pixelColor(x, int(std::lround(renderer.yAt(0, 10.0, area)))).rgb(), renderer.colourFor(50.0).rgb());
+    QCOMPARE(image.pixelColor(x, int(std::lround(renderer.yAt(0, -10.0, area)))).rgb(), QColor(Qt::white).rgb());
+}
+
+// The contour map of the models draws the DOI and veils what lies below it,
+// as the model section does.
+void TestModelSection::contourMapVeilsBelowTheDoi()
+{
+    ModelSectionData data;
+    data.setModels(threeStations());
+    QContourPlot plot;
+    plot.resize(800, 500);
+    plot.setModelSection(data, 5.0, InvParam());
+    plot.replot();
+    QVERIFY(plot.doiOverlay() && plot.doiOverlay()->plot() == &plot);
+    const QImage image = plot.canvas()->grab().toImage();
+    const auto minChannel = [&](double x, double elevation) {
+        const QColor c = image.pixelColor(int(std::lround(plot.transform(QwtPlot::xBottom, x))),
+                                          int(std::lround(plot.transform(QwtPlot::yLeft, elevation))));
+        return std::min({c.red(), c.green(), c.blue()});
+    };
+    // Station 250: 3 ohm-m (dark blue) on top, 30 ohm-m from 40 m, DOI at 200 m.
+    QVERIFY(minChannel(270, -20) < 100);
+    QVERIFY(minChannel(270, -100) < 120);
+    QVERIFY(minChannel(270, -250) >= ModelSectionItem::veilAlpha - 2);
+    // Back to a transform grid: no DOI over it.
+    const QVector<double> xs{0, 10}, ys{-10, 0}, zs{1, 2, 3, 4};
+    plot.setContourData(&xs, &ys, &zs, InvParam());
+    QVERIFY(!plot.doiOverlay()->plot());
+}
+
+void TestModelSection::pictureColourBarTitleInside_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("batch picture, titled") << QSize(1200, 600) << QStringLiteral("测线 1");
+    QTest::newRow("batch picture, untitled") << QSize(1200, 600) << QString();
+    QTest::newRow("small, untitled") << QSize(420, 260) << QString();
+}
+
+// The colour bar's title of the model picture lies wholly inside it.
+void TestModelSection::pictureColourBarTitleInside()
+{
+    QFETCH(QSize, size);
+    QFETCH(QString, title);
+    ModelSectionRenderer renderer;
+    renderer.setModels(threeStations());
+    renderer.setTitle(title);
+    const QRectF target(QPointF(0, 0), QSizeF(size));
+    QImage image(size, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    const QRectF rect = renderer.colourBarTitleRect(target, QFontMetricsF(painter.font()));
+    QVERIFY2(target.contains(rect), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y())
+                                                   .arg(rect.width()).arg(rect.height())));
+    // Above the bar, not over the section.
+    QVERIFY(rect.bottom() <= renderer.plotArea(target).top());
 }
 
 QTEST_MAIN(TestModelSection)

@@ -79,6 +79,7 @@ private slots:
     void missingLineAndGeometry_data();
     void missingLineAndGeometry();
     void writesTablesPictureAndModels();
+    void unreadableTopography();
 
 private:
     QString writeSurvey(const QString &name, double loopSide = 100.0);
@@ -126,6 +127,18 @@ BatchRun TestBatchInvert::run(const QStringList &args) const
     result.out = QString::fromUtf8(process.readAllStandardOutput());
     result.err = QString::fromUtf8(process.readAllStandardError());
     return result;
+}
+
+// --topo names a file that is not there: one line naming it, status 1,
+// nothing written.
+void TestBatchInvert::unreadableTopography()
+{
+    const QString file = writeSurvey(QStringLiteral("survey.OROVA"));
+    const BatchRun r = run({"invert", file, "--line", "1", "--out", "out/line1", "--topo", "none.dat"});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.errLines().size(), 1);
+    QVERIFY2(r.err.contains(QStringLiteral("none.dat")), qPrintable(r.err));
+    QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("out/line1.model.png"))));
 }
 
 void TestBatchInvert::badOptions_data()

@@ -80,6 +80,7 @@ const char usage[] =
     "  --ramp-us N                linear turn-off ramp in us (default 0 = a step)\n"
     "  --base-frequency HZ        bipolar repetition at this base frequency (default 0 = one turn-off)\n"
     "  --lowpass HZ               receiver first-order low-pass cut-off (default 0 = none)\n"
+    "  --topo FILE                topography: the model picture hangs from the terrain\n"
     "\n"
     "  -v, --verbose              show the workstation's diagnostic lines\n"
     "  -h, --help                 this text\n";

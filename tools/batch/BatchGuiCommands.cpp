@@ -16,7 +16,10 @@
 #include "ResultExporter.h"
 #include "StationModelTables.h"
 
+#include "AppLanguage.h"
+
 #include <QApplication>
+#include <QSettings>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -157,7 +160,7 @@ int runInvert(const QCommandLineParser &parser, const QString &fileName, BatchIn
         return usageError(QStringLiteral("invert needs --line NAME"));
     if (!parser.isSet(QStringLiteral("out")) || prefix.isEmpty())
         return usageError(QStringLiteral("invert needs --out PREFIX"));
-    for (const char *other : {"method", "topo", "grid", "constraint", "smooth", "base-res", "target-depth", "model"}) {
+    for (const char *other : {"method", "grid", "constraint", "smooth", "base-res", "target-depth", "model"}) {
         if (parser.isSet(QLatin1String(other)))
             return usageError(QStringLiteral("invert takes no --%1").arg(QLatin1String(other)));
     }
@@ -199,6 +202,11 @@ int runInvert(const QCommandLineParser &parser, const QString &fileName, BatchIn
     const QString invalid = settings.validate();
     if (!invalid.isEmpty())
         return usageError(invalid);
+
+    // Terrain for the model picture, read before anything is written.
+    InvParam terrain;
+    if (parser.isSet(QStringLiteral("topo")) && !loadTopography(parser.value(QStringLiteral("topo")), &terrain, &error))
+        return fileError(parser.value(QStringLiteral("topo")), error);
 
     const QStringList outputs = {prefix + QStringLiteral(".model.csv"), prefix + QStringLiteral(".fit.csv"),
                                  prefix + QStringLiteral(".model.png")};
@@ -244,6 +252,7 @@ int runInvert(const QCommandLineParser &parser, const QString &fileName, BatchIn
         return fileError(fileName, error);
     ModelSectionRenderer renderer;
     renderer.setModels(result.models);
+    renderer.setTerrain(terrain.TopoPoints);
     renderer.setTitle(QStringLiteral("%1 %2").arg(QCoreApplication::translate("orova-batch", "测线"), lineName));
     if (!renderer.save(outputs.at(2), 1400, 700, &error))
         return fileError(fileName, error);
@@ -271,6 +280,12 @@ int orova_batch_gui_main(int argc, char **argv)
     installMessageFilter();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orova-batch"));
+    {
+        // The pictures and files speak the program's language: the one
+        // chosen in the workstation (history.ini here), else the system's.
+        const QSettings history(QStringLiteral("history.ini"), QSettings::IniFormat);
+        AppLanguage::install(&app, AppLanguage::resolve(AppLanguage::storedChoice(history), QLocale::system()));
+    }
 
     QCommandLineParser parser;
     if (!parse(&parser, QCoreApplication::arguments()))
