@@ -25,6 +25,7 @@ const char usage[] =
     "  orova-batch export FILE --line NAME --out PREFIX [settings]\n"
     "  orova-batch render FILE --line NAME --out PREFIX [settings]\n"
     "  orova-batch invert FILE --line NAME --out PREFIX [inversion settings]\n"
+    "  orova-batch invert FILE --all-lines [--sci] --out PREFIX [inversion settings]\n"
     "\n"
     "process  opens each project as the workstation does (backup copy <name>_raw.OROVA,\n"
     "         tables, first-time processing of new stations with the calibration file\n"
@@ -35,7 +36,11 @@ const char usage[] =
     "         PREFIX.contour.png (contour map).\n"
     "invert   inverts line NAME for layered-earth models (laterally constrained unless\n"
     "         --single), stores them in the project and writes PREFIX.model.csv,\n"
-    "         PREFIX.fit.csv and PREFIX.model.png.\n"
+    "         PREFIX.fit.csv and PREFIX.model.png. With --all-lines: every line, each\n"
+    "         laterally constrained on its own, or with --sci all stations in one\n"
+    "         spatially constrained system (ties to the natural neighbours on the map;\n"
+    "         needs the stations' coordinates, see coords); files PREFIX-LINE.model.csv,\n"
+    "         PREFIX-LINE.fit.csv and PREFIX-LINE.model.png per line.\n"
     "\n"
     "Settings (the defaults come from parameters.ini in the working directory):\n"
     "  --mode 0|1|2               time-window table: 0 OROVA-18, 1 10 per decade, 2 20 per decade\n"
@@ -129,6 +134,8 @@ void addOptions(QCommandLineParser *parser)
     for (const QString &name : lineOptions() + inversionOptions())
         parser->addOption(QCommandLineOption(name, QString(), QStringLiteral("value")));
     parser->addOption(QCommandLineOption(QStringLiteral("single")));
+    parser->addOption(QCommandLineOption(QStringLiteral("all-lines")));
+    parser->addOption(QCommandLineOption(QStringLiteral("sci")));
     parser->addOption(QCommandLineOption(QStringList{QStringLiteral("v"), QStringLiteral("verbose")}));
     parser->addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
 }
