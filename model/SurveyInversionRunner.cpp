@@ -105,6 +105,7 @@ bool SurveyInversionRunner::prepare(const QVector<Data_Line *> &lines, bool spat
                      .arg(missing)
                      .arg(firstMissing);
         *job = SurveyInversionJob();
+        job->missingCoordinates = missing;
         return false;
     }
     if (job->lines.isEmpty()) {

@@ -30,6 +30,8 @@ struct SurveyInversionJob
     QStringList lineNames;           // as the tree shows them, one per job
     // SCI only: each sounding's map position, lines one after the other.
     std::vector<double> eastingM, northingM;
+    // Set when SCI was refused: usable stations without map coordinates.
+    int missingCoordinates = 0;
 };
 
 struct SurveyInversionResult
