@@ -36,6 +36,14 @@ public:
     QwtText label(double value) const override { return ResistivityColorScale::label(std::pow(10.0, value)); }
 };
 
+// Map coordinates in whole metres (projected eastings and northings are
+// large numbers that the default labels would print in exponent form).
+class MetreScaleDraw : public QwtScaleDraw
+{
+public:
+    QwtText label(double value) const override { return QString::number(value, 'f', 0); }
+};
+
 // The gridded slice as raster data: each point takes its cell's node
 // (nodes are cell centres); NaN (masked) draws nothing.
 class SliceRaster : public QwtRasterData
@@ -85,6 +93,8 @@ MapSliceView::MapSliceView(QWidget *parent)
     m_plot->setAxisTitle(QwtPlot::xBottom, tr("东坐标 (m)"));
     m_plot->setAxisTitle(QwtPlot::yLeft, tr("北坐标 (m)"));
     m_plot->setAxisScaleDraw(QwtPlot::yRight, new ResistivityScaleDraw);
+    m_plot->setAxisScaleDraw(QwtPlot::xBottom, new MetreScaleDraw);
+    m_plot->setAxisScaleDraw(QwtPlot::yLeft, new MetreScaleDraw);
     m_plot->setAxisTitle(QwtPlot::yRight, tr("电阻率 (Ω·m)"));
     m_plot->axisWidget(QwtPlot::yRight)->setColorBarEnabled(true);
     m_plot->axisWidget(QwtPlot::yRight)->setColorBarWidth(14);
