@@ -52,6 +52,10 @@ QT_QPA_PLATFORM=offscreen "$BENCH" \
   --minimal-sql "$BUILD_DIR/bench/orova-minimal-sql" --minimal-widgets "$BUILD_DIR/bench/orova-minimal-widgets" \
   --repetitions "$REPETITIONS"
 
+# The map view: a depth slice of 2000 stations against the contour map of a line.
+cmake --build "$BUILD_DIR" --target orova-bench-map -j2 >/dev/null
+QT_QPA_PLATFORM=offscreen "$BUILD_DIR/bench/orova-bench-map" --repetitions "$REPETITIONS"
+
 # One drag step in the point view: real mouse events on the workstation's
 # widgets, offscreen, at a station in the middle of the first line.
 cmake --build "$BUILD_DIR" --target orova-bench-drag -j2 >/dev/null
