@@ -27,6 +27,7 @@
 #include "LibKIVO.h"
 #include "ParameterSettings.h"
 #include "PhysicalInversionController.h"
+#include "MapSliceView.h"
 #include "PhysicalInversionIni.h"
 #include "ModelSectionPlot.h"
 #include "StationModelOverlay.h"
@@ -89,6 +90,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     createViews();
     connectViews();
     createPhysicalInversionActions();
+    createSurveyMapActions();
     createEditing();
     createRecordingsDock();
 
@@ -368,6 +370,7 @@ void MainWindow::openProjectFile(const QString &fileName)
     m_session = session;
 
     m_physController->setSession(m_session);
+    refreshSurveyMap();
     ui->actionOpen->setEnabled(false);
     ui->actionClose->setEnabled(true);
     m_projectIndexForm->setEnabled(true);
@@ -401,6 +404,7 @@ void MainWindow::closeProject()
     // A background inversion of this project is dropped, never stored late.
     m_physController->setSession(nullptr);
     m_physController->waitForIdle();
+    m_mapView->setSurvey(SurveyMap());
     m_modelLineIndex = -1;
     m_modelPointIndex = -1;
     m_lineModels.clear();
@@ -851,6 +855,7 @@ void MainWindow::runPhysicalInversion()
 void MainWindow::onLineInversionFinished(int lineId, const LineInversionResult &result)
 {
     m_actionPhysRun->setEnabled(true);
+    refreshSurveyMap();
     Data_Line *line = modelLine();
     if (line && line->id() == lineId)
         showLineModels();

@@ -22,6 +22,7 @@ class Dialog_InvParameters;
 class Dialog_PhysicalInversion;
 class Data_Point;
 class PhysicalInversionController;
+class MapSliceView;
 class QAction;
 class Dialog_TimeWindow;
 class DecayChartReadout;
@@ -86,6 +87,8 @@ public:
     // double-clicked last (line order), as the views show them.
     const PhysicalInversionSettings &physicalSettings() const { return m_physSettings; }
     PhysicalInversionController *physicalController() const { return m_physController; }
+    MapSliceView *mapView() const { return m_mapView; }
+    QDockWidget *mapDock() const { return m_mapDock; }
     Dialog_PhysicalInversion *physicalDialog() const { return m_physDialog; }
     QAction *physicalSettingsAction() const { return m_actionPhysSettings; }
     QAction *physicalRunAction() const { return m_actionPhysRun; }
@@ -156,6 +159,11 @@ private:
     void createRecordingsDock();
     void hideCentralForms();
     void createPhysicalInversionActions();
+    // The map dock and 物理反演全部测线 (MainWindow_SurveyMap.cpp).
+    void createSurveyMapActions();
+    void refreshSurveyMap();
+    void runSurveyInversion();
+    void openStationFromMap(int pointId, int lineId);
     Data_Line *modelLine() const;
     Data_Point *modelPoint() const;
     int modelMode() const;
@@ -204,6 +212,9 @@ private:
     Dialog_PhysicalInversion *m_physDialog = nullptr;
     QAction *m_actionPhysSettings = nullptr;
     QAction *m_actionPhysRun = nullptr;
+    QAction *m_actionPhysRunAll = nullptr;
+    QDockWidget *m_mapDock = nullptr;
+    MapSliceView *m_mapView = nullptr;
     int m_modelLineIndex = -1;      // line double-clicked last
     int m_modelPointIndex = -1;     // point double-clicked last, in that line
     InvParam m_modelLineParam;      // the transform parameters of that line's double-click

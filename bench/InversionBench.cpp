@@ -6,13 +6,20 @@
 //                           stations, each in its own process: time and peak memory
 //   --line N                time of an N-station line
 //   --max-iterations N      iterations of the lines at most (default: the solver's)
+//   --sci LINES,STATIONS    spatially constrained inversion of LINES lines of
+//                           STATIONS stations against the same lines inverted one
+//                           after the other, each in its own process: time and peak memory
 //   --line-child N          internal: invert an N-station line, print the figures
+//   --survey-child L S SCI  internal: L lines of S stations, line by line (SCI 0)
+//                           or in one SCI system (SCI 1), print the figures
 // One line per figure, as orova-bench prints them.
 #include "ApparentResistivity.h"
 #include "CentralLoopResponse.h"
 #include "LateralInversion.h"
 #include "LayerGrid.h"
 #include "SmoothInversion.h"
+#include "SpatialInversion.h"
+#include "DelaunayNeighbours.h"
 
 #include <algorithm>
 #include <chrono>
@@ -33,6 +40,7 @@ namespace {
 constexpr int kGates = 24;
 constexpr int kLayers = 25;
 constexpr double kSpacingM = 50.0;
+constexpr double kLineGapM = 200.0;
 
 double seconds(std::chrono::steady_clock::time_point since)
 {
@@ -175,12 +183,99 @@ int lineChild(int stations, int threads, int maxIterations)
     return 0;
 }
 
+// Child: a survey of `lines` parallel lines kLineGapM apart, `perLine`
+// stations kSpacingM apart on each (the earth of station s of every line is
+// that of station s of the benchmark line; the noise differs), inverted line
+// after line (LateralInversion) or in one system (SpatialInversion, the
+// neighbours from the Delaunay triangulation, included in the time).
+int surveyChild(int lines, int perLine, bool sci, int threads, int maxIterations)
+{
+    const Survey survey;
+    std::vector<SoundingProblem> problems;
+    problems.reserve(std::size_t(lines * perLine));
+    for (int l = 0; l < lines; ++l)
+        for (int s = 0; s < perLine; ++s)
+            problems.push_back(survey.problem(l * 100 + s % 100 + (s / 100) * 100 * lines));
+    InversionControl control;
+    control.threads = threads;
+    InversionSettings inversion;
+    if (maxIterations > 0)
+        inversion.maxIterations = maxIterations;
+    const auto t0 = std::chrono::steady_clock::now();
+    int iterations = 0, cross = 0;
+    long cg = 0;
+    double chi = 0;
+    bool converged = true;
+    if (sci) {
+        SpatialInversion::Layout layout;
+        for (int l = 0; l < lines; ++l)
+            for (int s = 0; s < perLine; ++s) {
+                layout.line.push_back(l);
+                layout.eastingM.push_back(500000.0 + kLineGapM * l);
+                layout.northingM.push_back(4000000.0 + kSpacingM * s);
+            }
+        layout.alongSpacingM.assign(problems.size() - 1, kSpacingM);
+        layout.neighbours = DelaunayNeighbours::edges(layout.eastingM, layout.northingM);
+        SpatialInversion::Settings settings;
+        settings.inversion = inversion;
+        const SpatialInversion::Result r = SpatialInversion(settings).run(problems, layout, control);
+        iterations = r.iterations;
+        chi = r.chi;
+        converged = r.converged;
+        cross = r.crossTies;
+        cg = r.conjugateGradientIterations;
+    } else {
+        LateralInversion::Settings settings;
+        settings.inversion = inversion;
+        double sumSq = 0;
+        for (int l = 0; l < lines; ++l) {
+            // Each line's soundings alone, as a line run holds them.
+            std::vector<SoundingProblem> line(problems.begin() + l * perLine, problems.begin() + (l + 1) * perLine);
+            const LateralInversion::Result r =
+                LateralInversion(settings).run(line, std::vector<double>(std::size_t(perLine - 1), kSpacingM), control);
+            iterations = std::max(iterations, r.iterations);
+            sumSq += r.chi * r.chi;
+            converged = converged && r.converged;
+        }
+        chi = std::sqrt(sumSq / lines);
+    }
+    const double elapsed = seconds(t0);
+    std::printf("seconds %.6f peak-kb %ld iterations %d chi %.4f converged %d cross %d cg %ld\n", elapsed,
+                peakResidentKb(), iterations, chi, converged ? 1 : 0, cross, cg);
+    return 0;
+}
+
 struct LineRun {
     double seconds = 0;
     double peakMb = 0;
     int iterations = 0;
     double chi = 0;
+    int cross = 0;
+    long cg = 0;
 };
+
+LineRun runSurveyChild(const char *self, int lines, int perLine, bool sci, int threads, int maxIterations)
+{
+    const std::string command = std::string("'") + self + "' --survey-child " + std::to_string(lines) + " " +
+                                std::to_string(perLine) + " " + (sci ? "1" : "0") + " --threads " +
+                                std::to_string(threads) + " --max-iterations " + std::to_string(maxIterations);
+    FILE *pipe = popen(command.c_str(), "r");
+    LineRun run;
+    if (!pipe) {
+        std::fprintf(stderr, "orova-bench-inversion: cannot start %s\n", command.c_str());
+        std::exit(2);
+    }
+    long kb = 0;
+    int converged = 0;
+    if (std::fscanf(pipe, "seconds %lf peak-kb %ld iterations %d chi %lf converged %d cross %d cg %ld", &run.seconds,
+                    &kb, &run.iterations, &run.chi, &converged, &run.cross, &run.cg) != 7) {
+        std::fprintf(stderr, "orova-bench-inversion: the survey child reported nothing\n");
+        std::exit(2);
+    }
+    pclose(pipe);
+    run.peakMb = double(kb) / 1024.0;
+    return run;
+}
 
 LineRun runChild(const char *self, int stations, int threads, int maxIterations)
 {
@@ -210,6 +305,7 @@ LineRun runChild(const char *self, int stations, int threads, int maxIterations)
 int main(int argc, char *argv[])
 {
     int repetitions = 3, threads = 2, lineChildStations = 0, line = 0, small = 0, large = 0, maxIterations = 0;
+    int sciLines = 0, sciPerLine = 0, childLines = 0, childPerLine = 0, childSci = -1;
     bool doRatio = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -232,6 +328,17 @@ int main(int argc, char *argv[])
             lineChildStations = std::atoi(next().c_str());
         else if (a == "--line")
             line = std::atoi(next().c_str());
+        else if (a == "--survey-child") {
+            childLines = std::atoi(next().c_str());
+            childPerLine = std::atoi(next().c_str());
+            childSci = std::atoi(next().c_str());
+        } else if (a == "--sci") {
+            const std::string v = next();
+            if (std::sscanf(v.c_str(), "%d,%d", &sciLines, &sciPerLine) != 2) {
+                std::fprintf(stderr, "orova-bench-inversion: --sci LINES,STATIONS\n");
+                return 2;
+            }
+        }
         else if (a == "--growth") {
             const std::string v = next();
             if (std::sscanf(v.c_str(), "%d,%d", &small, &large) != 2) {
@@ -245,6 +352,8 @@ int main(int argc, char *argv[])
     }
     if (lineChildStations > 0)
         return lineChild(lineChildStations, threads, maxIterations);
+    if (childSci >= 0)
+        return surveyChild(childLines, childPerLine, childSci == 1, threads, maxIterations);
 
     std::printf("orova-bench-inversion on %u cores, %d threads\n", std::thread::hardware_concurrency(), threads);
     if (doRatio)
@@ -266,6 +375,17 @@ int main(int argc, char *argv[])
         figure("laterally constrained line, peak memory growth", b.peakMb, "MB", a.peakMb, "MB", target, mc.str());
         figure("laterally constrained line, peak memory", b.peakMb, "MB", 300, "MB", 1.0,
                std::to_string(large) + " stations against 300 MB");
+    }
+    if (sciLines > 0 && sciPerLine > 0) {
+        const LineRun lines = runSurveyChild(argv[0], sciLines, sciPerLine, false, threads, maxIterations);
+        const LineRun sci = runSurveyChild(argv[0], sciLines, sciPerLine, true, threads, maxIterations);
+        std::ostringstream tc, mc;
+        tc << sciLines << " lines of " << sciPerLine << " stations; SCI " << sci.iterations << " iterations, chi "
+           << sci.chi << ", " << sci.cross << " cross ties, " << sci.cg << " conjugate-gradient steps; lines at most "
+           << lines.iterations << " iterations, chi " << lines.chi;
+        mc << "lines one after the other " << lines.peakMb << " MB";
+        figure("spatially constrained inversion, time", sci.seconds, "s", lines.seconds, "s", 1.3, tc.str());
+        figure("spatially constrained inversion, peak memory", sci.peakMb, "MB", lines.peakMb, "MB", 2.0, mc.str());
     }
     return 0;
 }

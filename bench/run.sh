@@ -52,6 +52,10 @@ QT_QPA_PLATFORM=offscreen "$BENCH" \
   --minimal-sql "$BUILD_DIR/bench/orova-minimal-sql" --minimal-widgets "$BUILD_DIR/bench/orova-minimal-widgets" \
   --repetitions "$REPETITIONS"
 
+# The map view: a depth slice of 2000 stations against the contour map of a line.
+cmake --build "$BUILD_DIR" --target orova-bench-map -j2 >/dev/null
+QT_QPA_PLATFORM=offscreen "$BUILD_DIR/bench/orova-bench-map" --repetitions "$REPETITIONS"
+
 # One drag step in the point view: real mouse events on the workstation's
 # widgets, offscreen, at a station in the middle of the first line.
 cmake --build "$BUILD_DIR" --target orova-bench-drag -j2 >/dev/null
@@ -68,9 +72,12 @@ cmake --build "$BUILD_DIR" --target orova-bench-forward -j2 >/dev/null
 # line inversion (each line in its own process for its peak memory).
 cmake --build "$BUILD_DIR" --target orova-bench-inversion -j2 >/dev/null
 if [ -n "${BENCH_FAST:-}" ]; then
-  LCI_LINE=20; LCI_SMALL=50; LCI_LARGE=100
+  LCI_LINE=20; LCI_SMALL=50; LCI_LARGE=100; SCI_SURVEY=3,20
 else
-  LCI_LINE=200; LCI_SMALL=500; LCI_LARGE=1000
+  LCI_LINE=200; LCI_SMALL=500; LCI_LARGE=1000; SCI_SURVEY=10,100
 fi
 "$BUILD_DIR/bench/orova-bench-inversion" --ratio --repetitions "$REPETITIONS" \
   --line "$LCI_LINE" --growth "$LCI_SMALL,$LCI_LARGE"
+# Spatially constrained inversion of 10 lines of 100 stations against the 10
+# line inversions one after the other (each in its own process).
+"$BUILD_DIR/bench/orova-bench-inversion" --sci "$SCI_SURVEY"

@@ -10,6 +10,9 @@ find_package(ALGLIB REQUIRED)
 find_package(Eigen3 3.3 REQUIRED NO_MODULE)
 # Exact nearest-neighbour search of the contour gridding (header-only).
 find_package(nanoflann REQUIRED)
+# Delaunay triangulation of the station positions (libqhull-dev, reentrant libqhull_r).
+find_package(Qhull REQUIRED)
+find_package(GDAL REQUIRED)
 
 # ALGLIB ships plain variables; wrap them in a target. Headers are included as
 # <libalglib/...> so the generic names inside that folder stay off the path.

@@ -89,8 +89,8 @@ class Run
 {
 public:
     Run(const InversionSettings &settings, const std::vector<const SoundingProblem *> &problems,
-        const std::vector<double> &lateral, const InversionControl &control)
-        : m_settings(settings), m_lateral(lateral), m_control(control),
+        const std::vector<OccamSolver::Tie> &ties, bool tiesValid, const InversionControl &control)
+        : m_settings(settings), m_tiesValid(tiesValid), m_control(control),
           m_bounds(settings.minResistivityOhmM, settings.maxResistivityOhmM),
           m_misfit(settings.robust ? DataMisfit::Kind::Huber : DataMisfit::Kind::LeastSquares,
                    settings.robustThreshold)
@@ -115,9 +115,26 @@ public:
                 st.referenceWeight = tie;
             }
         }
-        for (double &w : m_lateral)
-            w = std::isfinite(w) && w > 0 ? w : 0.0;
+        // Ties between consecutive stations go into the block-tridiagonal
+        // matrix (m_chain[s] ties s and s + 1); all others are cross ties.
+        const int S = int(m_stations.size());
+        m_chain.assign(std::size_t(std::max(0, S - 1)), 0.0);
+        for (const OccamSolver::Tie &t : ties) {
+            if (t.a < 0 || t.b < 0 || t.a >= S || t.b >= S || t.a == t.b || !std::isfinite(t.weight)) {
+                m_tiesValid = false;
+                continue;
+            }
+            if (!(t.weight > 0))
+                continue;
+            const int a = std::min(t.a, t.b), b = std::max(t.a, t.b);
+            if (b == a + 1)
+                m_chain[std::size_t(a)] += t.weight;
+            else
+                m_cross.push_back(OccamSolver::Tie{a, b, t.weight});
+        }
     }
+
+    long conjugateGradientIterations() const { return m_cgIterations; }
 
     OccamSolver::Outcome run();
 
@@ -133,6 +150,10 @@ private:
     // The linearised system at the current iterate.
     void linearise(const LineState &line);
     bool solveFor(double lambda, Eigen::VectorXd &delta);
+    // The system with cross ties: H = M + C, M the block-tridiagonal part
+    // (factored in m_sparse) and C the cross ties' off-diagonal blocks.
+    void applyCross(double lambda, const Eigen::VectorXd &x, Eigen::VectorXd &y) const;
+    bool conjugateGradients(double lambda, const Eigen::VectorXd &rhs, Eigen::VectorXd &delta);
     // Clamping with care: a parameter at a bound whose step points out of
     // the range is held there and the step re-solved without it, so the
     // other parameters do not move as if it had gone on.
@@ -150,7 +171,11 @@ private:
 
     InversionSettings m_settings;
     std::vector<Station> m_stations;
-    std::vector<double> m_lateral;
+    bool m_tiesValid = true;
+    std::vector<double> m_chain;              // weight of the tie s -- s+1
+    std::vector<OccamSolver::Tie> m_cross;    // ties between stations that are not consecutive
+    long m_cgIterations = 0;
+    Eigen::VectorXd m_lastDelta;              // warm start of the conjugate gradients
     const InversionControl &m_control;
     ResistivityBounds m_bounds;
     DataMisfit m_misfit;
@@ -256,11 +281,13 @@ double Run::roughness(const LineState &line) const
         for (int k = 0; k + 1 < layers(); ++k)
             r += (m[k + 1] - m[k]) * (m[k + 1] - m[k]);
         if (s + 1 < stationCount())
-            r += m_lateral[std::size_t(s)] * (line.st[std::size_t(s + 1)].m - m).squaredNorm();
+            r += m_chain[std::size_t(s)] * (line.st[std::size_t(s + 1)].m - m).squaredNorm();
         const Station &station = m_stations[std::size_t(s)];
         if (station.referenceWeight > 0)
             r += station.referenceWeight * (m - station.reference).squaredNorm();
     }
+    for (const OccamSolver::Tie &t : m_cross)
+        r += t.weight * (line.st[std::size_t(t.b)].m - line.st[std::size_t(t.a)].m).squaredNorm();
     return r;
 }
 
@@ -353,7 +380,7 @@ void Run::linearise(const LineState &line)
     });
     // Lateral ties (serial: they touch two stations).
     for (int s = 0; s + 1 < S; ++s) {
-        const double w = m_lateral[std::size_t(s)];
+        const double w = m_chain[std::size_t(s)];
         const Eigen::VectorXd &m0 = line.st[std::size_t(s)].m;
         const Eigen::VectorXd &m1 = line.st[std::size_t(s + 1)].m;
         for (int k = 0; k < n; ++k) {
@@ -363,6 +390,19 @@ void Run::linearise(const LineState &line)
             m_L[std::size_t(s)][k] = -w;
             m_gradReg[Eigen::Index(s) * n + k] -= w * c;
             m_gradReg[Eigen::Index(s + 1) * n + k] += w * c;
+        }
+    }
+    // Cross ties: their diagonal in the stations' blocks (and so in the
+    // preconditioner), their off-diagonal applied by applyCross().
+    for (const OccamSolver::Tie &t : m_cross) {
+        const Eigen::VectorXd &m0 = line.st[std::size_t(t.a)].m;
+        const Eigen::VectorXd &m1 = line.st[std::size_t(t.b)].m;
+        for (int k = 0; k < n; ++k) {
+            const double c = m1[k] - m0[k];
+            m_B[std::size_t(t.a)](k, k) += t.weight;
+            m_B[std::size_t(t.b)](k, k) += t.weight;
+            m_gradReg[Eigen::Index(t.a) * n + k] -= t.weight * c;
+            m_gradReg[Eigen::Index(t.b) * n + k] += t.weight * c;
         }
     }
     // The search range of lambda scales with the data term over the vertical
@@ -462,11 +502,86 @@ bool Run::solveFor(double lambda, Eigen::VectorXd &delta)
         m_sparse->factorize(m_H);
         if (m_sparse->info() != Eigen::Success)
             return false;
-        delta = m_sparse->solve(rhs);
-        if (m_sparse->info() != Eigen::Success)
+        if (m_cross.empty()) {
+            delta = m_sparse->solve(rhs);
+            if (m_sparse->info() != Eigen::Success)
+                return false;
+        } else if (!conjugateGradients(lambda, rhs, delta)) {
             return false;
+        }
     }
     return delta.size() == rhs.size() && delta.allFinite();
+}
+
+void Run::applyCross(double lambda, const Eigen::VectorXd &x, Eigen::VectorXd &y) const
+{
+    const int n = layers();
+    for (const OccamSolver::Tie &t : m_cross) {
+        const double w = -lambda * t.weight;
+        for (int k = 0; k < n; ++k) {
+            const std::size_t pa = std::size_t(t.a) * std::size_t(n) + std::size_t(k);
+            const std::size_t pb = std::size_t(t.b) * std::size_t(n) + std::size_t(k);
+            if (m_fixed[pa] || m_fixed[pb])
+                continue;
+            y[Eigen::Index(pa)] += w * x[Eigen::Index(pb)];
+            y[Eigen::Index(pb)] += w * x[Eigen::Index(pa)];
+        }
+    }
+}
+
+// Preconditioned conjugate gradients (Hestenes & Stiefel 1952; Saad 2003,
+// Iterative Methods for Sparse Linear Systems, 2nd ed., Algorithm 9.1) on
+// H = M + C, preconditioned by the factored block-tridiagonal M: the along-
+// line part of the system is solved exactly at every step, and only the
+// weaker cross ties are left to the iteration. Warm-started from the last
+// step; the residual is brought below 1e-9 of the right-hand side.
+bool Run::conjugateGradients(double lambda, const Eigen::VectorXd &rhs, Eigen::VectorXd &delta)
+{
+    const double rhsNorm = rhs.norm();
+    if (!(rhsNorm > 0)) {
+        delta = Eigen::VectorXd::Zero(rhs.size());
+        return true;
+    }
+    auto apply = [&](const Eigen::VectorXd &x) {
+        Eigen::VectorXd y = m_H.selfadjointView<Eigen::Lower>() * x;
+        applyCross(lambda, x, y);
+        return y;
+    };
+    Eigen::VectorXd x = m_lastDelta.size() == rhs.size() && m_lastDelta.allFinite()
+                            ? m_lastDelta
+                            : Eigen::VectorXd(Eigen::VectorXd::Zero(rhs.size()));
+    for (Eigen::Index p = 0; p < x.size(); ++p)
+        if (m_fixed[std::size_t(p)])
+            x[p] = 0;
+    Eigen::VectorXd r = rhs - apply(x);
+    Eigen::VectorXd z = m_sparse->solve(r);
+    Eigen::VectorXd p = z;
+    double rz = r.dot(z);
+    const double tolerance = 1e-9 * rhsNorm;
+    const int maxIterations = 1000;
+    double residual = r.norm();
+    for (int it = 0; it < maxIterations && residual > tolerance; ++it) {
+        const Eigen::VectorXd q = apply(p);
+        const double pq = p.dot(q);
+        if (!(pq > 0) || !std::isfinite(pq))
+            break;
+        const double alpha = rz / pq;
+        x += alpha * p;
+        r -= alpha * q;
+        residual = r.norm();
+        ++m_cgIterations;
+        if (residual <= tolerance)
+            break;
+        z = m_sparse->solve(r);
+        const double rzNext = r.dot(z);
+        p = z + (rzNext / rz) * p;
+        rz = rzNext;
+    }
+    if (!(residual <= 1e-6 * rhsNorm) || !x.allFinite())
+        return false;
+    delta = x;
+    m_lastDelta = x;
+    return true;
 }
 
 double Run::linearisedChi(const Eigen::VectorXd &delta) const
@@ -655,7 +770,7 @@ OccamSolver::Outcome Run::run()
     if (m_stations.empty())
         return failed("no soundings");
     m_layers = int(m_stations.front().problem->startModel.size());
-    bool valid = m_layers > 0 && m_lateral.size() + 1 == m_stations.size();
+    bool valid = m_layers > 0 && m_tiesValid;
     for (const Station &s : m_stations) {
         valid = valid && s.problem->forward && s.problem->startModel.size() == m_layers &&
                 s.problem->stdError.size() == s.problem->observed.size();
@@ -823,6 +938,24 @@ OccamSolver::Outcome OccamSolver::solve(const InversionSettings &settings,
                                         const std::vector<const SoundingProblem *> &problems,
                                         const std::vector<double> &lateralWeights, const InversionControl &control)
 {
-    Run run(settings, problems, lateralWeights, control);
+    // The chain of a line: station s tied to s + 1.
+    std::vector<Tie> ties;
+    const bool sized = lateralWeights.size() + 1 == problems.size();
+    for (std::size_t s = 0; sized && s < lateralWeights.size(); ++s)
+        ties.push_back(Tie{int(s), int(s) + 1,
+                           std::isfinite(lateralWeights[s]) && lateralWeights[s] > 0 ? lateralWeights[s] : 0.0});
+    Run run(settings, problems, ties, sized, control);
     return run.run();
+}
+
+OccamSolver::Outcome OccamSolver::solve(const InversionSettings &settings,
+                                        const std::vector<const SoundingProblem *> &problems,
+                                        const std::vector<Tie> &ties, const InversionControl &control,
+                                        long *conjugateGradientIterations)
+{
+    Run run(settings, problems, ties, !problems.empty(), control);
+    Outcome outcome = run.run();
+    if (conjugateGradientIterations)
+        *conjugateGradientIterations = run.conjugateGradientIterations();
+    return outcome;
 }

@@ -12,8 +12,9 @@
 // The regularised Gauss-Newton engine behind SmoothInversion (one station)
 // and LateralInversion (a line). It minimises
 //     sum_s |W_s (d_s - f_s(m_s))|^2 + lambda * ( sum_s |R m_s|^2
-//         + sum_s w_s |m_{s+1} - m_s|^2 )
-// over ln rho, R the vertical first difference and w_s the lateral weights,
+//         + sum_t w_t |m_{b(t)} - m_{a(t)}|^2 )
+// over ln rho, R the vertical first difference and t the lateral ties
+// (station a(t) tied to station b(t), layer by layer, with weight w_t),
 // with lambda chosen at each iteration by the Occam search (Constable,
 // Parker & Constable 1987) on the linearised misfit, a step-halving line
 // search on the true forward, and steps clamped at ResistivityBounds.
@@ -23,10 +24,23 @@
 // damped Levenberg-Marquardt steps on the data misfit are tried before the
 // run stops; the outcome carries its FitStatus, and a failed run no model.
 // One station uses a dense LDL'; several use Eigen's SimplicialLDLT on the
-// block-tridiagonal normal matrix, analysed once and factored per lambda.
+// block-tridiagonal normal matrix (the stations' blocks and the ties between
+// consecutive stations), analysed once and factored per lambda. Ties between
+// stations that are not consecutive (the cross-line ties of a spatially
+// constrained inversion) are solved for by preconditioned conjugate
+// gradients with that block-tridiagonal factor as the preconditioner, so
+// time and memory stay linear in the number of stations.
 class OccamSolver
 {
 public:
+    // Station a tied to station b (a != b), every layer, with weight >= 0.
+    struct Tie
+    {
+        int a = 0;
+        int b = 0;
+        double weight = 0;
+    };
+
     struct Outcome
     {
         FitStatus status = FitStatus::Failed;
@@ -45,4 +59,11 @@ public:
     // the call; they are checked here (sizes, forward present).
     static Outcome solve(const InversionSettings &settings, const std::vector<const SoundingProblem *> &problems,
                          const std::vector<double> &lateralWeights, const InversionControl &control);
+    // Any tie graph; ties naming a station out of range, a station with
+    // itself or a non-finite weight make the input unusable (start models
+    // and a message come back). conjugateGradientIterations, when not null,
+    // receives the iterations spent by the conjugate gradients in all.
+    static Outcome solve(const InversionSettings &settings, const std::vector<const SoundingProblem *> &problems,
+                         const std::vector<Tie> &ties, const InversionControl &control,
+                         long *conjugateGradientIterations = nullptr);
 };

@@ -13,7 +13,7 @@ SoundingFit SmoothInversion::run(const SoundingProblem &problem, const Inversion
     // One station is a line of one: no lateral ties, one thread.
     InversionControl single = control;
     single.threads = 1;
-    OccamSolver::Outcome outcome = OccamSolver::solve(m_settings, {&problem}, {}, single);
+    OccamSolver::Outcome outcome = OccamSolver::solve(m_settings, {&problem}, std::vector<double>(), single);
     SoundingFit fit = std::move(outcome.stations.front());
     fit.message = outcome.message;
     return fit;

@@ -135,10 +135,16 @@ PhysicalInversionRunner::PhysicalInversionRunner(LibKIVO *kivo, const PhysicalIn
 
 void PhysicalInversionRunner::fillGrid(LineInversionJob *job)
 {
-    double maxDepth = job->settings.maxDepthM;
+    job->thicknessM = layerGridFor(job->soundings, job->settings);
+}
+
+std::vector<double> PhysicalInversionRunner::layerGridFor(const QVector<StationSounding> &soundings,
+                                                          const PhysicalInversionSettings &settings)
+{
+    double maxDepth = settings.maxDepthM;
     if (!(maxDepth > 0.0)) {
         std::vector<double> depths;
-        for (const StationSounding &s : qAsConst(job->soundings)) {
+        for (const StationSounding &s : soundings) {
             if (!s.gates.empty()) {
                 // The diffusion depth of the latest gate in the start model.
                 const double d = LayerGrid::diffusionDepthM(s.gates.back().endS, startResistivity(s));
@@ -149,7 +155,7 @@ void PhysicalInversionRunner::fillGrid(LineInversionJob *job)
         std::sort(depths.begin(), depths.end());
         maxDepth = depths.empty() ? 500.0 : depths[depths.size() / 2];
     }
-    job->thicknessM = LayerGrid::thicknesses(job->settings.layers, maxDepth);
+    return LayerGrid::thicknesses(settings.layers, maxDepth);
 }
 
 LineInversionJob PhysicalInversionRunner::prepareStation(Data_Point *point, int mode,
@@ -467,4 +473,15 @@ LineInversionResult PhysicalInversionRunner::invertLine(Data_Line *line, Process
     LineInversionResult result = runWithFeedback(job, feedback);
     store(&result);
     return result;
+}
+
+StationModel PhysicalInversionRunner::modelFor(const StationSounding &sounding, const SoundingFit &fit,
+                                               const LineInversionJob &job, const QDateTime &when)
+{
+    return modelOf(sounding, fit, job, when);
+}
+
+double PhysicalInversionRunner::startResistivityOf(const StationSounding &sounding)
+{
+    return startResistivity(sounding);
 }

@@ -4,6 +4,9 @@
 #include "InversionControl.h"
 #include "LineInversionJob.h"
 #include "PhysicalInversionSettings.h"
+#include "SoundingFit.h"
+
+#include <QDateTime>
 
 class Data_Line;
 class Data_Point;
@@ -55,6 +58,15 @@ public:
     // Stores the result's models; false with result.message set when the
     // file refused them (nothing is stored then).
     bool store(LineInversionResult *result);
+
+    // The pieces a survey run (SurveyInversionRunner) shares with a line run:
+    // a station's model record from its fit, a sounding's start resistivity,
+    // and the layer grid of a set of soundings.
+    static StationModel modelFor(const StationSounding &sounding, const SoundingFit &fit, const LineInversionJob &job,
+                                 const QDateTime &when);
+    static double startResistivityOf(const StationSounding &sounding);
+    static std::vector<double> layerGridFor(const QVector<StationSounding> &soundings,
+                                            const PhysicalInversionSettings &settings);
 
 private:
     LineInversionResult runWithFeedback(const LineInversionJob &job, ProcessingFeedback *feedback);

@@ -4,7 +4,7 @@
 OROVA_PACKAGES=(
   cmake g++ make pkg-config
   qtbase5-dev libqt5charts5-dev libqt5sql5-sqlite libqt5svg5-dev
-  libqwt-qt5-dev libgsl-dev libalglib-dev libgdal-dev libeigen3-dev libnanoflann-dev
+  libqwt-qt5-dev libgsl-dev libalglib-dev libgdal-dev libeigen3-dev libnanoflann-dev libqhull-dev
   sqlite3 libsqlite3-dev xvfb xauth fonts-noto-cjk
   qttools5-dev qttools5-dev-tools dpkg-dev
   python3   # scripts/realdata: the field data converted for the tests

@@ -1157,6 +1157,121 @@ Save them?</translation>
     <message>
         <source>，%1 个测点没有得到模型（%2）</source>
         <translation>, %1 stations got no model (%2)</translation>
+        <source>地图</source>
+        <translation>Map</translation>
+    </message>
+    <message>
+        <source>物理反演全部测线</source>
+        <translation>Invert all lines</translation>
+    </message>
+    <message>
+        <source>对全部测线进行物理反演：逐条测线横向约束，或按测点坐标空间约束（SCI）</source>
+        <translation>Physical inversion of all lines: each line laterally constrained, or spatially constrained by the station coordinates (SCI)</translation>
+    </message>
+    <message>
+        <source>无法读取测点坐标：%1</source>
+        <translation>Cannot read the station coordinates: %1</translation>
+    </message>
+    <message>
+        <source>一条测线正在反演，请稍候。</source>
+        <translation>A line is being inverted; please wait.</translation>
+    </message>
+    <message>
+        <source>请先打开工程。</source>
+        <translation>Open a project first.</translation>
+    </message>
+    <message>
+        <source>空间约束反演（SCI）把全部测线的测点放在一个系统中，每个测点与地图上的自然邻点（Delaunay 三角网）约束，需要全部测点的坐标。
+
+是：空间约束（SCI）
+否：逐条测线横向约束</source>
+        <translation>The spatially constrained inversion (SCI) puts the stations of all lines into one system and ties each station to its natural neighbours on the map (Delaunay triangulation); it needs the coordinates of every station.
+
+Yes: spatially constrained (SCI)
+No: each line laterally constrained</translation>
+    </message>
+    <message>
+        <source>空间约束反演需要每个测点的坐标：%1 个测点没有坐标。请先导入测点坐标文件，或选择逐条测线反演。</source>
+        <translation>The spatially constrained inversion needs the coordinates of every station: %1 stations have none. Import a station coordinates file first, or invert line by line.</translation>
+    </message>
+    <message>
+        <source>没有可以反演的测点（数据不足或测线未启用）。</source>
+        <translation>No station can be inverted (too few usable gates, or the lines are not in use).</translation>
+    </message>
+    <message>
+        <source>空间约束反演 %1 条测线…</source>
+        <translation>Spatially constrained inversion of %1 lines…</translation>
+    </message>
+    <message>
+        <source>逐条反演 %1 条测线…</source>
+        <translation>Inverting %1 lines one by one…</translation>
+    </message>
+    <message>
+        <source>物理反演完成：%1 条测线，%2 个测点</source>
+        <translation>Physical inversion finished: %1 lines, %2 stations</translation>
+    </message>
+</context>
+<context>
+    <name>MapSliceView</name>
+    <message>
+        <source>东坐标 (m)</source>
+        <translation>Easting (m)</translation>
+    </message>
+    <message>
+        <source>北坐标 (m)</source>
+        <translation>Northing (m)</translation>
+    </message>
+    <message>
+        <source>电阻率 (Ω·m)</source>
+        <translation>Resistivity (Ω·m)</translation>
+    </message>
+    <message>
+        <source>地图切片</source>
+        <translation>map slice</translation>
+    </message>
+    <message>
+        <source>地表以下深度</source>
+        <translation>Depth below surface</translation>
+    </message>
+    <message>
+        <source>高程</source>
+        <translation>Elevation</translation>
+    </message>
+    <message>
+        <source>遮蔽距离</source>
+        <translation>Mask distance</translation>
+    </message>
+    <message>
+        <source>深度 %1 m</source>
+        <translation>Depth %1 m</translation>
+    </message>
+    <message>
+        <source>高程 %1 m</source>
+        <translation>Elevation %1 m</translation>
+    </message>
+    <message>
+        <source>地图（工程中没有测点坐标）</source>
+        <translation>Map (the project has no station coordinates)</translation>
+    </message>
+    <message>
+        <source>地表以下 %1 m 的电阻率（%2 / %3 个测点有值）</source>
+        <translation>Resistivity %1 m below the surface (%2 of %3 stations have a value)</translation>
+    </message>
+    <message>
+        <source>高程 %1 m 的电阻率（%2 / %3 个测点有值）</source>
+        <translation>Resistivity at elevation %1 m (%2 of %3 stations have a value)</translation>
+    </message>
+    <message>
+        <source>东 %1 m  北 %2 m</source>
+        <translation>E %1 m  N %2 m</translation>
+    </message>
+    <message>
+        <source>  测线 %1 测点 %2</source>
+        <translation>  line %1 station %2</translation>
+    </message>
+    <message>
+        <source>  电阻率 %1 Ω·m</source>
+        <translation>  resistivity %1 Ω·m</translation>
     </message>
 </context>
 <context>

@@ -215,9 +215,10 @@ void TestMainWindow::menusAndToolBar()
              (QStringList{"actionInv_Setting", "actionTrace_Setting", "actionDisplaySetting",
                           "actionGridParamSetting"}));
     QCOMPARE(actionNames(menus.at(3)->menu()->actions()),
-             (QStringList{"actionShowProjectIndex", "actionDisplayContours"}));
+             (QStringList{"actionShowProjectIndex", "actionDisplayContours", "actionShowMap"}));
     QCOMPARE(actionNames(menus.at(4)->menu()->actions()),
-             (QStringList{"actionPhysicalInversion_Setting", "actionPhysicalInversion_Run"}));
+             (QStringList{"actionPhysicalInversion_Setting", "actionPhysicalInversion_Run",
+                          "actionPhysicalInversion_RunAll"}));
 
     auto *toolBar = m_window->findChild<QToolBar *>("mainToolBar");
     QVERIFY(toolBar->isEnabled());

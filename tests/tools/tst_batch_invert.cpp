@@ -80,6 +80,8 @@ private slots:
     void missingLineAndGeometry();
     void writesTablesPictureAndModels();
     void unreadableTopography();
+    void allLines_data();
+    void allLines();
 
 private:
     QString writeSurvey(const QString &name, double loopSide = 100.0);
@@ -93,6 +95,57 @@ void TestBatchInvert::init()
 {
     m_dir.reset(new QTemporaryDir);
     QVERIFY(m_dir->isValid());
+}
+
+void TestBatchInvert::allLines_data()
+{
+    QTest::addColumn<bool>("sci");
+    QTest::addColumn<bool>("coordinates");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("SCI without coordinates") << true << false << 1;
+    QTest::newRow("line by line without coordinates") << false << false << 0;
+    QTest::newRow("SCI") << true << true << 0;
+}
+
+void TestBatchInvert::allLines()
+{
+    QFETCH(bool, sci);
+    QFETCH(bool, coordinates);
+    QFETCH(int, exitCode);
+    const QString file = writeSurvey(QStringLiteral("survey.OROVA"));
+    if (coordinates) {
+        // Lines 100 m apart in easting, stations along northing at their mileage.
+        sql(file, QStringLiteral("CREATE TABLE Data_StationCoordinate (ID INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "
+                                 "Data_PointID INTEGER NOT NULL UNIQUE, EASTING REAL NOT NULL, "
+                                 "NORTHING REAL NOT NULL, ELEVATION REAL)"));
+        sql(file, QStringLiteral("CREATE TABLE Data_CoordinateSystem (ID INTEGER NOT NULL PRIMARY KEY "
+                                 "CHECK (ID = 1), EPSG INTEGER NOT NULL)"));
+        sql(file, QStringLiteral("INSERT INTO Data_CoordinateSystem VALUES (1, 32615)"));
+        sql(file, QStringLiteral("INSERT INTO Data_StationCoordinate (Data_PointID, EASTING, NORTHING) "
+                                 "SELECT p.ID, 500000 + 100 * l.NAME, 4000000 + p.NAME "
+                                 "FROM Data_Point p JOIN Data_Line l ON p.Data_LineID = l.ID"));
+    }
+    QStringList args{"invert", file, "--all-lines", "--out", "out/s", "--layers", "8"};
+    if (sci)
+        args << "--sci";
+    const BatchRun r = run(args);
+    QCOMPARE(r.exitCode, exitCode);
+    if (exitCode != 0) {
+        QCOMPARE(r.errLines().size(), 1);
+        QVERIFY2(r.err.contains(QLatin1String("coordinates")), qPrintable(r.err));
+        // Nothing stored (no table, or an empty one).
+        QCOMPARE(sql(file, QStringLiteral("SELECT count(*) FROM Data_StationModel")).toInt(), 0);
+        return;
+    }
+    QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+    QCOMPARE(r.out.contains(QLatin1String("cross-line ties")), sci);
+    for (int l = 0; l < m_plan.lines; ++l) {
+        const QString base = m_dir->filePath(QStringLiteral("out/s-%1").arg(QString::number(m_plan.lineName(l), 'g', 10)));
+        QCOMPARE(fileLines(base + QStringLiteral(".model.csv")).size(), 1 + m_plan.stations * 8);
+        QVERIFY(QFile::exists(base + QStringLiteral(".fit.csv")));
+        QVERIFY(!QImage(base + QStringLiteral(".model.png")).isNull());
+    }
+    QCOMPARE(sql(file, QStringLiteral("SELECT count(*) FROM Data_StationModel")).toInt(), m_plan.lines * m_plan.stations);
 }
 
 QString TestBatchInvert::writeSurvey(const QString &name, double loopSide)
@@ -155,6 +208,9 @@ void TestBatchInvert::badOptions_data()
     QTest::newRow("negative side") << QStringList{"--line", "1", "--out", "x", "--loop-side", "-100"} << "--loop-side";
     QTest::newRow("turns not a number") << QStringList{"--line", "1", "--out", "x", "--turns", "two"} << "--turns";
     QTest::newRow("a transform option") << QStringList{"--line", "1", "--out", "x", "--method", "2"} << "--method";
+    QTest::newRow("sci of one line") << QStringList{"--line", "1", "--out", "x", "--sci"} << "--all-lines";
+    QTest::newRow("all lines and one line") << QStringList{"--line", "1", "--all-lines", "--out", "x"} << "not both";
+    QTest::newRow("all lines, each station alone") << QStringList{"--all-lines", "--single", "--out", "x"} << "--single";
 }
 
 void TestBatchInvert::badOptions()

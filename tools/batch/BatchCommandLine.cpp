@@ -27,6 +27,7 @@ const char usage[] =
     "  orova-batch invert FILE --line NAME --out PREFIX [inversion settings]\n"
     "  orova-batch invert --soundings FILE.csv --out PREFIX [inversion settings]\n"
     "  orova-batch forward --soundings FILE.csv --model \"RHO:THICK,...,RHO\" --out OUT.csv\n"
+    "  orova-batch invert FILE --all-lines [--sci] --out PREFIX [inversion settings]\n"
     "\n"
     "process  opens each project as the workstation does (backup copy <name>_raw.OROVA,\n"
     "         tables, first-time processing of new stations with the calibration file\n"
@@ -38,6 +39,11 @@ const char usage[] =
     "invert   inverts line NAME for layered-earth models (laterally constrained unless\n"
     "         --single), stores them in the project and writes PREFIX.model.csv,\n"
     "         PREFIX.fit.csv and PREFIX.model.png.\n"
+    "         With --all-lines: every line, each\n"
+    "         laterally constrained on its own, or with --sci all stations in one\n"
+    "         spatially constrained system (ties to the natural neighbours on the map;\n"
+    "         needs the stations' coordinates, see coords); files PREFIX-LINE.model.csv,\n"
+    "         PREFIX-LINE.fit.csv and PREFIX-LINE.model.png per line.\n"
     "         With --soundings it inverts the gated soundings of a sounding file instead\n"
     "         (in file order, laterally constrained over the distances from x_m, y_m unless\n"
     "         --single) and writes the same three files, named by the sounding column.\n"
@@ -155,6 +161,8 @@ void addOptions(QCommandLineParser *parser)
         parser->addOption(QCommandLineOption(name, QString(), QStringLiteral("value")));
     parser->addOption(QCommandLineOption(QStringLiteral("single")));
     parser->addOption(QCommandLineOption(QStringLiteral("robust")));
+    parser->addOption(QCommandLineOption(QStringLiteral("all-lines")));
+    parser->addOption(QCommandLineOption(QStringLiteral("sci")));
     parser->addOption(QCommandLineOption(QStringList{QStringLiteral("v"), QStringLiteral("verbose")}));
     parser->addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
 }

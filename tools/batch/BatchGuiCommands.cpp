@@ -15,6 +15,7 @@
 #include "PhysicalInversionRunner.h"
 #include "ResultExporter.h"
 #include "StationModelTables.h"
+#include "SurveyInversionRunner.h"
 
 #include "AppLanguage.h"
 
@@ -152,12 +153,83 @@ int runLineCommand(const QString &command, const QCommandLineParser &parser, con
     return ExitOk;
 }
 
+// Writes a line's model and fit tables and its model section picture.
+bool writeLineOutputs(const QString &base, const QString &lineName, const QVector<StationModel> &models,
+                      QStringList *written, QString *error)
+{
+    const QStringList outputs = {base + QStringLiteral(".model.csv"), base + QStringLiteral(".fit.csv"),
+                                 base + QStringLiteral(".model.png")};
+    if (!StationModelTables::writeModelFile(outputs.at(0), models, error)
+        || !StationModelTables::writeFitFile(outputs.at(1), models, error))
+        return false;
+    ModelSectionRenderer renderer;
+    renderer.setModels(models);
+    renderer.setTitle(QStringLiteral("%1 %2").arg(QCoreApplication::translate("orova-batch", "测线"), lineName));
+    if (!renderer.save(outputs.at(2), 1400, 700, error))
+        return false;
+    *written += outputs;
+    return true;
+}
+
+// invert --all-lines [--sci]: every line, line by line or in one SCI system.
+int runInvertAll(BatchProject &project, PhysicalInversionSettings settings, bool spatial, const QString &fileName,
+                 const QString &prefix)
+{
+    QVector<Data_Line *> lines;
+    QString error;
+    for (const QString &name : project.lineNames()) {
+        if (Data_Line *line = project.findLine(name, &error))
+            lines.append(line);
+    }
+    SurveyInversionRunner runner(project.session(), settings);
+    SurveyInversionJob job;
+    if (!runner.prepare(lines, spatial, &job, &error))
+        return fileError(fileName, error);
+    for (int l = 0; l < job.lines.size(); ++l) {
+        for (const auto &skipped : job.lines.at(l).skipped)
+            err() << "orova-batch: " << fileName << ": line " << job.lineNames.at(l) << " station "
+                  << StationModelTables::number(skipped.first) << ": no model: " << skipped.second << '\n';
+    }
+    InversionControl control;
+    control.threads = settings.threads;
+    SurveyInversionResult result = SurveyInversionRunner::compute(job, control);
+    if (result.modelCount() == 0)
+        return fileError(fileName, QStringLiteral("the inversion gave no models: %1").arg(result.message));
+    if (!runner.store(&result))
+        return fileError(fileName, result.message);
+    QStringList written;
+    for (int l = 0; l < result.lines.size(); ++l) {
+        if (!writeLineOutputs(prefix + QLatin1Char('-') + result.lineNames.at(l), result.lineNames.at(l),
+                              result.lines.at(l).models, &written, &error))
+            return fileError(fileName, error);
+    }
+    if (spatial)
+        out() << "spatially constrained: " << result.modelCount() << " stations on " << result.lines.size()
+              << " lines, " << result.crossTies << " cross-line ties, " << result.iterations << " iterations, chi "
+              << QString::number(result.chi, 'g', 4) << '\n';
+    for (const QString &name : qAsConst(written))
+        out() << "wrote " << name << '\n';
+    return ExitOk;
+}
+
 int runInvert(const QCommandLineParser &parser, const QString &fileName, BatchInteraction *interaction)
 {
     const QString lineName = parser.value(QStringLiteral("line"));
     const QString prefix = parser.value(QStringLiteral("out"));
-    if (!parser.isSet(QStringLiteral("line")) || lineName.trimmed().isEmpty())
-        return usageError(QStringLiteral("invert needs --line NAME"));
+    const bool allLines = parser.isSet(QStringLiteral("all-lines"));
+    const bool spatial = parser.isSet(QStringLiteral("sci"));
+    if (allLines && parser.isSet(QStringLiteral("line")))
+        return usageError(QStringLiteral("invert takes --line NAME or --all-lines, not both"));
+    if (spatial && !allLines)
+        return usageError(QStringLiteral("--sci needs --all-lines"));
+    if (allLines) {
+        for (const char *other : {"single", "start-point", "end-point"}) {
+            if (parser.isSet(QLatin1String(other)))
+                return usageError(QStringLiteral("invert --all-lines takes no --%1").arg(QLatin1String(other)));
+        }
+    }
+    if (!allLines && (!parser.isSet(QStringLiteral("line")) || lineName.trimmed().isEmpty()))
+        return usageError(QStringLiteral("invert needs --line NAME or --all-lines"));
     if (!parser.isSet(QStringLiteral("out")) || prefix.isEmpty())
         return usageError(QStringLiteral("invert needs --out PREFIX"));
     for (const char *other : {"method", "grid", "constraint", "smooth", "base-res", "target-depth", "model"}) {
@@ -218,6 +290,10 @@ int runInvert(const QCommandLineParser &parser, const QString &fileName, BatchIn
     BatchProject project(fileName);
     if (!project.open(&error))
         return fileError(fileName, error);
+    if (allLines) {
+        settings.mode = mode;
+        return runInvertAll(project, settings, spatial, fileName, prefix);
+    }
     Data_Line *line = project.findLine(lineName, &error);
     if (!line)
         return fileError(fileName, error);
@@ -299,7 +375,8 @@ int orova_batch_gui_main(int argc, char **argv)
     int status = ExitUsage;
     if (command == QLatin1String("export") || command == QLatin1String("render")) {
         QString foreign;
-        for (const QString &name : inversionOptions() + soundingOptions() + QStringList{QStringLiteral("single"), QStringLiteral("robust")}) {
+        for (const QString &name : inversionOptions() + soundingOptions()
+                 + QStringList{QStringLiteral("single"), QStringLiteral("robust"), QStringLiteral("all-lines"), QStringLiteral("sci")}) {
             if (parser.isSet(name) && foreign.isEmpty())
                 foreign = name;
         }
