@@ -7,6 +7,9 @@ OROVA_PACKAGES=(
   libqwt-qt5-dev libgsl-dev libalglib-dev libgdal-dev libeigen3-dev libnanoflann-dev
   sqlite3 libsqlite3-dev xvfb xauth fonts-noto-cjk
   qttools5-dev qttools5-dev-tools dpkg-dev
+  # The GIS export's test reads the files back with GDAL's and VTK's own
+  # readers (Debian's Python; python3-vtk9 takes about 75 s to install).
+  gdal-bin python3-gdal python3-vtk9
 )
 
 orova_ensure_packages() {
