@@ -25,6 +25,9 @@ const char usage[] =
     "  orova-batch export FILE --line NAME --out PREFIX [settings]\n"
     "  orova-batch render FILE --line NAME --out PREFIX [settings]\n"
     "  orova-batch invert FILE --line NAME --out PREFIX [inversion settings]\n"
+    "  orova-batch coords FILE --import CSV [--crs EPSG:N]\n"
+    "  orova-batch coords FILE --export CSV\n"
+    "  orova-batch export-gis FILE --out PREFIX [--depths D,... | --elevations E,...]\n"
     "\n"
     "process  opens each project as the workstation does (backup copy <name>_raw.OROVA,\n"
     "         tables, first-time processing of new stations with the calibration file\n"
@@ -36,6 +39,16 @@ const char usage[] =
     "invert   inverts line NAME for layered-earth models (laterally constrained unless\n"
     "         --single), stores them in the project and writes PREFIX.model.csv,\n"
     "         PREFIX.fit.csv and PREFIX.model.png.\n"
+    "coords   imports station coordinates (CSV line,station,easting_m,northing_m,elevation_m;\n"
+    "         elevation may be empty) into the project, replacing those it holds; the\n"
+    "         coordinate system is the file's \"# crs: EPSG:N\" line or --crs EPSG:N (--crs\n"
+    "         wins when both are given). A file with any bad row imports nothing and every\n"
+    "         bad row is reported with its line number. --export writes them back.\n"
+    "export-gis  writes PREFIX.gpkg (stations with their models, lines), one GeoTIFF\n"
+    "         PREFIX.depth_<D>m.tif or PREFIX.elevation_<E>m.tif per slice (model\n"
+    "         resistivity, inverse-distance between stations, no-data beyond the mask\n"
+    "         distance and below the DOI) and PREFIX.vtu (3D model columns) from the\n"
+    "         stored models; the project needs station coordinates.\n"
     "\n"
     "Settings (the defaults come from parameters.ini in the working directory):\n"
     "  --mode 0|1|2               time-window table: 0 OROVA-18, 1 10 per decade, 2 20 per decade\n"
@@ -64,6 +77,14 @@ const char usage[] =
     "  --turns N                  transmitter turns (default: the work set's)\n"
     "  --rx-area A                receiver effective area in m^2 (default: the work set's)\n"
     "  --gain G                   receiver gain (default: the work set's)\n"
+    "\n"
+    "Map settings (export-gis):\n"
+    "  --depths D,...             slices at depths below the surface in m (default 10,30,60,100)\n"
+    "  --elevations E,...         slices at elevations in m (needs station elevations)\n"
+    "  --mode 0|1|2               time-window table of the models (default: the project's)\n"
+    "  --cell C                   raster cell in m (default: a quarter of the station spacing)\n"
+    "  --mask-distance M          no-data farther than M m from the nearest station (default:\n"
+    "                             0.6 x the distance between lines, at least 2 station spacings)\n"
     "\n"
     "  -v, --verbose              show the workstation's diagnostic lines\n"
     "  -h, --help                 this text\n";
@@ -123,10 +144,19 @@ const QStringList &inversionOptions()
     return names;
 }
 
+const QStringList &mapOptions()
+{
+    static const QStringList names = {QStringLiteral("import"),     QStringLiteral("export"),
+                                      QStringLiteral("crs"),        QStringLiteral("depths"),
+                                      QStringLiteral("elevations"), QStringLiteral("cell"),
+                                      QStringLiteral("mask-distance")};
+    return names;
+}
+
 void addOptions(QCommandLineParser *parser)
 {
     parser->setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    for (const QString &name : lineOptions() + inversionOptions())
+    for (const QString &name : lineOptions() + inversionOptions() + mapOptions())
         parser->addOption(QCommandLineOption(name, QString(), QStringLiteral("value")));
     parser->addOption(QCommandLineOption(QStringLiteral("single")));
     parser->addOption(QCommandLineOption(QStringList{QStringLiteral("v"), QStringLiteral("verbose")}));

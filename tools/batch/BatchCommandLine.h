@@ -30,6 +30,8 @@ int fileError(const QString &subject, const QString &text);
 // Options with a value: those of the line commands, and those of invert only.
 const QStringList &lineOptions();
 const QStringList &inversionOptions();
+// Options of the map commands (coords, export-gis).
+const QStringList &mapOptions();
 // Every option the program knows, so that each command rejects the others'
 // options by name instead of as unknown.
 void addOptions(QCommandLineParser *parser);

@@ -8,6 +8,7 @@
 #include "BatchCommandLine.h"
 #include "BatchGuiModule.h"
 #include "BatchInteraction.h"
+#include "BatchMapCommands.h"
 #include "BatchProject.h"
 
 #include <QCoreApplication>
@@ -83,11 +84,15 @@ int main(int argc, char *argv[])
             status = usageError(QStringLiteral("process needs at least one FILE"));
         } else {
             bool lineSettings = parser.isSet(QStringLiteral("single"));
-            for (const QString &name : lineOptions() + inversionOptions())
+            for (const QString &name : lineOptions() + inversionOptions() + mapOptions())
                 lineSettings = lineSettings || parser.isSet(name);
             status = lineSettings ? usageError(QStringLiteral("process takes no line settings"))
                                   : runProcess(args.mid(1), &interaction);
         }
+    } else if (command == QLatin1String("coords")) {
+        status = BatchMapCommands::runCoords(parser, &interaction);
+    } else if (command == QLatin1String("export-gis")) {
+        status = BatchMapCommands::runExportGis(parser, &interaction);
     } else {
         status = usageError(QStringLiteral("unknown command \"%1\"").arg(command));
     }
