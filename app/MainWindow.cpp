@@ -3,6 +3,7 @@
 #include "ui_MainWindow.h"
 
 #include "Chart.h"
+#include "CoordinateActions.h"
 #include "DataModel_Index.h"
 #include "Data_Line.h"
 #include "Data_Point.h"
@@ -86,6 +87,14 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     createViews();
     connectViews();
     createPhysicalInversionActions();
+    // The project menu's map entries (station coordinates, GIS export),
+    // enabled while a project is open.
+    auto *coordinates = new CoordinateActions(this, [this] { return m_session; }, [this] { return modelMode(); });
+    ui->menu->insertSeparator(ui->actionExit);
+    ui->menu->insertActions(ui->actionExit, {coordinates->importAction(), coordinates->exportAction(),
+                                             coordinates->gisAction()});
+    connect(ui->actionClose, &QAction::changed, coordinates,
+            [this, coordinates] { coordinates->setProjectOpen(ui->actionClose->isEnabled()); });
     createEditing();
     createRecordingsDock();
 

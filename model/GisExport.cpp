@@ -30,6 +30,19 @@ double spacing(const MapStations &stations)
     return d > 0.0 ? d : 10.0; // one station, or all on one spot: a nominal 10 m
 }
 
+// The largest of 1, 2, 2.5 and 5 times a power of ten not above value: a
+// raster cell a GIS user reads at a glance.
+double roundCell(double value)
+{
+    const double decade = std::pow(10.0, std::floor(std::log10(value)));
+    double cell = decade;
+    for (double step : {2.0, 2.5, 5.0}) {
+        if (step * decade <= value)
+            cell = step * decade;
+    }
+    return cell;
+}
+
 } // namespace
 
 QVector<double> GisExport::sliceValues(const MapStations &stations, const MapSlice &slice)
@@ -47,7 +60,7 @@ MapSliceGrid::Geometry GisExport::geometry(const MapStations &stations, double c
 {
     QVector<double> xs, ys;
     positions(stations, &xs, &ys);
-    const double cell = cellM > 0.0 ? cellM : std::max(0.5, 0.25 * spacing(stations));
+    const double cell = cellM > 0.0 ? cellM : roundCell(std::max(0.5, 0.25 * spacing(stations)));
     return MapSliceGrid::Geometry::covering(xs, ys, cell, maxDistance(stations));
 }
 

@@ -21,7 +21,7 @@ class GisExport
 public:
     struct Options {
         QVector<MapSlice> slices;  // empty: depths 10, 30, 60 and 100 m
-        double cellM = 0.0;        // raster cell; 0: a quarter of the station spacing
+        double cellM = 0.0;        // raster cell; 0: about a quarter of the station spacing (1, 2, 2.5, 5 x 10^k m)
         double maxDistanceM = 0.0; // mask distance; 0: MapSliceGrid::suggestedMaxDistance
     };
 

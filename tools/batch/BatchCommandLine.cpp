@@ -82,7 +82,7 @@ const char usage[] =
     "  --depths D,...             slices at depths below the surface in m (default 10,30,60,100)\n"
     "  --elevations E,...         slices at elevations in m (needs station elevations)\n"
     "  --mode 0|1|2               time-window table of the models (default: the project's)\n"
-    "  --cell C                   raster cell in m (default: a quarter of the station spacing)\n"
+    "  --cell C                   raster cell in m (default: about a quarter of the station spacing)\n"
     "  --mask-distance M          no-data farther than M m from the nearest station (default:\n"
     "                             0.6 x the distance between lines, at least 2 station spacings)\n"
     "\n"
