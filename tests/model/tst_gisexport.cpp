@@ -121,8 +121,8 @@ QJsonObject TestGisExport::runReader(const QStringList &files)
     file.close();
     QProcess reader;
     reader.start(QStringLiteral(OROVA_DEBIAN_PYTHON),
-                 QStringList{QFINDTESTDATA("read_gis.py")} + files.mid(0, 1) + files.mid(files.size() - 1) +
-                     QStringList{positions} + files.mid(1, files.size() - 2));
+                 QStringList{QStringLiteral(OROVA_READ_GIS_SCRIPT)} + files.mid(0, 1) +
+                     files.mid(files.size() - 1) + QStringList{positions} + files.mid(1, files.size() - 2));
     if (!reader.waitForFinished(60000) || reader.exitCode() != 0) {
         qWarning("%s", reader.readAllStandardError().constData());
         return {};
