@@ -48,7 +48,7 @@ fi
 if ! compgen -G "$DEMO/*.OROVA" >/dev/null; then
   echo "Generating a demo survey in demo/"
   "$GENSURVEY" --out "$PROJECT" --lines 3 --stations 16 --layered 100:40,30:60,300 \
-    --calibration --topography
+    --calibration --topography --coordinates --line-spacing 80
   echo "$generator_version" > "$VERSION_FILE"
 fi
 if [ ! -f "$PROJECT" ]; then
@@ -81,6 +81,14 @@ if [ -z "$last" ] || [ ! -f "$last" ]; then
 fi
 
 cd "$DEMO"
+
+# Station coordinates (UTM zone 15N, written by the generator beside the
+# project): imported once, so that the map and the GIS export have them.
+coords="$(basename "$PROJECT" .OROVA).coords.csv"
+if [ -f "$coords" ] && [ -x "$BATCH" ] && [ "$(sqlite3 -noheader "$(basename "$PROJECT")" \
+    "SELECT count(*) FROM sqlite_master WHERE name = 'Data_StationCoordinate'")" = 0 ]; then
+  "$BATCH" coords "$(basename "$PROJECT")" --import "$coords" || true
+fi
 
 # --- with a display: the workstation ----------------------------------------
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then

@@ -5,6 +5,7 @@
 #include "Chart.h"
 #include "ChannelMaskEdits.h"
 #include "ChannelMaskStore.h"
+#include "CoordinateActions.h"
 #include "DataModel_Index.h"
 #include "Data_Line.h"
 #include "Data_Point.h"
@@ -91,6 +92,14 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     connectViews();
     createPhysicalInversionActions();
     createSurveyMapActions();
+    // The project menu's map entries (station coordinates, GIS export),
+    // enabled while a project is open.
+    auto *coordinates = new CoordinateActions(this, [this] { return m_session; }, [this] { return modelMode(); });
+    ui->menu->insertSeparator(ui->actionExit);
+    ui->menu->insertActions(ui->actionExit, {coordinates->importAction(), coordinates->exportAction(),
+                                             coordinates->gisAction()});
+    connect(ui->actionClose, &QAction::changed, coordinates,
+            [this, coordinates] { coordinates->setProjectOpen(ui->actionClose->isEnabled()); });
     createEditing();
     createRecordingsDock();
 

@@ -53,16 +53,18 @@ MapSliceGrid::Geometry MapSliceGrid::Geometry::covering(const QVector<double> &x
         y0 = std::min(y0, ys.at(k));
         y1 = std::max(y1, ys.at(k));
     }
-    const double columns = std::floor((x1 - x0 + 2.0 * marginM) / cellM) + 1.0;
-    const double rows = std::floor((y1 - y0 + 2.0 * marginM) / cellM) + 1.0;
+    // Nodes on multiples of the cell: stations at round coordinates sit on
+    // nodes, and the rasters of different exports line up.
+    const double xFirst = std::floor((x0 - marginM) / cellM), xLast = std::ceil((x1 + marginM) / cellM);
+    const double yFirst = std::floor((y0 - marginM) / cellM), yLast = std::ceil((y1 + marginM) / cellM);
+    const double columns = xLast - xFirst + 1.0, rows = yLast - yFirst + 1.0;
     if (!std::isfinite(columns) || !std::isfinite(rows) || columns * rows > double(maxNodes))
         return g;
     g.cellM = cellM;
     g.columns = int(columns);
     g.rows = int(rows);
-    // Centred on the stations' extent.
-    g.xMinM = 0.5 * (x0 + x1) - 0.5 * cellM * (g.columns - 1);
-    g.yMinM = 0.5 * (y0 + y1) - 0.5 * cellM * (g.rows - 1);
+    g.xMinM = xFirst * cellM;
+    g.yMinM = yFirst * cellM;
     return g;
 }
 

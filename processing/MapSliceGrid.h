@@ -29,7 +29,7 @@ public:
         double y(int j) const { return yMinM + cellM * j; }
         bool isValid() const { return columns > 0 && rows > 0 && cellM > 0.0; }
         // The grid of cellM over the stations' extent widened by marginM on
-        // every side; invalid when there are no stations or the grid would
+        // every side, its nodes on multiples of cellM; invalid when there are no stations or the grid would
         // exceed maxNodes (then choose a larger cell).
         static Geometry covering(const QVector<double> &xs, const QVector<double> &ys, double cellM,
                                  double marginM, qint64 maxNodes = 16 * 1024 * 1024);

@@ -8,6 +8,9 @@ OROVA_PACKAGES=(
   sqlite3 libsqlite3-dev xvfb xauth fonts-noto-cjk
   qttools5-dev qttools5-dev-tools dpkg-dev
   python3   # scripts/realdata: the field data converted for the tests
+  # The GIS export's test reads the files back with GDAL's and VTK's own
+  # readers (Debian's Python; python3-vtk9 takes about 75 s to install).
+  gdal-bin python3-gdal python3-vtk9
 )
 
 orova_ensure_packages() {

@@ -2,6 +2,85 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>CoordinateActions</name>
+    <message>
+        <source>导入测点坐标...</source>
+        <translation>Import station coordinates...</translation>
+    </message>
+    <message>
+        <source>从 CSV 文件（测线,测点,东坐标,北坐标,高程）导入测点坐标，替换工程中已有的坐标</source>
+        <translation>Import station coordinates from a CSV file (line, station, easting, northing, elevation), replacing those the project holds</translation>
+    </message>
+    <message>
+        <source>导出测点坐标...</source>
+        <translation>Export station coordinates...</translation>
+    </message>
+    <message>
+        <source>把工程中的测点坐标写成同样格式的 CSV 文件</source>
+        <translation>Write the project&apos;s station coordinates to a CSV file of the same format</translation>
+    </message>
+    <message>
+        <source>导出 GIS 和三维模型...</source>
+        <translation>Export GIS and 3D model...</translation>
+    </message>
+    <message>
+        <source>把测点和已保存的反演模型写成 GeoPackage、各深度切片的 GeoTIFF 和 ParaView 的 VTU 文件</source>
+        <translation>Write the stations and the stored inversion models as a GeoPackage, a GeoTIFF per depth slice and a VTU file for ParaView</translation>
+    </message>
+    <message>
+        <source>导入测点坐标</source>
+        <translation>Import station coordinates</translation>
+    </message>
+    <message>
+        <source>坐标文件 (*.csv *.txt);;所有文件 (*)</source>
+        <translation>Coordinate files (*.csv *.txt);;All files (*)</translation>
+    </message>
+    <message>
+        <source>……另有 %1 个错误</source>
+        <translation>... and %1 more errors</translation>
+    </message>
+    <message>
+        <source>%1 有 %2 个错误，未导入任何坐标：</source>
+        <translation>%1 has %2 errors; no coordinates were imported:</translation>
+    </message>
+    <message>
+        <source>已导入 %1 个测点的坐标。</source>
+        <translation>Coordinates of %1 stations imported.</translation>
+    </message>
+    <message>
+        <source>导出测点坐标</source>
+        <translation>Export station coordinates</translation>
+    </message>
+    <message>
+        <source>坐标文件 (*.csv)</source>
+        <translation>Coordinate files (*.csv)</translation>
+    </message>
+    <message>
+        <source>无法导出测点坐标：%1</source>
+        <translation>Cannot export the station coordinates: %1</translation>
+    </message>
+    <message>
+        <source>已导出 %1 个测点的坐标。</source>
+        <translation>Coordinates of %1 stations exported.</translation>
+    </message>
+    <message>
+        <source>导出 GIS 和三维模型</source>
+        <translation>Export GIS and 3D model</translation>
+    </message>
+    <message>
+        <source>GeoPackage (*.gpkg)</source>
+        <translation>GeoPackage (*.gpkg)</translation>
+    </message>
+    <message>
+        <source>无法导出：%1</source>
+        <translation>Cannot export: %1</translation>
+    </message>
+    <message>
+        <source>已写出（深度切片 10、30、60、100 米）：</source>
+        <translation>Written (depth slices 10, 30, 60 and 100 m):</translation>
+    </message>
+</context>
+<context>
     <name>DataModel_Index</name>
     <message>
         <source>工程</source>

@@ -61,8 +61,10 @@ void TestMapSliceGrid::covering()
     const QVector<double> ys = {4100000.0, 4100050.0};
     const MapSliceGrid::Geometry g = MapSliceGrid::Geometry::covering(xs, ys, 10.0, 20.0);
     QVERIFY(g.isValid());
-    QCOMPARE(g.columns, 15);
-    QCOMPARE(g.rows, 10);
+    QCOMPARE(g.columns, 15); // 499980 .. 500120
+    QCOMPARE(g.rows, 10);    // 4099980 .. 4100070
+    QCOMPARE(g.xMinM, 499980.0);
+    QCOMPARE(g.yMinM, 4099980.0);
     QVERIFY(g.x(0) <= 500000.0 - 20.0 + 1e-9 && g.x(g.columns - 1) >= 500100.0 + 20.0 - 1e-9);
     QVERIFY(g.y(0) <= 4100000.0 - 20.0 + 1e-9 && g.y(g.rows - 1) >= 4100050.0 + 20.0 - 1e-9);
     QVERIFY(!MapSliceGrid::Geometry::covering(xs, ys, 1e-3, 0.0).isValid()); // too many nodes

@@ -28,6 +28,9 @@ const char usage[] =
     "  orova-batch invert --soundings FILE.csv --out PREFIX [inversion settings]\n"
     "  orova-batch forward --soundings FILE.csv --model \"RHO:THICK,...,RHO\" --out OUT.csv\n"
     "  orova-batch invert FILE --all-lines [--sci] --out PREFIX [inversion settings]\n"
+    "  orova-batch coords FILE --import CSV [--crs EPSG:N]\n"
+    "  orova-batch coords FILE --export CSV\n"
+    "  orova-batch export-gis FILE --out PREFIX [--depths D,... | --elevations E,...]\n"
     "\n"
     "process  opens each project as the workstation does (backup copy <name>_raw.OROVA,\n"
     "         tables, first-time processing of new stations with the calibration file\n"
@@ -49,6 +52,16 @@ const char usage[] =
     "         --single) and writes the same three files, named by the sounding column.\n"
     "forward  writes the sounding file back with dbdt replaced by the response of the\n"
     "         layered earth RHO:THICK,...,RHO (ohm-m, m; the last layer a half-space).\n"
+    "coords   imports station coordinates (CSV line,station,easting_m,northing_m,elevation_m;\n"
+    "         elevation may be empty) into the project, replacing those it holds; the\n"
+    "         coordinate system is the file's \"# crs: EPSG:N\" line or --crs EPSG:N (--crs\n"
+    "         wins when both are given). A file with any bad row imports nothing and every\n"
+    "         bad row is reported with its line number. --export writes them back.\n"
+    "export-gis  writes PREFIX.gpkg (stations with their models, lines), one GeoTIFF\n"
+    "         PREFIX.depth_<D>m.tif or PREFIX.elevation_<E>m.tif per slice (model\n"
+    "         resistivity, inverse-distance between stations, no-data beyond the mask\n"
+    "         distance and below the DOI) and PREFIX.vtu (3D model columns) from the\n"
+    "         stored models; the project needs station coordinates.\n"
     "\n"
     "Settings (the defaults come from parameters.ini in the working directory):\n"
     "  --mode 0|1|2               time-window table: 0 OROVA-18, 1 10 per decade, 2 20 per decade\n"
@@ -87,6 +100,14 @@ const char usage[] =
     "  --base-frequency HZ        bipolar repetition at this base frequency (default 0 = one turn-off)\n"
     "  --lowpass HZ               receiver first-order low-pass cut-off (default 0 = none)\n"
     "  --topo FILE                topography: the model picture hangs from the terrain\n"
+    "\n"
+    "Map settings (export-gis):\n"
+    "  --depths D,...             slices at depths below the surface in m (default 10,30,60,100)\n"
+    "  --elevations E,...         slices at elevations in m (needs station elevations)\n"
+    "  --mode 0|1|2               time-window table of the models (default: the project's)\n"
+    "  --cell C                   raster cell in m (default: about a quarter of the station spacing)\n"
+    "  --mask-distance M          no-data farther than M m from the nearest station (default:\n"
+    "                             0.6 x the distance between lines, at least 2 station spacings)\n"
     "\n"
     "  -v, --verbose              show the workstation's diagnostic lines\n"
     "  -h, --help                 this text\n";
@@ -154,10 +175,19 @@ const QStringList &soundingOptions()
     return names;
 }
 
+const QStringList &mapOptions()
+{
+    static const QStringList names = {QStringLiteral("import"),     QStringLiteral("export"),
+                                      QStringLiteral("crs"),        QStringLiteral("depths"),
+                                      QStringLiteral("elevations"), QStringLiteral("cell"),
+                                      QStringLiteral("mask-distance")};
+    return names;
+}
+
 void addOptions(QCommandLineParser *parser)
 {
     parser->setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    for (const QString &name : lineOptions() + inversionOptions() + soundingOptions())
+    for (const QString &name : lineOptions() + inversionOptions() + soundingOptions() + mapOptions())
         parser->addOption(QCommandLineOption(name, QString(), QStringLiteral("value")));
     parser->addOption(QCommandLineOption(QStringLiteral("single")));
     parser->addOption(QCommandLineOption(QStringLiteral("robust")));

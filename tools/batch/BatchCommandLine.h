@@ -32,6 +32,8 @@ const QStringList &lineOptions();
 const QStringList &inversionOptions();
 // Options with a value of the sounding-file commands: --soundings, --model.
 const QStringList &soundingOptions();
+// Options of the map commands (coords, export-gis).
+const QStringList &mapOptions();
 // Every option the program knows, so that each command rejects the others'
 // options by name instead of as unknown.
 void addOptions(QCommandLineParser *parser);

@@ -8,6 +8,7 @@
 #include "BatchCommandLine.h"
 #include "BatchGuiModule.h"
 #include "BatchInteraction.h"
+#include "BatchMapCommands.h"
 #include "BatchProject.h"
 #include "BatchSoundings.h"
 
@@ -85,7 +86,7 @@ int main(int argc, char *argv[])
         } else {
             bool lineSettings = parser.isSet(QStringLiteral("single")) || parser.isSet(QStringLiteral("robust"))
                 || parser.isSet(QStringLiteral("all-lines")) || parser.isSet(QStringLiteral("sci"));
-            for (const QString &name : lineOptions() + inversionOptions() + soundingOptions())
+            for (const QString &name : lineOptions() + inversionOptions() + soundingOptions() + mapOptions())
                 lineSettings = lineSettings || parser.isSet(name);
             status = lineSettings ? usageError(QStringLiteral("process takes no line settings"))
                                   : runProcess(args.mid(1), &interaction);
@@ -93,6 +94,10 @@ int main(int argc, char *argv[])
     } else if (command == QLatin1String("forward")) {
         // The forward model needs no picture: it runs here, without the module.
         status = BatchSoundings::runForward(parser, args);
+    } else if (command == QLatin1String("coords")) {
+        status = BatchMapCommands::runCoords(parser, &interaction);
+    } else if (command == QLatin1String("export-gis")) {
+        status = BatchMapCommands::runExportGis(parser, &interaction);
     } else {
         status = usageError(QStringLiteral("unknown command \"%1\"").arg(command));
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // orova-gensurvey: writes a synthetic survey project, and optionally the
 // matching calibration and topography files.
+#include "SurveyCoordinates.h"
 #include "SurveyPlan.h"
 #include "SurveyWaveforms.h"
 #include "SurveyWriter.h"
@@ -10,6 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
+
+#include <cmath>
 
 namespace {
 
@@ -112,6 +115,9 @@ int main(int argc, char *argv[])
         {QStringLiteral("calibration-dir"), QStringLiteral("Directory for the calibration file (default: next to the project)."), QStringLiteral("dir")},
         {QStringLiteral("topography"), QStringLiteral("Also write a topography file <project base name>.dat.")},
         {QStringLiteral("topography-file"), QStringLiteral("Write the topography file to this path."), QStringLiteral("file")},
+        {QStringLiteral("coordinates"), QStringLiteral("Also write station coordinates <project base name>.coords.csv (UTM zone 15N, EPSG:32615; orova-batch coords imports them).")},
+        {QStringLiteral("coordinates-file"), QStringLiteral("Write the station coordinates to this path."), QStringLiteral("file")},
+        {QStringLiteral("line-spacing"), QStringLiteral("Distance between neighbouring lines in metres (default 50)."), QStringLiteral("m")},
     });
     parser.process(app);
 
@@ -137,13 +143,18 @@ int main(int argc, char *argv[])
         || !parseDouble(parser, QStringLiteral("loop-side"), &plan.loopSide, &error)
         || !parseDouble(parser, QStringLiteral("turns"), &plan.loopTurns, &error)
         || !parseDouble(parser, QStringLiteral("rx-area"), &plan.receiverArea, &error)
-        || !parseDouble(parser, QStringLiteral("gain"), &plan.receiverGain, &error)) {
+        || !parseDouble(parser, QStringLiteral("gain"), &plan.receiverGain, &error)
+        || !parseDouble(parser, QStringLiteral("line-spacing"), &plan.lineSpacing, &error)) {
         err << "orova-gensurvey: " << error << '\n';
         return 2;
     }
     plan.seed = quint64(seed);
     if (parser.isSet(QStringLiteral("ramp-us")) && !(plan.rampUs >= 0.0)) {
         err << "orova-gensurvey: --ramp-us needs a length of 0 or more microseconds\n";
+        return 2;
+    }
+    if (!(plan.lineSpacing > 0.0) || !std::isfinite(plan.lineSpacing)) {
+        err << "orova-gensurvey: --line-spacing needs a positive number of metres\n";
         return 2;
     }
     if (parser.isSet(QStringLiteral("half-space")) && parser.isSet(QStringLiteral("layered"))) {
@@ -244,6 +255,16 @@ int main(int argc, char *argv[])
                                  : info.dir().filePath(info.completeBaseName() + QStringLiteral(".dat"));
         if (!writer.writeTopography(path)) {
             err << "orova-gensurvey: " << writer.errorString() << '\n';
+            return 1;
+        }
+        out << "wrote " << path << '\n';
+    }
+    if (parser.isSet(QStringLiteral("coordinates")) || parser.isSet(QStringLiteral("coordinates-file"))) {
+        const QString path = parser.isSet(QStringLiteral("coordinates-file"))
+                                 ? parser.value(QStringLiteral("coordinates-file"))
+                                 : info.dir().filePath(info.completeBaseName() + QStringLiteral(".coords.csv"));
+        if (!SurveyCoordinates::write(plan, path, &error)) {
+            err << "orova-gensurvey: " << error << '\n';
             return 1;
         }
         out << "wrote " << path << '\n';

@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "CoordinateActions.h"
+
+#include "GisExport.h"
+#include "LibKIVO.h"
+#include "MapStations.h"
+#include "StationCoordinateCsv.h"
+#include "UserInteraction.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QWidget>
+
+namespace
+{
+
+// At most this many problems in the message; the rest are counted.
+constexpr int kListedErrors = 25;
+
+} // namespace
+
+CoordinateActions::CoordinateActions(QWidget *window, std::function<LibKIVO *()> session,
+                                     std::function<int()> mode)
+    : QObject(window), m_window(window), m_session(std::move(session)), m_mode(std::move(mode))
+{
+    m_import = new QAction(tr("导入测点坐标..."), this);
+    m_import->setObjectName(QStringLiteral("actionImportCoordinates"));
+    m_import->setToolTip(tr("从 CSV 文件（测线,测点,东坐标,北坐标,高程）导入测点坐标，替换工程中已有的坐标"));
+    m_export = new QAction(tr("导出测点坐标..."), this);
+    m_export->setObjectName(QStringLiteral("actionExportCoordinates"));
+    m_export->setToolTip(tr("把工程中的测点坐标写成同样格式的 CSV 文件"));
+    m_gis = new QAction(tr("导出 GIS 和三维模型..."), this);
+    m_gis->setObjectName(QStringLiteral("actionExportGis"));
+    m_gis->setToolTip(
+        tr("把测点和已保存的反演模型写成 GeoPackage、各深度切片的 GeoTIFF 和 ParaView 的 VTU 文件"));
+    connect(m_import, &QAction::triggered, this, &CoordinateActions::importCoordinates);
+    connect(m_export, &QAction::triggered, this, &CoordinateActions::exportCoordinates);
+    connect(m_gis, &QAction::triggered, this, &CoordinateActions::exportGis);
+    setProjectOpen(false);
+}
+
+void CoordinateActions::setProjectOpen(bool open)
+{
+    m_import->setEnabled(open);
+    m_export->setEnabled(open);
+    m_gis->setEnabled(open);
+}
+
+void CoordinateActions::importCoordinates()
+{
+    LibKIVO *session = m_session();
+    if (!session || !session->Database())
+        return;
+    UserInteraction *ui = UserInteraction::instance();
+    const QString fileName = ui->getOpenFileName(m_window, tr("导入测点坐标"), QString(),
+                                                 tr("坐标文件 (*.csv *.txt);;所有文件 (*)"));
+    if (fileName.isEmpty())
+        return;
+    QStringList errors;
+    int imported = 0;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = StationCoordinateCsv::importFile(*session->Database(), fileName, 0, &errors, &imported);
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        QStringList listed = errors.mid(0, kListedErrors);
+        if (errors.size() > kListedErrors)
+            listed << tr("……另有 %1 个错误").arg(errors.size() - kListedErrors);
+        ui->warning(
+            m_window, tr("导入测点坐标"),
+            tr("%1 有 %2 个错误，未导入任何坐标：").arg(QFileInfo(fileName).fileName()).arg(errors.size()) +
+                QLatin1Char('\n') + listed.join(QLatin1Char('\n')));
+        return;
+    }
+    ui->information(m_window, tr("导入测点坐标"), tr("已导入 %1 个测点的坐标。").arg(imported));
+}
+
+void CoordinateActions::exportCoordinates()
+{
+    LibKIVO *session = m_session();
+    if (!session || !session->Database())
+        return;
+    UserInteraction *ui = UserInteraction::instance();
+    const QString fileName =
+        ui->getSaveFileName(m_window, tr("导出测点坐标"), QString(), tr("坐标文件 (*.csv)"));
+    if (fileName.isEmpty())
+        return;
+    QString error;
+    int exported = 0;
+    if (!StationCoordinateCsv::exportFile(*session->Database(), fileName, &error, &exported)) {
+        ui->warning(m_window, tr("导出测点坐标"), tr("无法导出测点坐标：%1").arg(error));
+        return;
+    }
+    ui->information(m_window, tr("导出测点坐标"), tr("已导出 %1 个测点的坐标。").arg(exported));
+}
+
+void CoordinateActions::exportGis()
+{
+    LibKIVO *session = m_session();
+    if (!session || !session->Database())
+        return;
+    UserInteraction *ui = UserInteraction::instance();
+    QString fileName =
+        ui->getSaveFileName(m_window, tr("导出 GIS 和三维模型"), QString(), tr("GeoPackage (*.gpkg)"));
+    if (fileName.isEmpty())
+        return;
+    // The name chosen is the GeoPackage; the slices and the VTK file go beside it.
+    if (fileName.endsWith(QStringLiteral(".gpkg"), Qt::CaseInsensitive))
+        fileName.chop(5);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    MapStations stations;
+    QString error;
+    QStringList files;
+    const bool ok = stations.load(session, m_mode(), &error) &&
+                    GisExport::write(stations, fileName, GisExport::Options(), &files, &error);
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        ui->warning(m_window, tr("导出 GIS 和三维模型"), tr("无法导出：%1").arg(error));
+        return;
+    }
+    QStringList names;
+    for (const QString &file : files)
+        names << QFileInfo(file).fileName();
+    ui->information(m_window, tr("导出 GIS 和三维模型"),
+                    tr("已写出（深度切片 10、30、60、100 米）：") + QLatin1Char('\n') +
+                        names.join(QLatin1Char('\n')));
+}

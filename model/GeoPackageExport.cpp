@@ -1,0 +1,194 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "GeoPackageExport.h"
+
+#include "CoordinateSystem.h"
+#include "MapStations.h"
+
+#include <QFile>
+
+#include <gdal.h>
+#include <ogr_api.h>
+#include <ogr_srs_api.h>
+
+#include <cmath>
+#include <type_traits>
+
+namespace
+{
+
+// The turn-off ramp of a model, when the model record has one (a newer
+// record does): read through a trait so this compiles with and without it.
+template <typename T, typename = void> struct HasRampUs : std::false_type {
+};
+template <typename T>
+struct HasRampUs<T, std::void_t<decltype(std::declval<const T &>().rampUs)>> : std::true_type {
+};
+
+template <typename T> double rampOf(const T &model)
+{
+    if constexpr (HasRampUs<T>::value)
+        return double(model.rampUs);
+    else
+        return std::nan("");
+}
+
+class Dataset
+{
+public:
+    explicit Dataset(GDALDatasetH h) : m_h(h) {}
+    ~Dataset()
+    {
+        if (m_h)
+            GDALClose(m_h);
+    }
+    GDALDatasetH get() const { return m_h; }
+    // Closes now: the file is complete only after this.
+    bool close()
+    {
+        if (!m_h)
+            return false;
+        // GDALClose reports a failed flush only through the error state.
+        CPLErrorReset();
+        GDALClose(m_h);
+        m_h = nullptr;
+        return CPLGetLastErrorType() < CE_Failure;
+    }
+
+private:
+    GDALDatasetH m_h;
+};
+
+bool addField(OGRLayerH layer, const char *name, OGRFieldType type)
+{
+    OGRFieldDefnH field = OGR_Fld_Create(name, type);
+    const bool ok = OGR_L_CreateField(layer, field, TRUE) == OGRERR_NONE;
+    OGR_Fld_Destroy(field);
+    return ok;
+}
+
+void setReal(OGRFeatureH feature, const char *name, double value)
+{
+    const int index = OGR_F_GetFieldIndex(feature, name);
+    if (index < 0)
+        return;
+    if (std::isfinite(value))
+        OGR_F_SetFieldDouble(feature, index, value);
+    else
+        OGR_F_SetFieldNull(feature, index);
+}
+
+QString gdalError(const QString &what)
+{
+    const QString detail = QString::fromUtf8(CPLGetLastErrorMsg()).simplified();
+    return detail.isEmpty() ? what : what + QStringLiteral(": ") + detail;
+}
+
+} // namespace
+
+bool GeoPackageExport::write(const MapStations &stations, const QString &fileName, QString *error)
+{
+    GDALAllRegister();
+    GDALDriverH driver = GDALGetDriverByName("GPKG");
+    if (!driver) {
+        *error = QStringLiteral("GDAL has no GeoPackage driver");
+        return false;
+    }
+    const QByteArray wkt = CoordinateSystem::wkt(stations.epsg());
+    if (wkt.isEmpty()) {
+        *error = QStringLiteral("EPSG:%1 is not a known coordinate system").arg(stations.epsg());
+        return false;
+    }
+    if (QFile::exists(fileName) && !QFile::remove(fileName)) {
+        *error = QStringLiteral("cannot replace %1").arg(fileName);
+        return false;
+    }
+    CPLPushErrorHandler(CPLQuietErrorHandler);
+    CPLErrorReset();
+    Dataset ds(GDALCreate(driver, fileName.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr));
+    CPLPopErrorHandler();
+    if (!ds.get()) {
+        *error = gdalError(QStringLiteral("cannot create %1").arg(fileName));
+        return false;
+    }
+    OGRSpatialReferenceH srs = OSRNewSpatialReference(wkt.constData());
+    OSRSetAxisMappingStrategy(srs, OAMS_TRADITIONAL_GIS_ORDER);
+    OGRLayerH points = GDALDatasetCreateLayer(ds.get(), "stations", srs, wkbPoint, nullptr);
+    OGRLayerH lines = GDALDatasetCreateLayer(ds.get(), "lines", srs, wkbLineString, nullptr);
+    OSRDestroySpatialReference(srs);
+    if (!points || !lines) {
+        *error = gdalError(QStringLiteral("cannot create the layers of %1").arg(fileName));
+        return false;
+    }
+
+    int maxLayers = 0;
+    bool anyRamp = false;
+    for (const MapStations::Station &s : stations.stations()) {
+        maxLayers = std::max(maxLayers, s.model.isValid() ? s.model.layerCount() : 0);
+        anyRamp = anyRamp || (s.model.isValid() && std::isfinite(rampOf(s.model)));
+    }
+    bool fields = addField(points, "line", OFTReal) && addField(points, "station", OFTReal) &&
+                  addField(points, "elevation_m", OFTReal) && addField(points, "doi_m", OFTReal) &&
+                  addField(points, "misfit", OFTReal) && addField(points, "layers", OFTInteger) &&
+                  (!anyRamp || addField(points, "ramp_us", OFTReal));
+    for (int k = 1; fields && k <= maxLayers; ++k)
+        fields = addField(points, QStringLiteral("res_%1").arg(k).toLatin1().constData(), OFTReal);
+    fields = fields && addField(lines, "line", OFTReal) && addField(lines, "stations", OFTInteger);
+    if (!fields) {
+        *error = gdalError(QStringLiteral("cannot define the fields of %1").arg(fileName));
+        return false;
+    }
+
+    GDALDatasetStartTransaction(ds.get(), FALSE);
+    bool ok = true;
+    const QVector<MapStations::Station> &all = stations.stations();
+    for (const MapStations::Station &s : all) {
+        OGRFeatureH f = OGR_F_Create(OGR_L_GetLayerDefn(points));
+        setReal(f, "line", s.lineName);
+        setReal(f, "station", s.stationName);
+        setReal(f, "elevation_m", s.coordinate.elevationM);
+        const bool model = s.model.isValid();
+        setReal(f, "doi_m", model ? s.model.doiM : std::nan(""));
+        setReal(f, "misfit", model ? s.model.misfit : std::nan(""));
+        if (model)
+            OGR_F_SetFieldInteger(f, OGR_F_GetFieldIndex(f, "layers"), s.model.layerCount());
+        else
+            OGR_F_SetFieldNull(f, OGR_F_GetFieldIndex(f, "layers"));
+        if (anyRamp)
+            setReal(f, "ramp_us", model ? rampOf(s.model) : std::nan(""));
+        for (int k = 0; k < maxLayers; ++k)
+            setReal(f, QStringLiteral("res_%1").arg(k + 1).toLatin1().constData(),
+                    model && k < s.model.layerCount() ? s.model.resistivityOhmM.at(k) : std::nan(""));
+        OGRGeometryH point = OGR_G_CreateGeometry(wkbPoint);
+        OGR_G_SetPoint_2D(point, 0, s.coordinate.eastingM, s.coordinate.northingM);
+        OGR_F_SetGeometryDirectly(f, point);
+        ok = ok && OGR_L_CreateFeature(points, f) == OGRERR_NONE;
+        OGR_F_Destroy(f);
+    }
+    // One line string per survey line, through its stations in the survey's order.
+    for (int first = 0; first < all.size();) {
+        int last = first;
+        while (last + 1 < all.size() && all.at(last + 1).lineId == all.at(first).lineId)
+            ++last;
+        if (last == first) { // a line string needs two points
+            first = last + 1;
+            continue;
+        }
+        OGRFeatureH f = OGR_F_Create(OGR_L_GetLayerDefn(lines));
+        setReal(f, "line", all.at(first).lineName);
+        OGR_F_SetFieldInteger(f, OGR_F_GetFieldIndex(f, "stations"), last - first + 1);
+        OGRGeometryH path = OGR_G_CreateGeometry(wkbLineString);
+        for (int k = first; k <= last; ++k)
+            OGR_G_AddPoint_2D(path, all.at(k).coordinate.eastingM, all.at(k).coordinate.northingM);
+        OGR_F_SetGeometryDirectly(f, path);
+        ok = ok && OGR_L_CreateFeature(lines, f) == OGRERR_NONE;
+        OGR_F_Destroy(f);
+        first = last + 1;
+    }
+    ok = GDALDatasetCommitTransaction(ds.get()) == OGRERR_NONE && ok;
+    if (!ds.close() || !ok) {
+        *error = gdalError(QStringLiteral("cannot write %1").arg(fileName));
+        QFile::remove(fileName);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "GeoTiffExport.h"
+
+#include "CoordinateSystem.h"
+
+#include <QFile>
+
+#include <cpl_string.h>
+#include <gdal.h>
+
+#include <cmath>
+#include <vector>
+
+bool GeoTiffExport::write(const QString &fileName, const MapSliceGrid::Geometry &geometry,
+                          const QVector<double> &values, int epsg, const QString &description, QString *error)
+{
+    if (!geometry.isValid() || values.size() != geometry.columns * geometry.rows) {
+        *error = QStringLiteral("%1: no grid to write").arg(fileName);
+        return false;
+    }
+    const QByteArray wkt = CoordinateSystem::wkt(epsg);
+    if (wkt.isEmpty()) {
+        *error = QStringLiteral("EPSG:%1 is not a known coordinate system").arg(epsg);
+        return false;
+    }
+    GDALAllRegister();
+    GDALDriverH driver = GDALGetDriverByName("GTiff");
+    if (!driver) {
+        *error = QStringLiteral("GDAL has no GeoTIFF driver");
+        return false;
+    }
+    if (QFile::exists(fileName) && !QFile::remove(fileName)) {
+        *error = QStringLiteral("cannot replace %1").arg(fileName);
+        return false;
+    }
+    char **options = nullptr;
+    options = CSLSetNameValue(options, "COMPRESS", "DEFLATE");
+    CPLPushErrorHandler(CPLQuietErrorHandler);
+    CPLErrorReset();
+    GDALDatasetH ds = GDALCreate(driver, fileName.toUtf8().constData(), geometry.columns, geometry.rows, 1,
+                                 GDT_Float32, options);
+    CSLDestroy(options);
+    bool ok = ds != nullptr;
+    if (ok) {
+        // Pixel (i, r) with r counted from the north: its centre is node
+        // (i, rows - 1 - r).
+        const double c = geometry.cellM;
+        double transform[6] = {
+            geometry.xMinM - 0.5 * c, c, 0.0, geometry.y(geometry.rows - 1) + 0.5 * c, 0.0, -c};
+        ok = GDALSetGeoTransform(ds, transform) == CE_None &&
+             GDALSetProjection(ds, wkt.constData()) == CE_None;
+        GDALRasterBandH band = GDALGetRasterBand(ds, 1);
+        ok = ok && band && GDALSetRasterNoDataValue(band, kNoData) == CE_None;
+        if (ok) {
+            GDALSetDescription(band, description.toUtf8().constData());
+            std::vector<float> row(size_t(geometry.columns));
+            for (int r = 0; ok && r < geometry.rows; ++r) {
+                const int j = geometry.rows - 1 - r;
+                for (int i = 0; i < geometry.columns; ++i) {
+                    const double v = values.at(j * geometry.columns + i);
+                    row[size_t(i)] = std::isfinite(v) ? float(v) : float(kNoData);
+                }
+                ok = GDALRasterIO(band, GF_Write, 0, r, geometry.columns, 1, row.data(), geometry.columns, 1,
+                                  GDT_Float32, 0, 0) == CE_None;
+            }
+        }
+        // GDALClose reports a failed flush only through the error state.
+        if (ok)
+            CPLErrorReset();
+        GDALClose(ds);
+        ok = ok && CPLGetLastErrorType() < CE_Failure;
+    }
+    const QString detail = QString::fromUtf8(CPLGetLastErrorMsg()).simplified();
+    CPLPopErrorHandler();
+    if (!ok) {
+        *error =
+            QStringLiteral("cannot write %1%2").arg(fileName, detail.isEmpty() ? QString() : ": " + detail);
+        QFile::remove(fileName);
+        return false;
+    }
+    return true;
+}
