@@ -64,7 +64,7 @@ void TestGridSettingDialog::expectSetting(const QSignalSpy &spy, int at, GridPat
 void TestGridSettingDialog::form()
 {
     QCOMPARE(m_dialog->objectName(), QStringLiteral("Dialog_GridSetting"));
-    QCOMPARE(m_dialog->windowTitle(), QStringLiteral("Dialog"));
+    QCOMPARE(m_dialog->windowTitle(), QStringLiteral("网格设置"));
     {
         // The designed size, before a layout pass can widen it for long texts.
         Dialog_GridSetting fresh(nullptr);

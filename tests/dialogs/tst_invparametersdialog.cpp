@@ -124,7 +124,7 @@ QString TestInvParametersDialog::writeFile(const QString &name, const QByteArray
 void TestInvParametersDialog::form()
 {
     QCOMPARE(m_dialog->objectName(), QStringLiteral("Dialog_InvParameters"));
-    QCOMPARE(m_dialog->windowTitle(), QStringLiteral("Dialog"));
+    QCOMPARE(m_dialog->windowTitle(), QStringLiteral("反演参数"));
     QCOMPARE(m_dialog->size(), QSize(336, 361));
 
     auto *method = child<QComboBox>("comboBox");

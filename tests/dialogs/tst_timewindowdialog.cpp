@@ -45,7 +45,7 @@ void TestTimeWindowDialog::cleanup()
 void TestTimeWindowDialog::form()
 {
     QCOMPARE(m_dialog->objectName(), QStringLiteral("Dialog_TimeWindow"));
-    QCOMPARE(m_dialog->windowTitle(), QStringLiteral("Dialog"));
+    QCOMPARE(m_dialog->windowTitle(), QStringLiteral("时窗设置"));
     QCOMPARE(m_dialog->size(), QSize(317, 280));
 
     auto *combo = m_dialog->findChild<QComboBox *>("comboBox");

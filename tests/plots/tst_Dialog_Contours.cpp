@@ -118,7 +118,7 @@ void tst_Dialog_Contours::dialogIsANonModalWindow()
     Dialog_Contours dialog;
     QCOMPARE(dialog.objectName(), QStringLiteral("Dialog_Contours"));
     QCOMPARE(dialog.size(), QSize(917, 681));
-    QCOMPARE(dialog.windowTitle(), QStringLiteral("Dialog"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("等值线图"));
     QVERIFY(!dialog.isModal());
     QVERIFY(dialog.layout());
     QCOMPARE(dialog.layout()->count(), 1);
