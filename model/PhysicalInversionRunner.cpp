@@ -475,10 +475,10 @@ LineInversionResult PhysicalInversionRunner::invertLine(Data_Line *line, Process
     return result;
 }
 
-StationModel PhysicalInversionRunner::modelFor(const StationSounding &sounding, const SoundingFit &fit,
-                                               const LineInversionJob &job, const QDateTime &when)
+void PhysicalInversionRunner::keepFit(LineInversionResult *result, const StationSounding &sounding,
+                                      const SoundingFit &fit, const LineInversionJob &job, const QDateTime &when)
 {
-    return modelOf(sounding, fit, job, when);
+    keep(result, sounding, fit, job, when);
 }
 
 double PhysicalInversionRunner::startResistivityOf(const StationSounding &sounding)

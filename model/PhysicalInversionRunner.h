@@ -60,10 +60,11 @@ public:
     bool store(LineInversionResult *result);
 
     // The pieces a survey run (SurveyInversionRunner) shares with a line run:
-    // a station's model record from its fit, a sounding's start resistivity,
-    // and the layer grid of a set of soundings.
-    static StationModel modelFor(const StationSounding &sounding, const SoundingFit &fit, const LineInversionJob &job,
-                                 const QDateTime &when);
+    // a station's model record from its fit (appended to the result's models,
+    // or the station and why to its skipped list when the fit has no model),
+    // a sounding's start resistivity, and the layer grid of a set of soundings.
+    static void keepFit(LineInversionResult *result, const StationSounding &sounding, const SoundingFit &fit,
+                        const LineInversionJob &job, const QDateTime &when);
     static double startResistivityOf(const StationSounding &sounding);
     static std::vector<double> layerGridFor(const QVector<StationSounding> &soundings,
                                             const PhysicalInversionSettings &settings);

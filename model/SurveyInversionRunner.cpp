@@ -206,7 +206,7 @@ SurveyInversionResult SurveyInversionRunner::compute(const SurveyInversionJob &j
         lr.lineChi = r.chi;
         lr.iterations = r.iterations;
         for (const StationSounding &s : line.soundings)
-            lr.models.append(PhysicalInversionRunner::modelFor(s, r.stations[at++], line, when));
+            PhysicalInversionRunner::keepFit(&lr, s, r.stations[at++], line, when);
         result.lines.append(lr);
     }
     return result;
