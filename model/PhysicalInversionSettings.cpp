@@ -134,6 +134,7 @@ PhysicalInversionSettings PhysicalInversionSettings::fromJson(const QString &tex
     s.rampUs = number("rampUs", s.rampUs);
     s.baseFrequencyHz = number("baseFrequencyHz", s.baseFrequencyHz);
     s.lowpassHz = number("lowpassHz", s.lowpassHz);
-    s.robust = o.value(QLatin1String("robust")).toBool(s.robust);
+    // Models stored before the choice existed were least-squares fits.
+    s.robust = o.value(QLatin1String("robust")).toBool(false);
     return s;
 }

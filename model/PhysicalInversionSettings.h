@@ -23,7 +23,7 @@ struct PhysicalInversionSettings
     int threads = 2;              // worker threads of a line
     // The data misfit: Huber's robust measure instead of least squares, so
     // that one wild gate does not take the model with it (DataMisfit).
-    bool robust = false;          // for line and station runs
+    bool robust = true;           // for line and station runs
     bool robustAfterEdit = true;  // for the re-inversion of a station after an edit
 
     // The current's turn-off the forward model convolves with: the fall the

@@ -81,6 +81,8 @@ const char usage[] =
     "  --mode 0|1|2               time-window table (default: the table the project's lines hold)\n"
     "  --single                   invert each station alone instead of the line together\n"
     "  --robust                   robust data misfit (Huber): one wild gate does not take the model\n"
+    "                             (the default, unless parameters.ini says Robust=0)\n"
+    "  --least-squares            least-squares data misfit instead\n"
     "  --layers N                 layers of the smooth model (default 28)\n"
     "  --max-depth M              depth of the deepest layer boundary in m (default: from the\n"
     "                             diffusion depth of the latest gate)\n"
@@ -191,6 +193,7 @@ void addOptions(QCommandLineParser *parser)
         parser->addOption(QCommandLineOption(name, QString(), QStringLiteral("value")));
     parser->addOption(QCommandLineOption(QStringLiteral("single")));
     parser->addOption(QCommandLineOption(QStringLiteral("robust")));
+    parser->addOption(QCommandLineOption(QStringLiteral("least-squares")));
     parser->addOption(QCommandLineOption(QStringLiteral("all-lines")));
     parser->addOption(QCommandLineOption(QStringLiteral("sci")));
     parser->addOption(QCommandLineOption(QStringList{QStringLiteral("v"), QStringLiteral("verbose")}));

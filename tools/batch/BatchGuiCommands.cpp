@@ -270,7 +270,10 @@ int runInvert(const QCommandLineParser &parser, const QString &fileName, BatchIn
     if (settings.loopSideM > 0.0 && !(settings.loopWidthM > 0.0))
         settings.loopWidthM = settings.loopSideM;
     settings.lateral = !parser.isSet(QStringLiteral("single"));
-    settings.robust = parser.isSet(QStringLiteral("robust"));
+    if (parser.isSet(QStringLiteral("robust")))
+        settings.robust = true;
+    if (parser.isSet(QStringLiteral("least-squares")))
+        settings.robust = false;
     const QString invalid = settings.validate();
     if (!invalid.isEmpty())
         return usageError(invalid);
@@ -376,7 +379,7 @@ int orova_batch_gui_main(int argc, char **argv)
     if (command == QLatin1String("export") || command == QLatin1String("render")) {
         QString foreign;
         for (const QString &name : inversionOptions() + soundingOptions()
-                 + QStringList{QStringLiteral("single"), QStringLiteral("robust"), QStringLiteral("all-lines"), QStringLiteral("sci")}) {
+                 + QStringList{QStringLiteral("single"), QStringLiteral("robust"), QStringLiteral("least-squares"), QStringLiteral("all-lines"), QStringLiteral("sci")}) {
             if (parser.isSet(name) && foreign.isEmpty())
                 foreign = name;
         }

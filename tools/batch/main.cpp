@@ -84,7 +84,7 @@ int main(int argc, char *argv[])
         if (args.size() < 2) {
             status = usageError(QStringLiteral("process needs at least one FILE"));
         } else {
-            bool lineSettings = parser.isSet(QStringLiteral("single")) || parser.isSet(QStringLiteral("robust"))
+            bool lineSettings = parser.isSet(QStringLiteral("single")) || parser.isSet(QStringLiteral("robust")) || parser.isSet(QStringLiteral("least-squares"))
                 || parser.isSet(QStringLiteral("all-lines")) || parser.isSet(QStringLiteral("sci"));
             for (const QString &name : lineOptions() + inversionOptions() + soundingOptions() + mapOptions())
                 lineSettings = lineSettings || parser.isSet(name);
