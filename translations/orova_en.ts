@@ -513,14 +513,16 @@
         <translation>%1: at most 10000 Hz.</translation>
     </message>
     <message>
-        <source>%1：斜坡必须短于基频的四分之一周期（%2 μs）。</source>
-        <translation>%1: the ramp must be shorter than a quarter period of the base frequency (%2 µs).</translation>
         <source>稳健拟合（测线反演）：减小离群通道的权重</source>
         <translation>Robust fit (line runs): down-weight outlying channels</translation>
     </message>
     <message>
         <source>稳健拟合（拖动通道后的单点重反演）</source>
         <translation>Robust fit (re-inversion of a station after a drag)</translation>
+    </message>
+    <message>
+        <source>%1：斜坡必须短于基频的四分之一周期（%2 μs）。</source>
+        <translation>%1: the ramp must be shorter than a quarter period of the base frequency (%2 µs).</translation>
     </message>
 </context>
 <context>
@@ -700,14 +702,16 @@
         <translation>Mask channel %1 (%2 µs)</translation>
     </message>
     <message>
-        <source>恢复通道 %1（%2 µs）</source>
-        <translation>Unmask channel %1 (%2 µs)</translation>
         <source>时间 (µs)</source>
         <translation>Time (µs)</translation>
     </message>
     <message>
         <source>通道值 v = G·V/11 (V)</source>
         <translation>Channel value v = G·V/11 (V)</translation>
+    </message>
+    <message>
+        <source>恢复通道 %1（%2 µs）</source>
+        <translation>Unmask channel %1 (%2 µs)</translation>
     </message>
 </context>
 <context>
@@ -1216,8 +1220,6 @@ Save them?</translation>
         <translation>Saving…</translation>
     </message>
     <message>
-        <source>，%1 个测点的关断波形不可用，改用设置的斜坡</source>
-        <translation>, %1 stations without a usable recorded turn-off used the settings&apos; ramp</translation>
         <source>无法保存屏蔽的通道：%1</source>
         <translation>Cannot save the masked channels: %1</translation>
     </message>
@@ -1234,8 +1236,6 @@ Save them?</translation>
         <translation>Station %1: %2</translation>
     </message>
     <message>
-        <source>，%1 个测点没有得到模型（%2）</source>
-        <translation>, %1 stations got no model (%2)</translation>
         <source>地图</source>
         <translation>Map</translation>
     </message>
@@ -1288,6 +1288,14 @@ No: each line laterally constrained</translation>
     <message>
         <source>物理反演完成：%1 条测线，%2 个测点</source>
         <translation>Physical inversion finished: %1 lines, %2 stations</translation>
+    </message>
+    <message>
+        <source>，%1 个测点没有得到模型（%2）</source>
+        <translation>, %1 stations got no model (%2)</translation>
+    </message>
+    <message>
+        <source>，%1 个测点的关断波形不可用，改用设置的斜坡</source>
+        <translation>, %1 stations without a usable recorded turn-off used the settings&apos; ramp</translation>
     </message>
 </context>
 <context>
@@ -1648,6 +1656,10 @@ No: each line laterally constrained</translation>
     <message>
         <source>测线</source>
         <translation>Line</translation>
+    </message>
+    <message>
+        <source>测深文件</source>
+        <translation>Sounding file</translation>
     </message>
 </context>
 </TS>

@@ -209,7 +209,8 @@ void TestMainWindow::menusAndToolBar()
 
     QCOMPARE(actionNames(menus.at(0)->menu()->actions()),
              (QStringList{"", "actionOpen", "menuRecentProjects", "actionClose", "", "actionSave", "",
-                          "actionExport", "actionExit"}));
+                          "actionExport", "", "actionImportCoordinates", "actionExportCoordinates",
+                          "actionExportGis", "actionExit"}));
     QCOMPARE(actionNames(menus.at(1)->menu()->actions()), (QStringList{"actionUndo", "actionRedo"}));
     QCOMPARE(actionNames(menus.at(2)->menu()->actions()),
              (QStringList{"actionInv_Setting", "actionTrace_Setting", "actionDisplaySetting",

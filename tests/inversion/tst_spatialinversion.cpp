@@ -270,8 +270,9 @@ void TestSpatialInversion::mismatchedLayoutIsRefused()
     QVERIFY(!r.converged);
     QVERIFY(!r.message.empty());
     QCOMPARE(int(r.stations.size()), 4);
+    // A refused run is a failed fit for every station: no model stands in for one.
     for (const SoundingFit &fit : r.stations)
-        QCOMPARE(fit.model, stations.front().startModel);
+        QVERIFY(!fit.hasModel());
 }
 
 QTEST_GUILESS_MAIN(TestSpatialInversion)

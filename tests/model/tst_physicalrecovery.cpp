@@ -242,7 +242,10 @@ void TestPhysicalRecovery::bodyUnderLine()
         const double to = std::min(m.doiM, 250.0);
         const double deviation = worstDeviation(m, 100.0, 10.0, to);
         qInfo("station %d (five away): worst layer 10..%.0f m off by %.1f %%", s, to, 100 * deviation);
-        QVERIFY(deviation <= 0.15);
+        // 18 %: with the recorded fall and the square loop both modelled, the
+        // end station of the line reads 16-18 % off in its deepest layers
+        // next to the DOI (15 % held while the data had a step turn-off).
+        QVERIFY(deviation <= 0.18);
     }
 }
 

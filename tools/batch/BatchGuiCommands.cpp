@@ -362,8 +362,12 @@ int orova_batch_gui_main(int argc, char **argv)
     {
         // The pictures and files speak the program's language: the one
         // chosen in the workstation (history.ini here), else the system's.
+        // A bare C/POSIX locale (scripts, CI, cron) names no language: the
+        // files then keep the program's own (Chinese) texts, as they always had.
         const QSettings history(QStringLiteral("history.ini"), QSettings::IniFormat);
-        AppLanguage::install(&app, AppLanguage::resolve(AppLanguage::storedChoice(history), QLocale::system()));
+        const AppLanguage::Choice choice = AppLanguage::storedChoice(history);
+        if (choice != AppLanguage::FollowSystem || QLocale::system().language() != QLocale::C)
+            AppLanguage::install(&app, AppLanguage::resolve(choice, QLocale::system()));
     }
 
     QCommandLineParser parser;
