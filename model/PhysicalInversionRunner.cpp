@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PhysicalInversionRunner.h"
 
+#include "PolledComputation.h"
+
 #include "Data_Line.h"
 #include "Data_Point.h"
 #include "DepthOfInvestigation.h"
@@ -418,32 +420,8 @@ LineInversionResult PhysicalInversionRunner::runWithFeedback(const LineInversion
     const InversionSettings solver = solverSettings();
     feedback->setTotal(oneSystem ? solver.maxIterations + solver.smoothingIterations
                                  : std::max(1, int(job.soundings.size())));
-    feedback->setProgress(0);
-    std::atomic<int> progress{0};
-    std::atomic<bool> cancel{feedback->isCanceled()};
-    std::atomic<bool> finished{false};
-    control.progress = [&progress](int step, double) { progress = step; };
-    control.isCanceled = [&cancel]() { return cancel.load(); };
-
-    LineInversionResult result;
-    std::thread work([&]() {
-        result = compute(job, control);
-        finished = true;
-    });
-    QCoreApplication *app = QCoreApplication::instance();
-    const bool ownsEvents = app && QThread::currentThread() == feedback->thread();
-    while (!finished.load()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (ownsEvents)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        feedback->setProgress(progress.load());
-        if (feedback->isCanceled())
-            cancel = true;
-    }
-    work.join();
-    if (!result.canceled)
-        feedback->setProgress(feedback->total());
-    return result;
+    return runPolled<LineInversionResult>(feedback, control,
+                                          [&job](const InversionControl &c) { return compute(job, c); });
 }
 
 bool PhysicalInversionRunner::store(LineInversionResult *result)

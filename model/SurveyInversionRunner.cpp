@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SurveyInversionRunner.h"
 
+#include "PolledComputation.h"
+
 #include "Data_Line.h"
 #include "DelaunayNeighbours.h"
 #include "LibKIVO.h"
@@ -233,33 +235,9 @@ SurveyInversionResult SurveyInversionRunner::run(const SurveyInversionJob &job, 
         store(&result);
         return result;
     }
-    // As PhysicalInversionRunner: the computation runs on another thread and
-    // leaves atomics; this thread feeds the feedback and keeps its events turning.
     feedback->setTotal(progressTotal(job));
-    feedback->setProgress(0);
-    std::atomic<int> progress{0};
-    std::atomic<bool> cancel{feedback->isCanceled()};
-    std::atomic<bool> finished{false};
-    control.progress = [&progress](int step, double) { progress = step; };
-    control.isCanceled = [&cancel]() { return cancel.load(); };
-    SurveyInversionResult result;
-    std::thread work([&]() {
-        result = compute(job, control);
-        finished = true;
-    });
-    QCoreApplication *app = QCoreApplication::instance();
-    const bool ownsEvents = app && QThread::currentThread() == feedback->thread();
-    while (!finished.load()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (ownsEvents)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        feedback->setProgress(progress.load());
-        if (feedback->isCanceled())
-            cancel = true;
-    }
-    work.join();
-    if (!result.canceled)
-        feedback->setProgress(feedback->total());
+    SurveyInversionResult result = runPolled<SurveyInversionResult>(
+        feedback, control, [&job](const InversionControl &c) { return compute(job, c); });
     store(&result);
     return result;
 }
