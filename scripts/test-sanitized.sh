@@ -9,7 +9,12 @@ source scripts/ensure-packages.sh
 orova_ensure_packages
 
 BUILD_DIR=${BUILD_DIR:-build-asan}
+# -O1 with line tables only: the sanitizers' reports keep file and line, and
+# the build takes about half the time of -O2 -g (the sanitizer build is the
+# longest step of a CI run).
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
   -DOROVA_SANITIZE=ON -DOROVA_BUILD_BENCH=OFF -DOROVA_BUILD_FUZZ=OFF
 cmake --build "$BUILD_DIR" -j2
 
