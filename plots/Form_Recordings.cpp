@@ -309,7 +309,7 @@ QString Form_Recordings::confirmationText(int savedEdits, int unsavedEdits) cons
 
 bool Form_Recordings::reprocessStation()
 {
-    if (!m_point || m_point->type() == 1 || m_recordings->count() == 0)
+    if (!m_point || m_point->kind() == StationKind::TimeSeries || m_recordings->count() == 0)
         return false;
     const QString station = QString::number(m_point->name(), 'f', 1);
     if (m_recordings->usedCount() == 0) {
@@ -384,7 +384,7 @@ void Form_Recordings::rebuild()
     const int pending = pendingCount();
     ui->labelPending->setText(pending > 0 ? tr("%1 条记录的使用状态已更改，点击“重新处理测点”后写入工程。").arg(pending)
                                           : QString());
-    const bool processable = m_point && m_point->type() != 1 && m_recordings->count() > 0;
+    const bool processable = m_point && m_point->kind() != StationKind::TimeSeries && m_recordings->count() > 0;
     ui->pushButtonReprocess->setEnabled(processable && m_recordings->usedCount() > 0);
 }
 
