@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's start-up: what its first paint does not show is built
 // after it, and the window is then the same as one built at once.
+#include "Form_1DGraph.h"
+#include "Form_2DGraph.h"
 #include "MainWindow.h"
 #include "../dialogs/ScriptedUserInteraction.h"
 
