@@ -12,6 +12,7 @@
 #include "ReprocessStationCommand.h"
 #include "StationReprocessor.h"
 #include "UserInteraction.h"
+#include "WindowTable.h"
 
 #include <QDateTime>
 #include <QHeaderView>
@@ -203,7 +204,7 @@ void Form_Recordings::showStation(Data_Point *point, int mode)
         m_session = session;
     }
     m_point = point;
-    m_mode = mode >= 0 && mode <= 2 ? mode : 0;
+    m_mode = storedValue(windowTableOr(mode, WindowTable::OV18));
     reload();
 }
 

@@ -26,3 +26,11 @@ constexpr bool windowTableFromStored(int value, WindowTable *table)
     *table = WindowTable(value);
     return true;
 }
+
+// The table of a stored value, or fallback for a value that names none.
+constexpr WindowTable windowTableOr(int value, WindowTable fallback)
+{
+    WindowTable table = fallback;
+    windowTableFromStored(value, &table);
+    return table;
+}

@@ -15,6 +15,7 @@
 #include "LibKIVO.h"
 #include "PointProcessor.h"
 #include "SurveyWriter.h"
+#include "WindowTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -340,7 +341,8 @@ QSet<int> load()
 
     // What a double click on each line computes from the stored channels.
     for (Data_Line *line : lines) {
-        for (int mode = 0; mode < 3; ++mode) {
+        for (const WindowTable table : kWindowTables) {
+            const int mode = storedValue(table);
             InvParam param;
             param.ConstraintParam = 1.0;
             param.SmoothParam = 0.5;
@@ -390,7 +392,8 @@ void checkStored(const QSet<int> &processed)
                 continue;
             ++seen;
             FUZZ_CHECK(q.value(1).toInt() == 1);
-            for (int mode = 0; mode < 3; ++mode) {
+            for (const WindowTable table : kWindowTables) {
+                const int mode = storedValue(table);
                 const QByteArray values = q.value(2 + 3 * mode).toByteArray();
                 const QByteArray raw = q.value(3 + 3 * mode).toByteArray();
                 const QByteArray times = q.value(4 + 3 * mode).toByteArray();
