@@ -67,7 +67,7 @@ QString DataModel_Index::pointLabel(const Data_Line &line, const Data_Point &poi
     const double name = point.name();
     // Lines of TYPE 1 are time series: the point name is a millisecond
     // timestamp. A name that is no such number keeps the plain label.
-    if (line.type() == 1 && qIsFinite(name)
+    if (line.kind() == StationKind::TimeSeries && qIsFinite(name)
         && qAbs(name) < double(std::numeric_limits<qint64>::max())) {
         return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(name), Qt::LocalTime)
             .toString(QStringLiteral("yyyy.MM.dd hh:mm:ss.zzz"));
@@ -304,7 +304,7 @@ void DataModel_Index::processPoint(Data_Line *line, int iPoint, InvParam param)
     Data_Point *point = pointIt.item;
 
     const QString name = tr("%1线 %2点").arg(line->name()).arg(point->name());
-    if (point->type() == 1)
+    if (point->kind() == StationKind::TimeSeries)
         return;
 
     const bool pointEnable = point->use() != 0;

@@ -70,7 +70,7 @@
 #include <QToolButton>
 #include <QUndoStack>
 
-MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWindow)
+MainWindow::MainWindow(QWidget *parent, HiddenParts hiddenParts) : QMainWindow(parent), ui(new Ui::MainWindow)
 {
     // The icons are compiled into the static application library, whose
     // resource object the linker would otherwise drop.
@@ -89,7 +89,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     m_invParam = ParameterSettings::load(*m_paramSettings);
     m_physSettings = PhysicalInversionIni::load(*m_paramSettings);
     createViews();
-    connectViews();
     createPhysicalInversionActions();
     createSurveyMapActions();
     // The project menu's map entries (station coordinates, GIS export),
@@ -106,6 +105,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     ui->actionClose->setEnabled(false);
     createProjectIndexForm();
     setUpDesktopHabits();
+    if (hiddenParts == HiddenParts::BuildNow)
+        buildHiddenParts();
+    else
+        buildHiddenPartsAfterFirstPaint();
 }
 
 MainWindow::~MainWindow()
@@ -130,20 +133,25 @@ QString MainWindow::backupFileName(const QString &projectFile)
 
 void MainWindow::createViews()
 {
-    m_invParamDialog = new Dialog_InvParameters(this);
-    m_timeWindowDialog = new Dialog_TimeWindow(this);
-    m_gridSettingDialog = new Dialog_GridSetting(this);
-
     m_graphForm = new Form_Graph(this);
-    m_graph1DForm = new Form_1DGraph(this);
-    m_graph2DForm = new Form_2DGraph(this);
     setCentralWidget(m_graphForm);
-    m_graph2DForm->hide();
-    m_graph1DForm->hide();
 
     // The shown station's edit history; the point view hands it on to the
     // panels it holds.
     m_undoStack = new QUndoStack(this);
+}
+
+// The views and dialogs the first window does not show.
+void MainWindow::createHiddenViews()
+{
+    m_invParamDialog = new Dialog_InvParameters(this);
+    m_timeWindowDialog = new Dialog_TimeWindow(this);
+    m_gridSettingDialog = new Dialog_GridSetting(this);
+
+    m_graph1DForm = new Form_1DGraph(this);
+    m_graph2DForm = new Form_2DGraph(this);
+    m_graph2DForm->hide();
+    m_graph1DForm->hide();
     m_graph1DForm->setUndoStack(m_undoStack);
 }
 
@@ -226,17 +234,24 @@ void MainWindow::createRecordingsDock()
 {
     m_recordingsDock = new QDockWidget(tr("记录"), this);
     m_recordingsDock->setObjectName(QStringLiteral("dockWidget_Recordings"));
-    m_recordingsPanel = new Form_Recordings(m_recordingsDock);
-    m_recordingsDock->setWidget(m_recordingsPanel);
     // On the right, the list above the chart: below the point view it would
     // not leave the point view its height on a 800-pixel screen.
     addDockWidget(Qt::RightDockWidgetArea, m_recordingsDock);
-    m_recordingsPanel->setOrientation(Qt::Vertical);
+    m_recordingsDock->hide();
+}
+
+// The dock's panel, built with the point view it reports to.
+void MainWindow::createRecordingsPanel()
+{
+    m_recordingsPanel = new Form_Recordings(m_recordingsDock);
+    m_recordingsDock->setWidget(m_recordingsPanel);
+    const Qt::DockWidgetArea area = dockWidgetArea(m_recordingsDock);
+    const bool side = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
+    m_recordingsPanel->setOrientation(side ? Qt::Vertical : Qt::Horizontal);
     connect(m_recordingsDock, &QDockWidget::dockLocationChanged, m_recordingsPanel, [this](Qt::DockWidgetArea area) {
         const bool side = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
         m_recordingsPanel->setOrientation(side ? Qt::Vertical : Qt::Horizontal);
     });
-    m_recordingsDock->hide();
 
     // Its switches and reprocessings are edits of the shown station.
     m_recordingsPanel->setUndoStack(m_undoStack);
@@ -751,10 +766,7 @@ QIcon layeredEarthIcon(bool run)
 
 void MainWindow::createPhysicalInversionActions()
 {
-    m_physDialog = new Dialog_PhysicalInversion(this);
     m_physController = new PhysicalInversionController(this);
-    m_maskEdits = new ChannelMaskEdits(this);
-    m_graph1DForm->setChannelMask(m_maskEdits);
     connect(m_physController, &PhysicalInversionController::lineFinished, this,
             &MainWindow::onLineInversionFinished);
     connect(m_physController, &PhysicalInversionController::stationModelComputed, this,
@@ -786,6 +798,15 @@ void MainWindow::createPhysicalInversionActions()
     ui->mainToolBar->addSeparator();
     ui->mainToolBar->addAction(m_actionPhysSettings);
     ui->mainToolBar->addAction(m_actionPhysRun);
+}
+
+// The physical inversion's dialog and the station's channel mask, and what
+// follows the double-clicks and the drags on the decay: built with the views.
+void MainWindow::connectPhysicalInversion()
+{
+    m_physDialog = new Dialog_PhysicalInversion(this);
+    m_maskEdits = new ChannelMaskEdits(this);
+    m_graph1DForm->setChannelMask(m_maskEdits);
 
     // The line and point double-clicked last, and the drags on the decay.
     connect(m_dataModelIndex, &DataModel_Index::Graph1DVisiable, this, [this](bool pointShown) {
@@ -1069,7 +1090,6 @@ void MainWindow::setUpDesktopHabits()
         statusBar()->showMessage(tr("语言已更改，程序下次启动时生效。"), 8000);
     });
 
-    createReadouts();
     setShortcutsAndToolTips();
     WindowLayout::restore(*this, *m_historySettings);
 }

@@ -58,8 +58,18 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 
 public:
-    explicit MainWindow(QWidget *parent = nullptr);
+    // When the views and dialogs the first window does not show are built:
+    // at once (a window driven in-process), or queued after the window's
+    // first paint (the program), sooner if input arrives before then.
+    enum class HiddenParts { BuildNow, BuildAfterFirstPaint };
+
+    explicit MainWindow(QWidget *parent = nullptr, HiddenParts hiddenParts = HiddenParts::BuildNow);
     ~MainWindow() override;
+
+    // Builds the hidden views, the dialogs and their wiring unless they
+    // exist (MainWindow_Deferred.cpp).
+    void buildHiddenParts();
+    bool hiddenPartsBuilt() const { return m_hiddenPartsBuilt; }
 
     // Name of the one-time backup copy of a project file: same directory,
     // the base name up to its first dot, "_raw.OROVA".
@@ -154,11 +164,15 @@ private:
     void createReadouts();
     void setShortcutsAndToolTips();
     void createViews();
+    void createHiddenViews();
+    void buildHiddenPartsAfterFirstPaint();
     void connectViews();
     void createProjectIndexForm();
     void createRecordingsDock();
+    void createRecordingsPanel();
     void hideCentralForms();
     void createPhysicalInversionActions();
+    void connectPhysicalInversion();
     // The map dock and 物理反演全部测线 (MainWindow_SurveyMap.cpp).
     void createSurveyMapActions();
     void refreshSurveyMap();
@@ -233,4 +247,6 @@ private:
     LanguageMenu *m_languageMenu = nullptr;
     DecayChartReadout *m_decayReadout = nullptr;
     ModelCurveReadout *m_modelCurveReadout = nullptr;
+    bool m_hiddenPartsBuilt = false;
+    QObject *m_hiddenPartsTrigger = nullptr; // until they are built after the first paint
 };

@@ -20,6 +20,9 @@
 #include <QProgressDialog>
 #include <QStatusBar>
 
+#include <algorithm>
+#include <iterator>
+
 void MainWindow::createSurveyMapActions()
 {
     m_mapDock = new QDockWidget(tr("地图"), this);
@@ -68,11 +71,7 @@ void MainWindow::runSurveyInversion()
         return;
     const bool spatial = choice == QMessageBox::Yes;
     QVector<Data_Line *> lines;
-    for (int i = 0; i < collection->count(); ++i) {
-        auto it = collection->at(i);
-        if (!it.isEnd())
-            lines.append(it.item);
-    }
+    std::copy(collection->begin(), collection->end(), std::back_inserter(lines));
     PhysicalInversionSettings settings = m_physSettings;
     settings.mode = modelMode();
     SurveyInversionRunner runner(m_session, settings);
@@ -122,17 +121,15 @@ void MainWindow::runSurveyInversion()
 void MainWindow::openStationFromMap(int pointId, int lineId)
 {
     KIVO_Collection<Data_Line> *lines = m_session ? m_dataModelIndex->lineCollection() : nullptr;
-    for (int l = 0; lines && l < lines->count(); ++l) {
-        auto lineIt = lines->at(l);
-        if (lineIt.isEnd() || lineIt.item->id() != lineId)
-            continue;
-        KIVO_Collection<Data_Point> *points = lineIt.item->refDataPoint();
-        for (int p = 0; points && p < points->count(); ++p) {
-            auto pointIt = points->at(p);
-            if (!pointIt.isEnd() && pointIt.item->id() == pointId) {
-                m_dataModelIndex->onIndexDoubleClicked(l, p, -1, m_invParam);
-                return;
-            }
-        }
-    }
+    if (!lines)
+        return;
+    const auto line =
+        std::find_if(lines->begin(), lines->end(), [lineId](const Data_Line *l) { return l->id() == lineId; });
+    KIVO_Collection<Data_Point> *points = line != lines->end() ? (*line)->refDataPoint() : nullptr;
+    if (!points)
+        return;
+    const auto point =
+        std::find_if(points->begin(), points->end(), [pointId](const Data_Point *p) { return p->id() == pointId; });
+    if (point != points->end())
+        m_dataModelIndex->onIndexDoubleClicked(int(line - lines->begin()), int(point - points->begin()), -1, m_invParam);
 }

@@ -15,7 +15,7 @@ InvParam ParameterSettings::load(const QSettings &settings)
     p.TopoUsed = false;
     p.TopoFile.clear();
     p.TopoPoints.clear();
-    p.InvMethod = 2;
+    p.InvMethod = TransformMethod::TransientRelaxation;
     p.LevelingMethod = 0;
     p.LevelingUsed = false;
     p.startPoint = -1.0;

@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StoredLoopGeometry.h"
 
-#include "Data_Project.h"
-#include "Data_WorkSet.h"
-#include "KIVO_Collection.h"
+#include "LoopGeometryLookup.h"
 
 #include <cmath>
 
@@ -18,30 +16,18 @@ StoredLoopGeometry StoredLoopGeometry::read(LibKIVO *kivo)
     StoredLoopGeometry g;
     if (!kivo)
         return g;
-    KIVO_Collection<Data_WorkSet> workSets(kivo);
-    for (int i = 0; i < workSets.count(); ++i) {
-        auto it = workSets.at(i);
-        if (it.isEnd())
-            continue;
-        const Data_WorkSet *w = it.item;
-        g.loopSideM = w->sendCoilLen();
-        g.loopWidthM = w->sendCoilWidth();
-        g.turns = w->sendCoilTurns();
-        g.rxAreaM2 = w->recvCoilSize();
-        g.gain = w->recvCoilGain();
-        g.source = QStringLiteral("work set %1").arg(w->id());
+    // The rows the physical inversion resolves a station's loop from, so
+    // that the dialog shows what a run would use.
+    LoopGeometryLookup::Row row;
+    QString source;
+    if (!LoopGeometryLookup(kivo, PhysicalInversionSettings()).projectGeometry(&row, &source))
         return g;
-    }
-    KIVO_Collection<Data_Project> projects(kivo);
-    auto p = projects.at(0);
-    if (!p.isEnd()) {
-        g.loopSideM = p.item->sendCoilLen();
-        g.loopWidthM = p.item->sendCoilWidth();
-        g.turns = p.item->sendCoilTurns();
-        g.rxAreaM2 = p.item->recvCoilSize();
-        g.gain = p.item->recvCoilGain();
-        g.source = QStringLiteral("project row");
-    }
+    g.loopSideM = row.len;
+    g.loopWidthM = row.width;
+    g.turns = row.turns;
+    g.rxAreaM2 = row.area;
+    g.gain = row.gain;
+    g.source = source;
     return g;
 }
 

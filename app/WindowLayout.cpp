@@ -109,6 +109,12 @@ int WindowLayout::restore(QMainWindow &window, const QSettings &settings)
             window.restoreState(built, stateVersion); // a half-read state must not stay
     }
 
+    return restored + restoreSplitters(window, settings);
+}
+
+int WindowLayout::restoreSplitters(QMainWindow &window, const QSettings &settings)
+{
+    int restored = 0;
     for (QSplitter *s : namedSplitters(window)) {
         const QByteArray saved = bytes(settings, kSplitterPrefix + s->objectName());
         if (splitterStateFits(saved, *s) && s->restoreState(saved))

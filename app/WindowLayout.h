@@ -19,4 +19,6 @@ public:
     static void save(const QMainWindow &window, QSettings &settings);
     // Returns the number of parts (geometry, state, splitters) restored.
     static int restore(QMainWindow &window, const QSettings &settings);
+    // The splitter part of restore() alone: for splitters built after it.
+    static int restoreSplitters(QMainWindow &window, const QSettings &settings);
 };

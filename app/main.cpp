@@ -52,7 +52,9 @@ int main(int argc, char *argv[])
     }
     int result;
     {
-        MainWindow window;
+        // The hidden views and dialogs are built after the window's first
+        // paint: the user sees the window sooner.
+        MainWindow window(nullptr, MainWindow::HiddenParts::BuildAfterFirstPaint);
         FirstPaintExit probe;
         if (qEnvironmentVariableIsSet("OROVA_FIRST_PAINT_EXIT"))
             app.installEventFilter(&probe);

@@ -100,7 +100,7 @@ int main(int argc, char *argv[])
     InvParam param;
     param.MinTopo = 300.0;
     param.BaseResistivity = 100.0;
-    param.InvMethod = 2;
+    param.InvMethod = TransformMethod::TransientRelaxation;
     int step = 0;
     const BenchTimer::Pair pair = BenchTimer::measure(
         repetitions,

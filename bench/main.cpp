@@ -48,6 +48,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
@@ -94,8 +95,9 @@ struct OpenProject {
     }
     Data_Line *line(int index) const
     {
-        auto it = model->lineCollection()->at(index);
-        return it.isEnd() ? nullptr : it.item;
+        const KIVO_Collection<Data_Line> *lines = model->lineCollection();
+        return lines && index >= 0 && index < std::distance(lines->begin(), lines->end()) ? *(lines->begin() + index)
+                                                                                          : nullptr;
     }
 };
 
@@ -120,7 +122,7 @@ InvParam lineParameters()
     p.SmoothParam = 1.0;
     p.MinTopo = 300.0;
     p.BaseResistivity = 100.0;
-    p.InvMethod = 2;
+    p.InvMethod = TransformMethod::TransientRelaxation;
     return p;
 }
 

@@ -7,4 +7,7 @@
 struct Gate
 {
     double startS = 0, endS = 0;
+
+    // A default Gate (0, 0) is the "no window" value.
+    bool isValid() const { return startS > 0 && endS >= startS; }
 };

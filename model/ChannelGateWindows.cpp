@@ -2,22 +2,25 @@
 #include "ChannelGateWindows.h"
 
 #include "Data_CalcTimeWindow.h"
+#include "WindowTable.h"
 
 #include <cmath>
 
 QVector<double> ChannelGateWindows::table(int mode)
 {
     static const Data_CalcTimeWindow tables;
-    switch (mode) {
-    case 0: return tables.windowsOV18();
-    case 1: return tables.windowsLog10();
-    case 2: return tables.windowsLog20();
-    default: return QVector<double>();
+    WindowTable which;
+    if (!windowTableFromStored(mode, &which))
+        return QVector<double>();
+    switch (which) {
+    case WindowTable::OV18: return tables.windowsOV18();
+    case WindowTable::Log10: return tables.windowsLog10();
+    case WindowTable::Log20: return tables.windowsLog20();
     }
+    return QVector<double>();
 }
 
-QVector<ChannelGateWindows::Window> ChannelGateWindows::windows(int mode, const QVector<double> &channelTimesUs,
-                                                                double lastSampleUs)
+QVector<Gate> ChannelGateWindows::windows(int mode, const QVector<double> &channelTimesUs, double lastSampleUs)
 {
     const QVector<double> centres = table(mode);
     // Only the table entries up to the last sample take part in the
@@ -27,7 +30,7 @@ QVector<ChannelGateWindows::Window> ChannelGateWindows::windows(int mode, const 
         while (last >= 0 && centres.at(last) > lastSampleUs)
             --last;
     }
-    QVector<Window> result;
+    QVector<Gate> result;
     result.reserve(channelTimesUs.size());
     for (double t : channelTimesUs) {
         int k = -1;
@@ -37,15 +40,18 @@ QVector<ChannelGateWindows::Window> ChannelGateWindows::windows(int mode, const 
                 break;
             }
         }
-        Window w;
+        Gate w;
         if (k >= 0) {
-            w.startUs = k == 0 ? Data_CalcTimeWindow::MinChannelTime : (centres.at(k - 1) + centres.at(k)) / 2;
+            const double startUs =
+                k == 0 ? Data_CalcTimeWindow::MinChannelTime : (centres.at(k - 1) + centres.at(k)) / 2;
+            double endUs;
             if (k < last)
-                w.endUs = (centres.at(k) + centres.at(k + 1)) / 2;
+                endUs = (centres.at(k) + centres.at(k + 1)) / 2;
             else if (lastSampleUs > 0.0)
-                w.endUs = lastSampleUs;
+                endUs = lastSampleUs;
             else
-                w.endUs = 2 * centres.at(k) - w.startUs;
+                endUs = 2 * centres.at(k) - startUs;
+            w = Gate{startUs * 1e-6, endUs * 1e-6};
         }
         result.append(w);
     }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 Data_Line::Data_Line(LibKIVO *kivo, QObject *parent) : KIVO_BaseObject(kivo, parent) {}
 
@@ -67,12 +68,8 @@ void Data_Line::setCalc(Data_Calc *calc)
     KIVO_Collection<Data_Point> *points = refDataPoint();
     if (!points)
         return;
-    for (int i = 0; i < points->count(); ++i) {
-        auto pos = points->at(i);
-        if (pos.isEnd())
-            continue;
-        pos.item->setCalc(calc);
-    }
+    for (Data_Point *point : *points)
+        point->setCalc(calc);
 }
 
 void Data_Line::GetSectionData(const InvParam &param, QVector<QVector<double>> *matrix,
@@ -101,13 +98,13 @@ void Data_Line::GetSectionData(const InvParam &param, QVector<QVector<double>> *
 
     QVector<Data_Point *> chosen;
     QVector<int> chosenIds;
-    const int end = std::min(last, count - 1);
-    for (int i = std::max(first, 0); i <= end; ++i) {
-        auto pos = points->at(i);
-        if (pos.isEnd())
-            continue;
-        Data_Point *point = pos.item;
-        if (point->use() == 0 || point->type() == 1)
+    // Points first..last; rows the select did not return are not walked.
+    const int loaded = int(std::distance(points->begin(), points->end()));
+    const int stop = std::min(last + 1, loaded);
+    const int start = std::min(std::max(first, 0), stop);
+    for (auto it = points->begin() + start; it != points->begin() + stop; ++it) {
+        Data_Point *point = *it;
+        if (point->use() == 0 || point->kind() == StationKind::TimeSeries)
             continue;
         if (stationFilter && (point->name() < param.startPoint || point->name() > param.endPoint))
             continue;

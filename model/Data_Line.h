@@ -5,6 +5,7 @@
 #include "InvParam.h"
 #include "KIVO_BaseObject.h"
 #include "KIVO_Collection.h"
+#include "StationKind.h"
 
 #include <QString>
 #include <QVector>
@@ -38,6 +39,7 @@ public:
     void setName(double value);
     int type() const { return m_type; }
     void setType(int value);
+    StationKind kind() const { return stationKindFromStored(m_type); }
     int use() const { return m_use; }
     void setUse(int value);
     const QString &note() const { return m_note; }

@@ -3,6 +3,7 @@
 
 #include "ArrayCodec.h"
 #include "Data_Calc.h"
+#include "WindowTable.h"
 
 Data_Point::Data_Point(LibKIVO *kivo, QObject *parent) : KIVO_BaseObject(kivo, parent) {}
 
@@ -161,11 +162,10 @@ void Data_Point::loadSamples(int loadMode)
 
 void Data_Point::applyCalc()
 {
-    for (int i = 0; m_samples && i < m_samples->count(); ++i) {
-        auto pos = m_samples->at(i);
-        if (!pos.isEnd())
-            pos.item->setCalc(m_calc);
-    }
+    if (!m_samples)
+        return;
+    for (Data_Sample *sample : *m_samples)
+        sample->setCalc(m_calc);
 }
 
 void Data_Point::setCalc(Data_Calc *calc)
@@ -183,11 +183,7 @@ template <typename Visit> void forEachUsedSample(KIVO_Collection<Data_Sample> *s
 {
     if (!samples)
         return;
-    for (int i = 0; i < samples->count(); ++i) {
-        auto pos = samples->at(i);
-        if (pos.isEnd())
-            continue;
-        Data_Sample *sample = pos.item;
+    for (Data_Sample *sample : *samples) {
         if (sample->use() == 0)
             continue;
         // A sample already holding its stored arrays would read the same
@@ -234,11 +230,9 @@ double Data_Point::GetMeanOffTime(const QHash<int, QByteArray> &offWaves)
     KIVO_Collection<Data_Sample> *samples = refDataSample();
     double sum = 0.0;
     int count = 0;
-    for (int i = 0; samples && i < samples->count(); ++i) {
-        auto pos = samples->at(i);
-        if (pos.isEnd())
-            continue;
-        Data_Sample *sample = pos.item;
+    if (!samples)
+        return 0.0;
+    for (Data_Sample *sample : *samples) {
         if (sample->use() == 0)
             continue;
         const auto wave = offWaves.constFind(sample->id());
@@ -289,24 +283,25 @@ void Data_Point::GetChannelData(int mode, QVector<double> &values, QVector<doubl
     const QByteArray *current = nullptr;
     const QByteArray *raw = nullptr;
     const QByteArray *time = nullptr;
-    switch (mode) {
-    case 0:
+    WindowTable table;
+    if (!windowTableFromStored(mode, &table))
+        return;
+    switch (table) {
+    case WindowTable::OV18:
         current = &m_dataRecvOv18;
         raw = &m_dataRecvOv18Raw;
         time = &m_dataTimeRecvOv18;
         break;
-    case 1:
+    case WindowTable::Log10:
         current = &m_dataRecvLog10;
         raw = &m_dataRecvLog10Raw;
         time = &m_dataTimeRecvLog10;
         break;
-    case 2:
+    case WindowTable::Log20:
         current = &m_dataRecvLog20;
         raw = &m_dataRecvLog20Raw;
         time = &m_dataTimeRecvLog20;
         break;
-    default:
-        return;
     }
     ArrayCodec::decodeInto(*current, values);
     ArrayCodec::decodeInto(*raw, rawValues);
@@ -331,40 +326,44 @@ bool Data_Point::SetChannelData(int mode, const QVector<double> &values, const Q
 {
     const QByteArray encodedValues = ArrayCodec::encode(values);
     const QByteArray encodedTimes = ArrayCodec::encode(times);
-    switch (mode) {
-    case 0:
+    WindowTable table;
+    if (!windowTableFromStored(mode, &table))
+        return false;
+    switch (table) {
+    case WindowTable::OV18:
         setDataRecvOv18(encodedValues);
         setDataRecvOv18Raw(encodedValues);
         setDataTimeRecvOv18(encodedTimes);
         return true;
-    case 1:
+    case WindowTable::Log10:
         setDataRecvLog10(encodedValues);
         setDataRecvLog10Raw(encodedValues);
         setDataTimeRecvLog10(encodedTimes);
         return true;
-    case 2:
+    case WindowTable::Log20:
         setDataRecvLog20(encodedValues);
         setDataRecvLog20Raw(encodedValues);
         setDataTimeRecvLog20(encodedTimes);
         return true;
-    default:
-        return false;
     }
+    return false;
 }
 
 bool Data_Point::SetEditedChannelValues(int mode, const QVector<double> &values)
 {
-    switch (mode) {
-    case 0:
+    WindowTable table;
+    if (!windowTableFromStored(mode, &table))
+        return false;
+    switch (table) {
+    case WindowTable::OV18:
         setDataRecvOv18(ArrayCodec::encode(values));
         return true;
-    case 1:
+    case WindowTable::Log10:
         setDataRecvLog10(ArrayCodec::encode(values));
         return true;
-    case 2:
+    case WindowTable::Log20:
         setDataRecvLog20(ArrayCodec::encode(values));
         return true;
-    default:
-        return false;
     }
+    return false;
 }

@@ -4,6 +4,7 @@
 #include "Data_Sample.h"
 #include "KIVO_BaseObject.h"
 #include "KIVO_Collection.h"
+#include "StationKind.h"
 #include "SampleRecord.h"
 
 #include <QByteArray>
@@ -70,6 +71,7 @@ public:
     void setNote(const QString &value);
     int type() const { return m_type; }
     void setType(int value);
+    StationKind kind() const { return stationKindFromStored(m_type); }
     int isSampled() const { return m_isSampled; }
     void setIsSampled(int value);
     int isCalibrated() const { return m_isCalibrated; }

@@ -17,6 +17,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <algorithm>
 #include <memory>
 
 // The rows of one entity table as objects of the persistent class T: either the
@@ -29,8 +30,10 @@ template <class T>
 class KIVO_Collection
 {
 public:
-    // Position of one row; index -1 and a null item mark the end position.
-    struct Iterator {
+    // The old position form, kept for the code that still walks by index
+    // and isEnd(); new code iterates with begin()/end() instead.
+    // Index -1 and a null item mark the end position.
+    struct Cursor {
         int index = -1;
         KIVO_Collection<T> *collection = nullptr;
         T *item = nullptr;
@@ -44,6 +47,13 @@ public:
             return item == nullptr;
         }
     };
+
+    // Walks the loaded objects in row order, yielding T *. Every reload
+    // (setOrderBy, clearFilter, loadTable) and append() invalidates the
+    // iterators handed out before, as they do the objects themselves.
+    using const_iterator = typename QList<T *>::const_iterator;
+    using iterator = const_iterator;
+    using value_type = T *;
 
     // SkipLazyColumns is the normal load. WithLazyColumns also reads the
     // lazily loaded columns with the rows and hands out objects that hold
@@ -123,13 +133,19 @@ public:
 
     int count() const { return m_rowCount; }
 
-    Iterator at(int index)
+    // The rows that were read: a count that names more rows than the select
+    // returned (a failed select) walks only the objects that exist.
+    const_iterator begin() const { return m_items.cbegin(); }
+    const_iterator end() const { return m_items.cbegin() + std::min(m_rowCount, int(m_items.size())); }
+    bool isEmpty() const { return begin() == end(); }
+
+    Cursor at(int index)
     {
         if (index >= 0 && index < count() && index < m_items.size()) {
             m_current = index;
-            return Iterator{index, this, m_items.at(index)};
+            return Cursor{index, this, m_items.at(index)};
         }
-        return Iterator{-1, this, nullptr};
+        return Cursor{-1, this, nullptr};
     }
 
     void setOrderBy(const QString &orderBy)
@@ -138,7 +154,7 @@ public:
         loadTable(m_where, m_orderBy);
     }
 
-    Iterator append()
+    Cursor append()
     {
         T *object = new T(m_kivo, nullptr);
         if (m_isReference)

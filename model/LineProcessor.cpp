@@ -45,8 +45,7 @@ SectionResult LineProcessor::processLine(Data_Line *line, const InvParam &param,
     if (!points || points->count() == 0)
         return section;
 
-    auto first = points->at(0);
-    const double current = first.isEnd() ? 0.0 : first.item->GetMeanCurrent();
+    const double current = points->isEmpty() ? 0.0 : (*points->begin())->GetMeanCurrent();
 
     line->GetSectionData(param, &section.matrix, &section.times, &section.names, &section.offTimes,
                          mode, 0, points->count() - 1);
@@ -55,12 +54,12 @@ SectionResult LineProcessor::processLine(Data_Line *line, const InvParam &param,
 
     InvParam inversionParam = param;
     switch (param.InvMethod) {
-    case 0:
-    case 2:
+    case TransformMethod::ApparentResistivity:
+    case TransformMethod::TransientRelaxation:
         section.minTopo = m_calc->invertLine(section.matrix, section.times, section.names, current,
                                              section.results, inversionParam, section.offTimes);
         break;
-    case 1:
+    case TransformMethod::TunnelFace:
         section.minTopo = m_calc->invertLineTunnelFace(section.matrix, section.times, section.names,
                                                        current, section.results, inversionParam);
         break;

@@ -9,6 +9,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -23,22 +24,17 @@ LoopGeometryLookup::LoopGeometryLookup(LibKIVO *kivo, const PhysicalInversionSet
     if (!kivo)
         return;
     KIVO_Collection<Data_WorkSet> workSets(kivo);
-    for (int i = 0; i < workSets.count(); ++i) {
-        auto it = workSets.at(i);
-        if (it.isEnd())
-            continue;
-        const Data_WorkSet *w = it.item;
+    for (const Data_WorkSet *w : workSets) {
         m_workSets.insert(w->id(), Row{w->sendCoilLen(), w->sendCoilWidth(), w->sendCoilTurns(), w->recvCoilSize(),
                                        w->recvCoilGain()});
         if (m_firstWorkSet < 0)
             m_firstWorkSet = w->id();
     }
     KIVO_Collection<Data_Project> projects(kivo);
-    auto p = projects.at(0);
-    if (!p.isEnd()) {
+    if (!projects.isEmpty()) {
+        const Data_Project *p = *projects.begin();
         m_hasProject = true;
-        m_project = Row{p.item->sendCoilLen(), p.item->sendCoilWidth(), p.item->sendCoilTurns(),
-                        p.item->recvCoilSize(), p.item->recvCoilGain()};
+        m_project = Row{p->sendCoilLen(), p->sendCoilWidth(), p->sendCoilTurns(), p->recvCoilSize(), p->recvCoilGain()};
     }
 }
 
@@ -68,12 +64,10 @@ bool LoopGeometryLookup::resolve(Data_Point *point, LoopSystem *loop, double *ga
     // The work set of the station's first used sample.
     int workSetId = -1;
     KIVO_Collection<Data_Sample> *samples = point ? point->refDataSample() : nullptr;
-    for (int i = 0; samples && i < samples->count(); ++i) {
-        auto it = samples->at(i);
-        if (!it.isEnd() && it.item->use() != 0) {
-            workSetId = it.item->dataWorkSetId();
-            break;
-        }
+    if (samples) {
+        const auto used = std::find_if(samples->begin(), samples->end(), [](const Data_Sample *s) { return s->use() != 0; });
+        if (used != samples->end())
+            workSetId = (*used)->dataWorkSetId();
     }
     Row row;
     QString source;

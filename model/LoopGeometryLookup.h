@@ -23,11 +23,17 @@ public:
     // receiver area is missing (<= 0); error then names the missing fields.
     bool resolve(Data_Point *point, LoopSystem *loop, double *gain, QString *error) const;
 
-private:
+    // As stored (m, m, turns, m^2, gain), before the settings' overrides.
     struct Row
     {
         double len = 0, width = 0, turns = 0, area = 0, gain = 0;
     };
+    // The geometry the project holds for all its stations: the first work
+    // set, else the project row. False when it has neither; source names
+    // the row ("work set N", "project row").
+    bool projectGeometry(Row *row, QString *source) const { return pick(-1, row, source); }
+
+private:
     bool pick(int workSetId, Row *row, QString *source) const;
 
     PhysicalInversionSettings m_settings;

@@ -58,14 +58,7 @@ bool modelOf(const StationSounding &s, const SoundingFit &fit, const LineInversi
     m.lateral = job.lateral;
     m.rampUs = s.rampUs;
     m.turnOffSource = s.turnOffSource;
-    const int layers = int(fit.model.size());
-    double top = 0.0;
-    for (int k = 0; k < layers; ++k) {
-        m.topsM.append(top);
-        m.resistivityOhmM.append(std::exp(fit.model[k]));
-        if (k < int(job.thicknessM.size()))
-            top += job.thicknessM[std::size_t(k)];
-    }
+    m.setEarth(LayeredEarth::fromLogResistivity(fit.model, job.thicknessM));
     Eigen::VectorXd relError(s.gateCount());
     for (int i = 0; i < s.gateCount(); ++i)
         relError[i] = s.stdError.at(i) / s.observed.at(i);
@@ -191,16 +184,14 @@ LineInversionJob PhysicalInversionRunner::prepareLine(Data_Line *line) const
     KIVO_Collection<Data_Point> *points = line->refDataPoint();
     const bool range = m_settings.startPoint != -1 && m_settings.endPoint != -1
         && m_settings.endPoint > m_settings.startPoint;
-    for (int i = 0; points && i < points->count(); ++i) {
-        auto it = points->at(i);
-        if (it.isEnd())
-            continue;
-        Data_Point *p = it.item;
-        if (p->use() == 0 || p->type() == 1)
-            continue;
-        if (range && (p->name() < m_settings.startPoint || p->name() > m_settings.endPoint))
-            continue;
-        chosen.append(p);
+    if (points) {
+        for (Data_Point *p : *points) {
+            if (p->use() == 0 || p->kind() == StationKind::TimeSeries)
+                continue;
+            if (range && (p->name() < m_settings.startPoint || p->name() > m_settings.endPoint))
+                continue;
+            chosen.append(p);
+        }
     }
     std::stable_sort(chosen.begin(), chosen.end(),
                      [](const Data_Point *a, const Data_Point *b) { return a->name() < b->name(); });
@@ -362,9 +353,7 @@ void PhysicalInversionRunner::tieToNeighbours(LineInversionJob *job, const Stati
     const double reference = spacings.empty() ? 1.0 : spacings[spacings.size() / 2];
 
     // The station's own layers: those of its model from the line run.
-    std::vector<double> thickness;
-    for (int k = 0; k + 1 < own.topsM.size(); ++k)
-        thickness.push_back(own.topsM.at(k + 1) - own.topsM.at(k));
+    const std::vector<double> thickness = own.earth().thicknessM;
     // Each layer's resistivity in a neighbour: at the layer's middle (the
     // same layers when the models come from one run).
     const auto lnRhoOf = [&own](const StationModel &m) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PhysicalInversionSettings.h"
 
+#include "WindowTable.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -17,7 +19,8 @@ constexpr double kMaxBaseFrequencyHz = 10000.0;
 
 QString PhysicalInversionSettings::validate() const
 {
-    if (mode < -1 || mode > 2)
+    WindowTable table;
+    if (mode != -1 && !windowTableFromStored(mode, &table))
         return QStringLiteral("the time-window table must be 0, 1 or 2, not %1").arg(mode);
     if (layers < 3 || layers > 100)
         return QStringLiteral("the number of layers must lie between 3 and 100, not %1").arg(layers);

@@ -33,7 +33,7 @@ bool PointProcessor::hasUsableCalibration() const
 
 bool PointProcessor::isDue(const Data_Point &point)
 {
-    return point.isSampled() != 1 && point.type() != 1;
+    return point.isSampled() != 1 && point.kind() != StationKind::TimeSeries;
 }
 
 namespace {
@@ -49,11 +49,10 @@ public:
     ~WaveformRelease()
     {
         KIVO_Collection<Data_Sample> *samples = m_point->refDataSample();
-        for (int i = 0; samples && i < samples->count(); ++i) {
-            auto pos = samples->at(i);
-            if (!pos.isEnd())
-                pos.item->releaseLazyColumns();
-        }
+        if (!samples)
+            return;
+        for (Data_Sample *sample : *samples)
+            sample->releaseLazyColumns();
     }
     WaveformRelease(const WaveformRelease &) = delete;
     WaveformRelease &operator=(const WaveformRelease &) = delete;

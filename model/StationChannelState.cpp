@@ -16,10 +16,9 @@ StationChannelState StationChannelState::capture(Data_Point *point)
     state.m_isSampled = point->isSampled();
     state.m_isCalibrated = point->isCalibrated();
     KIVO_Collection<Data_Sample> *samples = point->refDataSample();
-    for (int i = 0; samples && i < samples->count(); ++i) {
-        auto pos = samples->at(i);
-        if (!pos.isEnd())
-            state.m_sampleUse.insert(pos.item->id(), pos.item->use());
+    if (samples) {
+        for (const Data_Sample *sample : *samples)
+            state.m_sampleUse.insert(sample->id(), sample->use());
     }
     state.m_valid = true;
     return state;
@@ -31,17 +30,15 @@ bool StationChannelState::restoreInto(Data_Point *point) const
         return false;
     bool written = true;
     KIVO_Collection<Data_Sample> *samples = point->refDataSample();
-    for (int i = 0; samples && i < samples->count(); ++i) {
-        auto pos = samples->at(i);
-        if (pos.isEnd())
-            continue;
-        Data_Sample *sample = pos.item;
-        const auto use = m_sampleUse.constFind(sample->id());
-        if (use == m_sampleUse.cend() || sample->use() == *use)
-            continue;
-        sample->setUse(*use);
-        sample->commit();
-        written = written && !sample->isModified();
+    if (samples) {
+        for (Data_Sample *sample : *samples) {
+            const auto use = m_sampleUse.constFind(sample->id());
+            if (use == m_sampleUse.cend() || sample->use() == *use)
+                continue;
+            sample->setUse(*use);
+            sample->commit();
+            written = written && !sample->isModified();
+        }
     }
 
     point->setDataRecvOv18(m_channels.at(0));

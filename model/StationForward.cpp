@@ -26,11 +26,7 @@ SoundingProblem StationForward::problem(const StationSounding &s, const std::vec
     auto response = std::make_shared<const CentralLoopResponse>(s.loop, s.gates);
     const std::vector<double> thicknesses = thicknessM;
     p.forward = [response, thicknesses](const Eigen::VectorXd &m, Eigen::MatrixXd *J) -> Eigen::VectorXd {
-        LayeredEarth earth;
-        earth.thicknessM = thicknesses;
-        earth.resistivityOhmM.resize(std::size_t(m.size()));
-        for (Eigen::Index j = 0; j < m.size(); ++j)
-            earth.resistivityOhmM[std::size_t(j)] = std::exp(m[j]);
+        const LayeredEarth earth = LayeredEarth::fromLogResistivity(m, thicknesses);
         std::vector<double> v;
         Eigen::MatrixXd dv;
         if (J)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "LayeredEarth.h"
 #include "PhysicalInversionSettings.h"
 #include "TurnOffSource.h"
 
@@ -44,6 +45,30 @@ struct StationModel
     bool stale = false; // channels edited after the model was computed (set on load)
 
     int layerCount() const { return resistivityOhmM.size(); }
+
+    // The layers as a layered earth: thicknesses from the tops.
+    LayeredEarth earth() const
+    {
+        LayeredEarth e;
+        e.resistivityOhmM.assign(resistivityOhmM.cbegin(), resistivityOhmM.cend());
+        for (int k = 0; k + 1 < topsM.size(); ++k)
+            e.thicknessM.push_back(topsM.at(k + 1) - topsM.at(k));
+        return e;
+    }
+    // Takes the layers of an earth; the tops are summed from the surface
+    // down (a thickness beyond the last layer is not used).
+    void setEarth(const LayeredEarth &e)
+    {
+        topsM.clear();
+        resistivityOhmM.clear();
+        double top = 0.0;
+        for (std::size_t k = 0; k < e.resistivityOhmM.size(); ++k) {
+            topsM.append(top);
+            resistivityOhmM.append(e.resistivityOhmM[k]);
+            if (k < e.thicknessM.size())
+                top += e.thicknessM[k];
+        }
+    }
     bool isValid() const
     {
         return !resistivityOhmM.isEmpty() && topsM.size() == resistivityOhmM.size();

@@ -13,6 +13,7 @@
 
 #include <QSqlDatabase>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -117,15 +118,11 @@ bool StationModelStore::save(const QVector<StationModel> &models, QString *error
         if (!m.isValid() || m.pointId < 0)
             return fail(QStringLiteral("station %1: no model to store").arg(m.stationName));
         KIVO_Collection<Data_StationModel> rows(m_kivo, QStringLiteral("Data_PointID"), QString::number(m.pointId));
-        Data_StationModel *row = nullptr;
-        for (int i = 0; i < rows.count() && !row; ++i) {
-            auto it = rows.at(i);
-            if (!it.isEnd() && it.item->mode() == m.mode)
-                row = it.item;
-        }
+        const auto found = std::find_if(rows.begin(), rows.end(),
+                                        [&m](const Data_StationModel *r) { return r->mode() == m.mode; });
+        Data_StationModel *row = found != rows.end() ? *found : nullptr;
         if (!row) {
-            auto it = rows.append();
-            row = it.isEnd() ? nullptr : it.item;
+            row = rows.append().item;
             if (!row || row->id() <= 0)
                 return fail(QStringLiteral("station %1: the model row cannot be added").arg(m.stationName));
         }
@@ -149,11 +146,10 @@ QHash<int, StationModel> StationModelStore::loadLine(int lineId, int mode)
     if (!ensureTable())
         return result;
     KIVO_Collection<Data_StationModel> rows(m_kivo, QStringLiteral("Data_LineID"), QString::number(lineId));
-    for (int i = 0; i < rows.count(); ++i) {
-        auto it = rows.at(i);
-        if (it.isEnd() || it.item->mode() != mode)
+    for (const Data_StationModel *row : rows) {
+        if (row->mode() != mode)
             continue;
-        const StationModel m = fromRow(*it.item);
+        const StationModel m = fromRow(*row);
         if (m.isValid())
             result.insert(m.pointId, m);
     }
@@ -165,25 +161,23 @@ StationModel StationModelStore::loadStation(int pointId, int mode)
     if (!ensureTable())
         return StationModel();
     KIVO_Collection<Data_StationModel> rows(m_kivo, QStringLiteral("Data_PointID"), QString::number(pointId));
-    for (int i = 0; i < rows.count(); ++i) {
-        auto it = rows.at(i);
-        if (!it.isEnd() && it.item->mode() == mode)
-            return fromRow(*it.item);
-    }
-    return StationModel();
+    const auto found =
+        std::find_if(rows.begin(), rows.end(), [mode](const Data_StationModel *r) { return r->mode() == mode; });
+    return found != rows.end() ? fromRow(**found) : StationModel();
 }
 
 void StationModelStore::markStale(QHash<int, StationModel> *models, Data_Line *line)
 {
     KIVO_Collection<Data_Point> *points = line ? line->refDataPoint() : nullptr;
-    for (int i = 0; points && i < points->count(); ++i) {
-        auto it = points->at(i);
-        if (it.isEnd() || !models->contains(it.item->id()))
+    if (!points)
+        return;
+    for (Data_Point *point : *points) {
+        if (!models->contains(point->id()))
             continue;
-        StationModel &m = (*models)[it.item->id()];
+        StationModel &m = (*models)[point->id()];
         QVector<double> values, times, raw, usedValues, usedTimes;
-        it.item->GetChannelData(m.mode, values, times, raw, 0.0);
-        StationSoundingBuilder::dropMasked(ChannelMaskStore(it.item->session()).load(it.item->id(), m.mode), &values,
+        point->GetChannelData(m.mode, values, times, raw, 0.0);
+        StationSoundingBuilder::dropMasked(ChannelMaskStore(point->session()).load(point->id(), m.mode), &values,
                                            &times);
         StationSoundingBuilder::selectGates(values, times, m.settings.startTimeUs, m.settings.endTimeUs,
                                             &usedValues, &usedTimes);

@@ -7,6 +7,7 @@
 #include "Data_Point.h"
 #include "Data_Sample.h"
 #include "KIVO_Collection.h"
+#include "WindowTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,21 +24,18 @@ bool sameChannelTime(double a, double b)
     return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(b));
 }
 
-void windowed(const Data_CalcTimeWindow *timeWindow, int mode, QVector<double> &times, QVector<double> &values)
+void windowed(const Data_CalcTimeWindow *timeWindow, WindowTable table, QVector<double> &times, QVector<double> &values)
 {
-    switch (mode) {
-    case 0:
+    switch (table) {
+    case WindowTable::OV18:
         timeWindow->sampleOV18(times, values);
         break;
-    case 1:
+    case WindowTable::Log10:
         timeWindow->sampleLog10(times, values);
         break;
-    case 2:
+    case WindowTable::Log20:
         timeWindow->sampleLog20(times, values);
         break;
-    default:
-        times.clear();
-        values.clear();
     }
 }
 
@@ -67,34 +65,34 @@ bool StationRecordings::read(Data_Point *point)
         return false;
 
     KIVO_Collection<Data_Sample> *samples = point->refDataSample();
-    for (int i = 0; samples && i < samples->count(); ++i) {
-        auto pos = samples->at(i);
-        if (pos.isEnd())
-            continue;
-        Data_Sample *sample = pos.item;
-        // Arrays read here are dropped again: a survey's waveforms do not
-        // stay in memory because someone looked at a station.
-        const bool held = sample->holdsStoredLazyColumns();
-        if (!held)
-            sample->update();
-        Recording recording;
-        recording.sampleId = sample->id();
-        recording.startTime = sample->startTime();
-        recording.currentA = sample->GetSendCurrent();
-        recording.offTimeUs = sample->GetOffTime();
-        recording.used = sample->use() != 0;
-        recording.offWave = ArrayCodec::decode(sample->dataSoff());
-        recording.offFs = sample->sampleOffFs();
-        const SampleRecord record = sample->GetRecord();
-        recording.valueCount = record.values.size();
-        m_records.append(record);
-        m_recordings.append(recording);
-        if (!held)
-            sample->releaseLazyColumns();
+    // Without sample rows the stored channels are still read.
+    if (samples) {
+        for (Data_Sample *sample : *samples) {
+            // Arrays read here are dropped again: a survey's waveforms do not
+            // stay in memory because someone looked at a station.
+            const bool held = sample->holdsStoredLazyColumns();
+            if (!held)
+                sample->update();
+            Recording recording;
+            recording.sampleId = sample->id();
+            recording.startTime = sample->startTime();
+            recording.currentA = sample->GetSendCurrent();
+            recording.offTimeUs = sample->GetOffTime();
+            recording.used = sample->use() != 0;
+            recording.offWave = ArrayCodec::decode(sample->dataSoff());
+            recording.offFs = sample->sampleOffFs();
+            const SampleRecord record = sample->GetRecord();
+            recording.valueCount = record.values.size();
+            m_records.append(record);
+            m_recordings.append(recording);
+            if (!held)
+                sample->releaseLazyColumns();
+        }
     }
 
-    for (int mode = 0; mode < 3; ++mode) {
+    for (const WindowTable table : kWindowTables) {
         QVector<double> values, raw;
+        const int mode = storedValue(table);
         point->GetChannelData(mode, values, m_storedTimes[mode], raw, -std::numeric_limits<double>::infinity());
     }
     m_calibrate = point->isCalibrated() == 1 && m_calTimes.size() == m_calValues.size()
@@ -191,16 +189,18 @@ void StationRecordings::channels(int index, int mode, QVector<double> &timesUs, 
 {
     timesUs.clear();
     values.clear();
-    if (index < 0 || index >= m_recordings.size() || mode < 0 || mode > 2)
+    WindowTable table;
+    if (index < 0 || index >= m_recordings.size() || !windowTableFromStored(mode, &table))
         return;
     timesUs = m_recordings.at(index).timesUs;
     values = m_recordings.at(index).values;
-    windowed(m_timeWindow, mode, timesUs, values);
+    windowed(m_timeWindow, table, timesUs, values);
 }
 
 QVector<double> StationRecordings::storedChannelTimes(int mode) const
 {
-    return mode >= 0 && mode < 3 ? m_storedTimes[mode] : QVector<double>();
+    WindowTable table;
+    return windowTableFromStored(mode, &table) ? m_storedTimes[storedValue(table)] : QVector<double>();
 }
 
 QVector<double> StationRecordings::standardErrors(int mode) const
@@ -210,7 +210,8 @@ QVector<double> StationRecordings::standardErrors(int mode) const
 
 QVector<double> StationRecordings::standardErrors(int mode, const QVector<double> &channelTimesUs) const
 {
-    if (mode < 0 || mode > 2 || usedCount() < 2)
+    WindowTable table;
+    if (!windowTableFromStored(mode, &table) || usedCount() < 2)
         return {};
 
     QVector<QVector<double>> recordingTimes;

@@ -31,14 +31,13 @@ int StationReprocessor::loadProjectCalibration(LibKIVO *session)
     if (!session || !m_calc)
         return Data_Calc::CalibrationMissing;
     KIVO_Collection<Data_Project> projects(session);
-    auto project = projects.at(0);
-    m_calibrateNo = project.isEnd() ? QString() : project.item->calibrateNo();
+    m_calibrateNo = projects.isEmpty() ? QString() : (*projects.begin())->calibrateNo();
     return m_calc->loadCalibration(m_calTimes, m_calValues, m_calibrateNo);
 }
 
 PointProcessor::Outcome StationReprocessor::reprocess(Data_Point *point, const QMap<int, int> &sampleUse) const
 {
-    if (!point || !m_calc || !m_timeWindow || point->type() == 1)
+    if (!point || !m_calc || !m_timeWindow || point->kind() == StationKind::TimeSeries)
         return PointProcessor::NotDue;
     LibKIVO *session = point->session();
     const StationChannelState before = StationChannelState::capture(point);
@@ -46,14 +45,13 @@ PointProcessor::Outcome StationReprocessor::reprocess(Data_Point *point, const Q
     // One transaction, unless the caller runs one already.
     const bool ownTransaction = session && session->transaction();
     KIVO_Collection<Data_Sample> *samples = point->refDataSample();
-    for (int i = 0; samples && i < samples->count(); ++i) {
-        auto pos = samples->at(i);
-        if (pos.isEnd())
-            continue;
-        const auto use = sampleUse.constFind(pos.item->id());
-        if (use != sampleUse.cend() && pos.item->use() != *use) {
-            pos.item->setUse(*use);
-            pos.item->commit();
+    if (samples) {
+        for (Data_Sample *sample : *samples) {
+            const auto use = sampleUse.constFind(sample->id());
+            if (use != sampleUse.cend() && sample->use() != *use) {
+                sample->setUse(*use);
+                sample->commit();
+            }
         }
     }
     // Due and uncalibrated, as a station the first open has not reached.

@@ -161,19 +161,18 @@ StationSounding StationSoundingBuilder::build(Data_Point *point, int mode, bool 
     if (scatter.size() != s.timesUs.size())
         scatter.fill(0.0, s.timesUs.size()); // one recording: the floor alone
 
-    const QVector<ChannelGateWindows::Window> windows =
-        ChannelGateWindows::windows(mode, s.timesUs, lastSampleUs);
+    const QVector<Gate> windows = ChannelGateWindows::windows(mode, s.timesUs, lastSampleUs);
     // A channel whose window cannot be placed (a time not in the table) is
     // left out with its value.
     QVector<double> keptTimes, keptValues;
     for (int i = 0; i < s.timesUs.size(); ++i) {
-        const ChannelGateWindows::Window w = windows.at(i);
+        const Gate &w = windows.at(i);
         if (!w.isValid())
             continue;
         keptTimes.append(s.timesUs.at(i));
         keptValues.append(s.observed.at(i));
         s.stdError.append(combinedError(s.observed.at(i), scatter.at(i), m_settings.noiseFloor));
-        s.gates.push_back(Gate{w.startUs * 1e-6, w.endUs * 1e-6});
+        s.gates.push_back(w);
     }
     s.timesUs = keptTimes;
     s.observed = keptValues;

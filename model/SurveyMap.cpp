@@ -5,6 +5,7 @@
 #include "StationCoordinateStore.h"
 #include "StationModelStore.h"
 #include "SurveyStations.h"
+#include "WindowTable.h"
 
 #include <QHash>
 
@@ -30,8 +31,8 @@ bool SurveyMap::load(LibKIVO *kivo, QString *error)
     for (const SurveyStations::Line &line : survey.lines()) {
         // The newest model of each station over the three tables.
         QHash<int, StationModel> models;
-        for (int mode = 0; mode < 3; ++mode) {
-            const QHash<int, StationModel> table = store.loadLine(line.lineId, mode);
+        for (const WindowTable windowTable : kWindowTables) {
+            const QHash<int, StationModel> table = store.loadLine(line.lineId, storedValue(windowTable));
             for (auto it = table.constBegin(); it != table.constEnd(); ++it) {
                 const auto have = models.constFind(it.key());
                 if (have == models.constEnd() || have->computedAt < it->computedAt)

@@ -12,6 +12,7 @@
 #include "ReprocessStationCommand.h"
 #include "StationReprocessor.h"
 #include "UserInteraction.h"
+#include "WindowTable.h"
 
 #include <QDateTime>
 #include <QHeaderView>
@@ -203,7 +204,7 @@ void Form_Recordings::showStation(Data_Point *point, int mode)
         m_session = session;
     }
     m_point = point;
-    m_mode = mode >= 0 && mode <= 2 ? mode : 0;
+    m_mode = storedValue(windowTableOr(mode, WindowTable::OV18));
     reload();
 }
 
@@ -309,7 +310,7 @@ QString Form_Recordings::confirmationText(int savedEdits, int unsavedEdits) cons
 
 bool Form_Recordings::reprocessStation()
 {
-    if (!m_point || m_point->type() == 1 || m_recordings->count() == 0)
+    if (!m_point || m_point->kind() == StationKind::TimeSeries || m_recordings->count() == 0)
         return false;
     const QString station = QString::number(m_point->name(), 'f', 1);
     if (m_recordings->usedCount() == 0) {
@@ -384,7 +385,7 @@ void Form_Recordings::rebuild()
     const int pending = pendingCount();
     ui->labelPending->setText(pending > 0 ? tr("%1 条记录的使用状态已更改，点击“重新处理测点”后写入工程。").arg(pending)
                                           : QString());
-    const bool processable = m_point && m_point->type() != 1 && m_recordings->count() > 0;
+    const bool processable = m_point && m_point->kind() != StationKind::TimeSeries && m_recordings->count() > 0;
     ui->pushButtonReprocess->setEnabled(processable && m_recordings->usedCount() > 0);
 }
 

@@ -230,7 +230,7 @@ void Data_Calc::invertPoint(const QVector<double> &values, const QVector<double>
     depths.reserve(n);
 
     switch (param.InvMethod) {
-    case 0: // apparent resistivity
+    case TransformMethod::ApparentResistivity:
         for (int i = 0; i < n; ++i) {
             const double t = 0.001 * times.at(i);
             const double rho = (1 / t) * (current * 10.2 * 19.6 / (1000 * values.at(i)))
@@ -247,7 +247,7 @@ void Data_Calc::invertPoint(const QVector<double> &values, const QVector<double>
         }
         break;
 
-    case 1: { // tunnel face, single station: every channel builds on the one before
+    case TransformMethod::TunnelFace: { // single station: every channel builds on the one before
         for (int i = 0; i < n; ++i) {
             const double t = 0.001 * times.at(i);
             if (i < 2) {
@@ -290,7 +290,7 @@ void Data_Calc::invertPoint(const QVector<double> &values, const QVector<double>
         break;
     }
 
-    case 2: // transient relaxation
+    case TransformMethod::TransientRelaxation:
         if (n == 0)
             break;
         resistivities.append(B);

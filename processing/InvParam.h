@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "TransformMethod.h"
+
 #include <QMetaType>
 #include <QPointF>
 #include <QString>
@@ -16,7 +18,7 @@ struct InvParam
     bool TopoUsed = false;         // topography loaded: terrain correction on
     QString TopoFile;              // last chosen topography file
     QVector<QPointF> TopoPoints;   // x = mileage, y = elevation, sorted by x
-    int InvMethod = 2;             // 0 apparent resistivity, 1 tunnel face, 2 transient relaxation
+    TransformMethod InvMethod = TransformMethod::TransientRelaxation;
     double CurOffTime = 0.0;       // turn-off time of the station in work + 5 us; 0 until set
     double BaseResistivity = 0.0;  // surface resistivity B
     double startTime = 0.0;        // earliest channel time used

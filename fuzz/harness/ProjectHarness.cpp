@@ -15,6 +15,7 @@
 #include "LibKIVO.h"
 #include "PointProcessor.h"
 #include "SurveyWriter.h"
+#include "WindowTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -294,29 +295,22 @@ QSet<int> load()
     KIVO_Collection<Data_Project> projects(&session);
     if (projects.count() == 0)
         return processed;
-    auto project = projects.at(0);
-    const QString calibrateNo = project.isEnd() ? QString() : project.item->calibrateNo();
+    const QString calibrateNo = projects.isEmpty() ? QString() : (*projects.begin())->calibrateNo();
     KIVO_Collection<Data_WorkSet> workSets(&session);
     if (workSets.count() == 0)
         return processed;
     KIVO_Collection<Data_Line> lines(&session);
 
     session.transaction();
-    for (int i = 0; i < lines.count(); ++i) {
-        auto line = lines.at(i);
-        if (line.isEnd())
-            continue;
-        line.item->db_ref();
-        KIVO_Collection<Data_Point> *points = line.item->refDataPoint();
+    for (Data_Line *line : lines) {
+        line->db_ref();
+        KIVO_Collection<Data_Point> *points = line->refDataPoint();
         if (!points)
             continue;
         points->setOrderBy(QStringLiteral("NAME"));
-        line.item->setCalc(&calc);
-        for (int j = 0; j < points->count(); ++j) {
-            auto point = points->at(j);
-            if (!point.isEnd())
-                point.item->db_ref();
-        }
+        line->setCalc(&calc);
+        for (Data_Point *point : *points)
+            point->db_ref();
     }
     session.commit();
 
@@ -328,33 +322,27 @@ QSet<int> load()
         FUZZ_CHECK(calTimes.isEmpty() && calValues.isEmpty());
     PointProcessor processor(&calc, &timeWindow);
     processor.setCalibration(calTimes, calValues);
-    for (int i = 0; i < lines.count(); ++i) {
-        auto line = lines.at(i);
-        if (line.isEnd())
-            continue;
-        line.item->db_ref();
-        KIVO_Collection<Data_Point> *points = line.item->refDataPoint();
-        for (int j = 0; points && j < points->count(); ++j) {
-            auto point = points->at(j);
-            if (point.isEnd())
-                continue;
-            const bool due = PointProcessor::isDue(*point.item);
-            const int id = point.item->id();
-            const PointProcessor::Outcome outcome = processor.process(point.item, line.item->name());
-            FUZZ_CHECK(due || outcome == PointProcessor::NotDue);
-            if (outcome == PointProcessor::Processed)
-                processed.insert(id);
+    for (Data_Line *line : lines) {
+        line->db_ref();
+        KIVO_Collection<Data_Point> *points = line->refDataPoint();
+        if (points) {
+            for (Data_Point *point : *points) {
+                const bool due = PointProcessor::isDue(*point);
+                const int id = point->id();
+                const PointProcessor::Outcome outcome = processor.process(point, line->name());
+                FUZZ_CHECK(due || outcome == PointProcessor::NotDue);
+                if (outcome == PointProcessor::Processed)
+                    processed.insert(id);
+            }
         }
-        line.item->commit();
+        line->commit();
     }
     session.commit();
 
     // What a double click on each line computes from the stored channels.
-    for (int i = 0; i < lines.count(); ++i) {
-        auto line = lines.at(i);
-        if (line.isEnd())
-            continue;
-        for (int mode = 0; mode < 3; ++mode) {
+    for (Data_Line *line : lines) {
+        for (const WindowTable table : kWindowTables) {
+            const int mode = storedValue(table);
             InvParam param;
             param.ConstraintParam = 1.0;
             param.SmoothParam = 0.5;
@@ -365,7 +353,7 @@ QSet<int> load()
             QVector<double> times;
             QVector<double> names;
             QVector<double> offTimes;
-            line.item->GetSectionData(param, &matrix, &times, &names, &offTimes, mode, 0, 1 << 20);
+            line->GetSectionData(param, &matrix, &times, &names, &offTimes, mode, 0, 1 << 20);
             FUZZ_CHECK(matrix.size() == times.size());
             for (const QVector<double> &row : matrix)
                 FUZZ_CHECK(row.size() == names.size());
@@ -404,7 +392,8 @@ void checkStored(const QSet<int> &processed)
                 continue;
             ++seen;
             FUZZ_CHECK(q.value(1).toInt() == 1);
-            for (int mode = 0; mode < 3; ++mode) {
+            for (const WindowTable table : kWindowTables) {
+                const int mode = storedValue(table);
                 const QByteArray values = q.value(2 + 3 * mode).toByteArray();
                 const QByteArray raw = q.value(3 + 3 * mode).toByteArray();
                 const QByteArray times = q.value(4 + 3 * mode).toByteArray();

@@ -34,7 +34,7 @@ Dialog_InvParameters::Dialog_InvParameters(QWidget *parent)
         NumberField::attach(edit);
 
     // The record starts all zero except the open station range.
-    m_param.InvMethod = 0;
+    m_param.InvMethod = TransformMethod::ApparentResistivity;
 
     m_paramSettings = new QSettings(QStringLiteral("parameters.ini"), QSettings::IniFormat, this);
     ui->lineEdit->setText(m_paramSettings->value(QStringLiteral("ConstraintParam")).toString());
@@ -73,8 +73,9 @@ void Dialog_InvParameters::onParamSettingChanged(InvParam param)
     ui->lineEdit_3->setText(m_param.TopoFile.isEmpty() ? m_historySettings->value(topographyKey()).toString()
                                                        : m_param.TopoFile);
 
-    if (m_param.InvMethod >= 0 && m_param.InvMethod <= 2)
-        ui->comboBox->setCurrentIndex(m_param.InvMethod);
+    TransformMethod method;
+    if (transformMethodFromStored(storedValue(m_param.InvMethod), &method))
+        ui->comboBox->setCurrentIndex(storedValue(method));
 
     ui->checkBox->setChecked(m_param.LevelingUsed);
     ui->tiaopingmethodcomboBox->setEnabled(m_param.LevelingUsed);
@@ -179,7 +180,7 @@ void Dialog_InvParameters::on_OKButton_clicked()
         m_param.LevelingMethod = ui->tiaopingmethodcomboBox->currentIndex();
     }
 
-    m_param.InvMethod = ui->comboBox->currentIndex();
+    m_param.InvMethod = static_cast<TransformMethod>(ui->comboBox->currentIndex());
 
     m_paramSettings->setValue(QStringLiteral("ConstraintParam"), m_param.ConstraintParam);
     m_paramSettings->setValue(QStringLiteral("SmoothParam"), m_param.SmoothParam);

@@ -1,16 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The one registry of the interaction seam. It needs no widget code, so the
+// batch program compiles this file too and supplies its own fallback().
 #include "UserInteraction.h"
-
-#include <QFileDialog>
 
 namespace {
 UserInteraction *g_current = nullptr;
-
-void showBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
-{
-    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
-    box.exec();
-}
 } // namespace
 
 UserInteraction::~UserInteraction()
@@ -27,8 +21,7 @@ QMessageBox::StandardButton UserInteraction::question(QWidget *, const QString &
 
 UserInteraction *UserInteraction::instance()
 {
-    static QtUserInteraction qtInteraction;
-    return g_current ? g_current : &qtInteraction;
+    return g_current ? g_current : fallback();
 }
 
 void UserInteraction::setInstance(UserInteraction *interaction)
@@ -36,38 +29,13 @@ void UserInteraction::setInstance(UserInteraction *interaction)
     g_current = interaction;
 }
 
-QString QtUserInteraction::getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
-                                           const QString &filter)
+ScopedUserInteraction::ScopedUserInteraction(UserInteraction *interaction)
+    : m_previous(g_current)
 {
-    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    UserInteraction::setInstance(interaction);
 }
 
-QString QtUserInteraction::getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
-                                           const QString &filter)
+ScopedUserInteraction::~ScopedUserInteraction()
 {
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
-}
-
-void QtUserInteraction::information(QWidget *parent, const QString &title, const QString &text)
-{
-    showBox(parent, QMessageBox::NoIcon, title, text);
-}
-
-void QtUserInteraction::warning(QWidget *parent, const QString &title, const QString &text)
-{
-    showBox(parent, QMessageBox::Warning, title, text);
-}
-
-void QtUserInteraction::critical(QWidget *parent, const QString &title, const QString &text)
-{
-    showBox(parent, QMessageBox::Critical, title, text);
-}
-
-QMessageBox::StandardButton QtUserInteraction::question(QWidget *parent, const QString &title, const QString &text,
-                                                       QMessageBox::StandardButtons buttons,
-                                                       QMessageBox::StandardButton defaultButton)
-{
-    QMessageBox box(QMessageBox::Question, title, text, buttons, parent);
-    box.setDefaultButton(defaultButton);
-    return static_cast<QMessageBox::StandardButton>(box.exec());
+    UserInteraction::setInstance(m_previous);
 }

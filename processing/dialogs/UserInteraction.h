@@ -32,10 +32,31 @@ public:
                                                  QMessageBox::StandardButtons buttons,
                                                  QMessageBox::StandardButton defaultButton);
 
-    // The active instance; the Qt implementation unless one was set.
+    // The active instance; the program's fallback unless one was set.
     static UserInteraction *instance();
-    // Replaces the active instance (not owned). nullptr restores the Qt one.
+    // Replaces the active instance (not owned). nullptr restores the fallback.
     static void setInstance(UserInteraction *interaction);
+
+private:
+    // The instance used while none is set, defined once per program: the
+    // widget library answers with QtUserInteraction, the batch program
+    // (which links no widgets) with its own non-interactive one.
+    static UserInteraction *fallback();
+};
+
+// Installs an instance for the lifetime of the scope and puts back the one
+// that was active before: for the batch commands, the screenshot session
+// and the tests' scripted answers.
+class ScopedUserInteraction
+{
+public:
+    explicit ScopedUserInteraction(UserInteraction *interaction);
+    ~ScopedUserInteraction();
+    ScopedUserInteraction(const ScopedUserInteraction &) = delete;
+    ScopedUserInteraction &operator=(const ScopedUserInteraction &) = delete;
+
+private:
+    UserInteraction *m_previous;
 };
 
 // The real thing: QFileDialog and QMessageBox.

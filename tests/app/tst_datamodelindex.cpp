@@ -445,7 +445,7 @@ InvParam workingParam()
     p.BaseResistivity = 100.0;
     p.startTime = 0.0;
     p.endTime = 10000.0;
-    p.InvMethod = 2;
+    p.InvMethod = TransformMethod::TransientRelaxation;
     p.CurOffTime = -7.0;
     return p;
 }
@@ -1253,15 +1253,15 @@ void TestDataModelIndex::lineDoubleClickInvertsByMethod()
     QVERIFY(project.open(projectFile()));
     Recorder recorder(&project.model);
     InvParam param = workingParam();
-    param.InvMethod = method;
+    param.InvMethod = static_cast<TransformMethod>(method);
     answerDialog(project.model, false);
     project.model.onIndexDoubleClicked(0, -1, -1, param);
 
     QCOMPARE(recorder.events,
              (QStringList{"InvPARAMDialogChanged", "curParamChanged", "Graph2DCoutour", "Graph1DVisiable(false)",
                           "DeliverLineInvdataList", "DeliverLineSectionDataList", "QwtContourPlot"}));
-    QCOMPARE(recorder.dialogParam.InvMethod, method);
-    QCOMPARE(recorder.curParam.InvMethod, method);
+    QCOMPARE(storedValue(recorder.dialogParam.InvMethod), method);
+    QCOMPARE(storedValue(recorder.curParam.InvMethod), method);
     QCOMPARE(recorder.curParam.CurOffTime, param.CurOffTime); // handed on unchanged
     QCOMPARE(recorder.sectionNames, rangeOfNames(0, 5, 100.0, 10.0));
     QCOMPARE(recorder.deliveredNames, recorder.sectionNames);
@@ -1300,16 +1300,16 @@ void TestDataModelIndex::confirmedDialogChangesTheRecordButNotTheTurnOff()
     Recorder recorder(&project.model);
 
     InvParam edited = workingParam();
-    edited.InvMethod = 0;
+    edited.InvMethod = TransformMethod::ApparentResistivity;
     edited.MinTopo = 150.0;
     edited.CurOffTime = 999.0;
     answerDialog(project.model, true, edited);
     project.model.onIndexDoubleClicked(0, -1, -1, workingParam());
 
-    QCOMPARE(recorder.curParam.InvMethod, 0);
+    QCOMPARE(recorder.curParam.InvMethod, TransformMethod::ApparentResistivity);
     QCOMPARE(recorder.curParam.MinTopo, 150.0);
     QCOMPARE(recorder.curParam.CurOffTime, workingParam().CurOffTime);
-    QCOMPARE(recorder.param2D.InvMethod, 0);
+    QCOMPARE(recorder.param2D.InvMethod, TransformMethod::ApparentResistivity);
     QCOMPARE(recorder.contourPlotParam.MinTopo, 150.0);
     QCOMPARE(project.model.invParam().MinTopo, 150.0);
 }
@@ -1332,7 +1332,7 @@ void TestDataModelIndex::lineWithoutSectionOnlyPassesTheRecord()
     // An unknown method still shows the (empty) section but delivers nothing.
     recorder.events.clear();
     param.startTime = 0.0;
-    param.InvMethod = 5;
+    param.InvMethod = static_cast<TransformMethod>(5);
     answerDialog(project.model, false);
     project.model.onIndexDoubleClicked(0, -1, -1, param);
     QCOMPARE(recorder.events, (QStringList{"InvPARAMDialogChanged", "curParamChanged", "Graph2DCoutour",

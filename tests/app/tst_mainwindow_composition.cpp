@@ -141,7 +141,7 @@ void TestMainWindowComposition::parametersWithoutSettingsFile()
     QCOMPARE(p.MinTopo, 0.0);
     QCOMPARE(p.startTime, 0.0);
     QCOMPARE(p.endTime, 0.0);
-    QCOMPARE(p.InvMethod, 2);
+    QCOMPARE(p.InvMethod, TransformMethod::TransientRelaxation);
     QCOMPARE(p.LevelingMethod, 0);
     QVERIFY(!p.LevelingUsed);
     QVERIFY(!p.TopoUsed);
@@ -172,7 +172,7 @@ void TestMainWindowComposition::parametersFromSettingsFile()
         QCOMPARE(p.MinTopo, 250.0);
         QCOMPARE(p.startTime, 80.0);
         QCOMPARE(p.endTime, 0.0);
-        QCOMPARE(p.InvMethod, 2);
+        QCOMPARE(p.InvMethod, TransformMethod::TransientRelaxation);
     }
 }
 
@@ -207,7 +207,7 @@ void TestMainWindowComposition::invSettingDialogRoundTrip()
     const InvParam p = m_window->invParam();
     QCOMPARE(p.SmoothParam, 0.7);
     QCOMPARE(p.MinTopo, 35.8);
-    QCOMPARE(p.InvMethod, 1);
+    QCOMPARE(p.InvMethod, TransformMethod::TunnelFace);
     QCOMPARE(p.ConstraintParam, 0.8);
     QCOMPARE(p.CurOffTime, 17.5); // the window keeps its own turn-off time
     QCOMPARE(changedSpy.at(0).at(0).value<InvParam>().CurOffTime, 17.5);
@@ -216,7 +216,7 @@ void TestMainWindowComposition::invSettingDialogRoundTrip()
     // without the turn-off time.
     const InvParam viewRecord = m_window->projectIndexForm()->invParam();
     QCOMPARE(viewRecord.SmoothParam, 0.7);
-    QCOMPARE(viewRecord.InvMethod, 1);
+    QCOMPARE(viewRecord.InvMethod, TransformMethod::TunnelFace);
     QCOMPARE(viewRecord.CurOffTime, 0.0);
 
     QSettings ini(m_dir->filePath("parameters.ini"), QSettings::IniFormat);
@@ -242,12 +242,12 @@ void TestMainWindowComposition::coordinatorRecordTakesEverything()
     QSignalSpy changedSpy(m_window, &MainWindow::InveseParametersChanged);
     InvParam p;
     p.CurOffTime = 23.0;
-    p.InvMethod = 0;
+    p.InvMethod = TransformMethod::ApparentResistivity;
     p.startPoint = 100;
     p.TopoUsed = true;
     emit m_window->dataModelIndex()->curParamChanged(p);
     QCOMPARE(m_window->invParam().CurOffTime, 23.0);
-    QCOMPARE(m_window->invParam().InvMethod, 0);
+    QCOMPARE(m_window->invParam().InvMethod, TransformMethod::ApparentResistivity);
     QCOMPARE(m_window->invParam().startPoint, 100.0);
     QVERIFY(m_window->invParam().TopoUsed);
     QCOMPARE(changedSpy.count(), 0);
@@ -438,7 +438,7 @@ void TestMainWindowComposition::indexViewForm()
     Form_ProjectIndex fresh;
     QCOMPARE(fresh.size(), QSize(338, 485));
     QCOMPARE(fresh.windowTitle(), QStringLiteral("Form"));
-    QCOMPARE(fresh.invParam().InvMethod, 2);
+    QCOMPARE(fresh.invParam().InvMethod, TransformMethod::TransientRelaxation);
     QCOMPARE(fresh.invParam().startPoint, -1.0);
 }
 

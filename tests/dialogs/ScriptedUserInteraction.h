@@ -12,8 +12,8 @@
 // Test double for the user-interaction seam: file choosers answer from a
 // queue (an empty queue answers "cancelled"), message boxes are recorded,
 // questions answer from a queue too (empty: Cancel).
-// Installs itself on construction and restores the Qt implementation on
-// destruction.
+// Installs itself on construction and puts back the instance that was active
+// before on destruction.
 class ScriptedUserInteraction : public UserInteraction
 {
 public:
@@ -30,8 +30,7 @@ public:
         bool hasParent = false;
     };
 
-    ScriptedUserInteraction() { UserInteraction::setInstance(this); }
-    ~ScriptedUserInteraction() override { UserInteraction::setInstance(nullptr); }
+    ScriptedUserInteraction() : m_installed(this) {}
 
     QQueue<QString> openAnswers;
     QQueue<QString> saveAnswers;
@@ -79,4 +78,7 @@ public:
         messages.append({QStringLiteral("question"), title, text, parent != nullptr});
         return questionAnswers.isEmpty() ? QMessageBox::Cancel : questionAnswers.dequeue();
     }
+
+private:
+    const ScopedUserInteraction m_installed;
 };

@@ -153,7 +153,7 @@ void TestInvParametersDialog::form()
     // record is all zero except the open station range.
     QCOMPARE(child<QLineEdit>("lineEdit")->text(), QString());
     const InvParam p = m_dialog->param();
-    QCOMPARE(p.InvMethod, 0);
+    QCOMPARE(p.InvMethod, TransformMethod::ApparentResistivity);
     QCOMPARE(p.startPoint, -1.0);
     QCOMPARE(p.endPoint, -1.0);
     QVERIFY(!p.TopoUsed);
@@ -198,7 +198,7 @@ void TestInvParametersDialog::okStoresAndEmits()
     QCOMPARE(p.MinTopo, 300.0);
     QCOMPARE(p.startTime, 70.0);
     QCOMPARE(p.endTime, 5000.0);
-    QCOMPARE(p.InvMethod, 1);
+    QCOMPARE(p.InvMethod, TransformMethod::TunnelFace);
     QCOMPARE(p.startPoint, 100.0);
     QCOMPARE(p.endPoint, 400.0);
     QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
@@ -411,7 +411,7 @@ void TestInvParametersDialog::paramSettingShowsRecord()
     in.startTime = 80;
     in.endTime = 10000;
     in.TopoFile = "terrain.dat";
-    in.InvMethod = 1;
+    in.InvMethod = TransformMethod::TunnelFace;
     in.LevelingUsed = true;
     in.LevelingMethod = 2;
     m_dialog->onParamSettingChanged(in);
@@ -458,10 +458,10 @@ void TestInvParametersDialog::paramSettingKeepsOwnFields()
 void TestInvParametersDialog::paramSettingOutOfRangeIndexes()
 {
     InvParam in = usableParam();
-    in.InvMethod = 2;
+    in.InvMethod = TransformMethod::TransientRelaxation;
     in.LevelingMethod = 1;
     m_dialog->onParamSettingChanged(in);
-    in.InvMethod = 5;
+    in.InvMethod = static_cast<TransformMethod>(5);
     in.LevelingMethod = -1;
     m_dialog->onParamSettingChanged(in);
     QCOMPARE(child<QComboBox>("comboBox")->currentIndex(), 2);
@@ -470,7 +470,7 @@ void TestInvParametersDialog::paramSettingOutOfRangeIndexes()
     // OK takes the method from the combo box, not the out-of-range value.
     QSignalSpy spy(m_dialog, &Dialog_InvParameters::ParametersChanged);
     child<QPushButton>("OKButton")->click();
-    QCOMPARE(spy.at(0).at(0).value<InvParam>().InvMethod, 2);
+    QCOMPARE(spy.at(0).at(0).value<InvParam>().InvMethod, TransformMethod::TransientRelaxation);
 }
 
 void TestInvParametersDialog::checkBoxSwitchesLevellingCombo()

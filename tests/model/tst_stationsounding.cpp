@@ -87,10 +87,11 @@ void TestStationSounding::windows()
     QFETCH(double, lastSample);
     QFETCH(double, start);
     QFETCH(double, end);
-    const QVector<ChannelGateWindows::Window> w = ChannelGateWindows::windows(mode, {channel}, lastSample);
+    const QVector<Gate> w = ChannelGateWindows::windows(mode, {channel}, lastSample);
     QCOMPARE(w.size(), 1);
-    QCOMPARE(w.first().startUs, start);
-    QCOMPARE(w.first().endUs, end);
+    QCOMPARE(w.first().startS * 1e6, start);
+    QCOMPARE(w.first().endS * 1e6, end);
+    QCOMPARE(w.first().isValid(), start > 0.0);
 }
 
 void TestStationSounding::selectGates_data()

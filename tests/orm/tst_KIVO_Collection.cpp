@@ -9,6 +9,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <iterator>
+
 using namespace OrmFixtures;
 
 class tst_KIVO_Collection : public QObject
@@ -27,6 +30,10 @@ private slots:
     void positions_data();
     void positions();
     void endPositionRefetches();
+    void iteratesInRowOrder_data();
+    void iteratesInRowOrder();
+    void iteratorsServeAlgorithms();
+    void iterationFollowsReload();
     void setOrderBySortsAndReloads();
     void clearFilterLoadsWholeTable();
     void appendOnEmptyTable();
@@ -195,14 +202,74 @@ void tst_KIVO_Collection::endPositionRefetches()
     addChild(1, 1, QStringLiteral("one"));
     KIVO_Collection<Orm_Child> rows(m_kivo.data());
 
-    KIVO_Collection<Orm_Child>::Iterator it{1, &rows, nullptr};
+    KIVO_Collection<Orm_Child>::Cursor it{1, &rows, nullptr};
     QVERIFY(!it.isEnd());
     QCOMPARE(it.item, rows.at(1).item);
 
-    KIVO_Collection<Orm_Child>::Iterator beyond{2, &rows, nullptr};
+    KIVO_Collection<Orm_Child>::Cursor beyond{2, &rows, nullptr};
     QVERIFY(beyond.isEnd());
-    KIVO_Collection<Orm_Child>::Iterator orphan;
+    KIVO_Collection<Orm_Child>::Cursor orphan;
     QVERIFY(orphan.isEnd());
+}
+
+void tst_KIVO_Collection::iteratesInRowOrder_data()
+{
+    QTest::addColumn<QStringList>("notes");
+    QTest::newRow("empty") << QStringList();
+    QTest::newRow("one") << QStringList{"a"};
+    QTest::newRow("many") << QStringList{"a", "b", "c", "d"};
+}
+
+void tst_KIVO_Collection::iteratesInRowOrder()
+{
+    QFETCH(QStringList, notes);
+    for (int i = 0; i < notes.size(); ++i)
+        addChild(1, i, notes.at(i));
+    addChild(2, 99, QStringLiteral("other parent"));
+    KIVO_Collection<Orm_Child> children(m_kivo.data(), QStringLiteral("Orm_ParentID"), QStringLiteral("1"));
+
+    QStringList walked;
+    int index = 0;
+    for (Orm_Child *child : children) {
+        // The same objects the positions hand out, in the same order.
+        QCOMPARE(child, children.at(index++).item);
+        walked << child->note();
+    }
+    QCOMPARE(walked, notes);
+    QCOMPARE(children.isEmpty(), notes.isEmpty());
+    QCOMPARE(int(std::distance(children.begin(), children.end())), children.count());
+}
+
+void tst_KIVO_Collection::iteratorsServeAlgorithms()
+{
+    addChild(1, 1, QStringLiteral("a"), 5);
+    addChild(1, 2, QStringLiteral("b"), 7);
+    addChild(1, 3, QStringLiteral("c"), 5);
+    KIVO_Collection<Orm_Child> rows(m_kivo.data());
+
+    const auto found = std::find_if(rows.begin(), rows.end(), [](const Orm_Child *c) { return c->count() == 7; });
+    QVERIFY(found != rows.end());
+    QCOMPARE((*found)->note(), QStringLiteral("b"));
+    QCOMPARE(int(std::count_if(rows.begin(), rows.end(), [](const Orm_Child *c) { return c->count() == 5; })), 2);
+    QVERIFY(std::none_of(rows.begin(), rows.end(), [](const Orm_Child *c) { return c->count() == 6; }));
+}
+
+void tst_KIVO_Collection::iterationFollowsReload()
+{
+    addChild(1, 2, QStringLiteral("b"));
+    addChild(1, 1, QStringLiteral("a"));
+    KIVO_Collection<Orm_Child> rows(m_kivo.data());
+    // A reload replaces the objects; a fresh walk sees the new order, and a
+    // row appended afterwards is walked last.
+    rows.setOrderBy(QStringLiteral("NAME"));
+    QStringList notes;
+    for (const Orm_Child *child : rows)
+        notes << child->note();
+    QCOMPARE(notes, (QStringList{"a", "b"}));
+    Orm_Child *added = rows.append().item;
+    QVERIFY(added);
+    QCOMPARE(*(rows.end() - 1), added);
+    QCOMPARE(int(std::distance(rows.begin(), rows.end())), 3);
 }
 
 void tst_KIVO_Collection::setOrderBySortsAndReloads()
@@ -332,8 +399,11 @@ void tst_KIVO_Collection::failedSelectKeepsCount()
     QCOMPARE(children.count(), 2);
     QVERIFY(children.at(0).isEnd());
     QVERIFY(children.at(1).isEnd());
-    KIVO_Collection<Orm_Child>::Iterator it{0, &children, nullptr};
+    KIVO_Collection<Orm_Child>::Cursor it{0, &children, nullptr};
     QVERIFY(it.isEnd());
+    // Rows the select did not return are not walked.
+    QVERIFY(children.begin() == children.end());
+    QVERIFY(children.isEmpty());
 
     QTest::ignoreMessage(QtDebugMsg,
                          QRegularExpression(QStringLiteral("^KIVO_Collection\\s+Query :\\s+\"SELECT ID, NAME, NOTE, COUNT, "

@@ -52,7 +52,7 @@ InvParam pointParam(double startTime = 100)
     p.BaseResistivity = 100.0;
     p.MinTopo = 100.0;
     p.SmoothParam = 1.0;
-    p.InvMethod = 2;
+    p.InvMethod = TransformMethod::TransientRelaxation;
     p.startTime = startTime;
     return p;
 }

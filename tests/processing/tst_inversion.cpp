@@ -51,7 +51,7 @@ QString show(const QVector<double> &v)
 InvParam params(int method, double c, double b)
 {
     InvParam p;
-    p.InvMethod = method;
+    p.InvMethod = static_cast<TransformMethod>(method);
     p.ConstraintParam = c;
     p.BaseResistivity = b;
     return p;

@@ -61,7 +61,7 @@ void TestRecords::enumerationValues()
 void TestRecords::invParamDefaults()
 {
     const InvParam p;
-    QCOMPARE(p.InvMethod, 2);
+    QCOMPARE(p.InvMethod, TransformMethod::TransientRelaxation);
     QCOMPARE(p.TopoUsed, false);
     QVERIFY(p.TopoFile.isEmpty());
     QVERIFY(p.TopoPoints.isEmpty());
@@ -91,7 +91,7 @@ void TestRecords::copyRule()
     sender.TopoUsed = true;
     sender.TopoFile = QStringLiteral("topo.dat");
     sender.TopoPoints = {QPointF(1, 10), QPointF(2, 20)};
-    sender.InvMethod = 1;
+    sender.InvMethod = TransformMethod::TunnelFace;
     sender.CurOffTime = 425;
     sender.BaseResistivity = 100;
     sender.startTime = 80;
@@ -111,7 +111,7 @@ void TestRecords::copyRule()
     QCOMPARE(receiver.TopoUsed, true);
     QCOMPARE(receiver.TopoFile, QStringLiteral("topo.dat"));
     QCOMPARE(receiver.TopoPoints, sender.TopoPoints);
-    QCOMPARE(receiver.InvMethod, 1);
+    QCOMPARE(receiver.InvMethod, TransformMethod::TunnelFace);
     QCOMPARE(receiver.BaseResistivity, 100.0);
     QCOMPARE(receiver.startTime, 80.0);
     QCOMPARE(receiver.endTime, 9000.0);

@@ -375,7 +375,7 @@ void TestBatch::exportEqualsWorkstationExport_data()
     QTest::newRow("parameters.ini") << "2" << QStringList{} << ini << -1 << int(FixedGrid) << 5.0;
 
     InvParam tunnel = ini;
-    tunnel.InvMethod = 1;
+    tunnel.InvMethod = TransformMethod::TunnelFace;
     tunnel.ConstraintParam = 1.5;
     tunnel.MinTopo = 200;
     tunnel.startTime = 100;
@@ -386,7 +386,7 @@ void TestBatch::exportEqualsWorkstationExport_data()
         << tunnel << 1 << int(RecursiveGrid) << 1.2;
 
     InvParam terrain = ini;
-    terrain.InvMethod = 0;
+    terrain.InvMethod = TransformMethod::ApparentResistivity;
     terrain.BaseResistivity = 50;
     terrain.SmoothParam = 0.5;
     terrain.startPoint = 120;

@@ -76,7 +76,7 @@ int runLineCommand(const QString &command, const QCommandLineParser &parser, con
     }
     QString error;
     int mode = -1;
-    int method = settings.param.InvMethod;
+    int method = storedValue(settings.param.InvMethod);
     if (!choiceOption(parser, QStringLiteral("mode"), &mode, &error)
         || !choiceOption(parser, QStringLiteral("method"), &method, &error)
         || !gridOption(parser, &settings.pattern, &settings.length, &error)
@@ -90,7 +90,7 @@ int runLineCommand(const QString &command, const QCommandLineParser &parser, con
         return usageError(error);
     if (settings.param.MinTopo < 0.0)
         return usageError(QStringLiteral("the target depth is a positive depth, not %1").arg(settings.param.MinTopo));
-    settings.param.InvMethod = method;
+    settings.param.InvMethod = static_cast<TransformMethod>(method); // checked 0..2 above
     if (parser.isSet(QStringLiteral("topo")) && !loadTopography(parser.value(QStringLiteral("topo")), &settings.param, &error))
         return fileError(QStringLiteral("--topo"), error);
 
@@ -378,7 +378,7 @@ int orova_batch_gui_main(int argc, char **argv)
     const QString command = args.value(0);
 
     BatchInteraction interaction;
-    UserInteraction::setInstance(&interaction);
+    const ScopedUserInteraction installed(&interaction);
     int status = ExitUsage;
     if (command == QLatin1String("export") || command == QLatin1String("render")) {
         QString foreign;
@@ -400,6 +400,5 @@ int orova_batch_gui_main(int argc, char **argv)
     }
     out().flush();
     err().flush();
-    UserInteraction::setInstance(nullptr);
     return status;
 }

@@ -18,6 +18,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace {
 
 int countStations(DataModel_Index *coordinator, int *due)
@@ -25,15 +27,15 @@ int countStations(DataModel_Index *coordinator, int *due)
     int stations = 0;
     *due = 0;
     KIVO_Collection<Data_Line> *lines = coordinator->lineCollection();
-    for (int i = 0; lines && i < lines->count(); ++i) {
-        auto lineIt = lines->at(i);
-        KIVO_Collection<Data_Point> *points = lineIt.isEnd() ? nullptr : lineIt.item->refDataPoint();
-        for (int j = 0; points && j < points->count(); ++j) {
-            auto pointIt = points->at(j);
-            if (pointIt.isEnd())
-                continue;
+    if (!lines)
+        return stations;
+    for (Data_Line *line : *lines) {
+        KIVO_Collection<Data_Point> *points = line->refDataPoint();
+        if (!points)
+            continue;
+        for (const Data_Point *point : *points) {
             ++stations;
-            if (PointProcessor::isDue(*pointIt.item))
+            if (PointProcessor::isDue(*point))
                 ++*due;
         }
     }
@@ -148,10 +150,9 @@ QStringList BatchProject::lineNames() const
 {
     QStringList names;
     KIVO_Collection<Data_Line> *lines = m_coordinator ? m_coordinator->lineCollection() : nullptr;
-    for (int i = 0; lines && i < lines->count(); ++i) {
-        auto lineIt = lines->at(i);
-        if (!lineIt.isEnd())
-            names << lineLabel(lineIt.item->name());
+    if (lines) {
+        for (const Data_Line *line : *lines)
+            names << lineLabel(line->name());
     }
     return names;
 }
@@ -161,13 +162,12 @@ Data_Line *BatchProject::findLine(const QString &name, QString *error) const
     bool isNumber = false;
     const double number = name.trimmed().toDouble(&isNumber);
     KIVO_Collection<Data_Line> *lines = m_coordinator ? m_coordinator->lineCollection() : nullptr;
-    for (int i = 0; lines && i < lines->count(); ++i) {
-        auto lineIt = lines->at(i);
-        if (lineIt.isEnd())
-            continue;
-        const double lineName = lineIt.item->name();
-        if (lineLabel(lineName) == name.trimmed() || (isNumber && lineName == number))
-            return lineIt.item;
+    if (lines) {
+        const auto found = std::find_if(lines->begin(), lines->end(), [&](const Data_Line *line) {
+            return lineLabel(line->name()) == name.trimmed() || (isNumber && line->name() == number);
+        });
+        if (found != lines->end())
+            return *found;
     }
     const QStringList known = lineNames();
     *error = known.isEmpty() ? QStringLiteral("no line %1 (the project has no lines)").arg(name)

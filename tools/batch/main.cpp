@@ -76,7 +76,7 @@ int main(int argc, char *argv[])
         return usageError(QStringLiteral("no command given"));
 
     BatchInteraction interaction;
-    UserInteraction::setInstance(&interaction);
+    const ScopedUserInteraction installed(&interaction);
 
     int status = ExitUsage;
     const QString command = args.first();
@@ -103,6 +103,5 @@ int main(int argc, char *argv[])
     }
     out().flush();
     err().flush();
-    UserInteraction::setInstance(nullptr);
     return status;
 }

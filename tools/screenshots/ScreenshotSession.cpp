@@ -160,10 +160,7 @@ bool ScreenshotSession::render(Pictures *pictures)
         return fail(QStringLiteral("the recording of the pictured station could not be changed"));
 
     ScreenshotInteraction interaction(project);
-    UserInteraction::setInstance(&interaction);
-    struct Restore {
-        ~Restore() { UserInteraction::setInstance(nullptr); }
-    } restore;
+    const ScopedUserInteraction installed(&interaction);
 
     auto window = std::make_unique<MainWindow>();
     window->resize(windowSize());
