@@ -55,7 +55,7 @@ public:
 signals:
     void sectionKindChanged(bool modelShown);
 
-private slots:
+public slots:
     // The vectors belong to the sender and are read during the call only.
     void onGraph2DCoutour(QVector<QVector<double> > *RecvDataMatrix, QVector<double> *RecvTimeArray,
                           QVector<double> *RecvNames, QList<DataType_ResultData> &data2, QList<double> mintopolist,

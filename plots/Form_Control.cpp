@@ -16,7 +16,7 @@ Form_Control::Form_Control(QWidget *parent)
     m_lineMove = false;
     ui->lineEdit->setEnabled(false);
     m_renameEnabled = false;
-    connect(this, SIGNAL(ReNameStationStatusChanged(bool)), this, SLOT(on_ReNameStatusChanged(bool)));
+    connect(this, &Form_Control::ReNameStationStatusChanged, this, &Form_Control::on_ReNameStatusChanged);
 }
 
 Form_Control::~Form_Control()

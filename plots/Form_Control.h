@@ -39,7 +39,7 @@ signals:
     void LineSeriesMoveStatusChanged(bool movestatus);
     void ReNameStationStatusChanged(bool renameStatu);
 
-private slots:
+public slots:
     void on_checkBox_clicked();
     void onPointUsedChanged(bool pointUse, double staName);
     void on_checkBox_LineMove_clicked();
