@@ -13,6 +13,7 @@
 #include "StationModel.h"
 #include "TEMSampleMODES.h"
 
+class SurveyDocument;
 class ChannelMaskEdits;
 class DataModel_Index;
 class Data_Line;
@@ -74,8 +75,10 @@ public:
     const QVector<QVector<double> > &recvDataMatrix() const { return m_recvDataMatrix; }
     const QVector<double> &recvTimeArray() const { return m_recvTimeArray; }
     const QVector<double> &pointNameList() const { return m_pointNameList; }
-    int currentLine() const { return m_curLine; }
-    int currentPoint() const { return m_curPoint; }
+    // The open project's selection, edit buffer, save and history.
+    SurveyDocument *document() const { return m_document; }
+    int currentLine() const;
+    int currentPoint() const;
     // The edit history of the shown station: every undoable edit of the
     // point view (and of the panels it holds) goes on this one stack.
     QUndoStack *undoStack() const { return m_undoStack; }
@@ -99,8 +102,6 @@ signals:
     void InvParamDialogUIChanged(InvParam Param);
     void InveseParametersChanged(InvParam Param);
     void TimeWindowAlgorithmChanged(TEMSampleMODES iAlgorithm);
-    void CurrentLinePoints(int iLine, int iPoint, KIVO_Collection<Data_Line> *Collection_Data_Line,
-                           int wAlogrithm);
     void pointDisplaySetting(bool allShow);
 
 private slots:
@@ -180,10 +181,7 @@ private:
 
     Ui::MainWindow *ui;
     LibKIVO *m_session = nullptr;
-    int m_curLine = -1;
-    int m_curPoint = -1;
-    KIVO_Collection<Data_Line> *m_curLineCollection = nullptr;
-    int m_curTemMode = SAMPLE_OV18;
+    SurveyDocument *m_document = nullptr;
     QSettings *m_paramSettings = nullptr;
     int m_displaySettingCount = 0;
     QSettings *m_historySettings = nullptr;
@@ -228,7 +226,6 @@ private:
     QByteArray m_saveWhenComputed;
     QUndoStack *m_undoStack = nullptr;
     QMenu *m_figureMenu = nullptr;
-    bool m_saveFailed = false;
     RecentProjectsMenu *m_recentMenu = nullptr;
     LanguageMenu *m_languageMenu = nullptr;
     DecayChartReadout *m_decayReadout = nullptr;
