@@ -61,12 +61,11 @@ void DataModel_Index::processLine(Data_Line *line)
     if (!section.hasSection())
         return;
 
-    emit Graph2DCoutour(&section.matrix, &section.times, &section.names, section.grid,
-                        section.minTopo, m_invParam);
+    emit Graph2DCoutour(section, m_invParam);
     emit Graph1DVisiable(false);
     if (!section.grid.isEmpty()) {
         emit DeliverLineInvdataList(section.results, section.grid);
-        emit DeliverLineSectionDataList(&section.matrix, &section.times, &section.names);
+        emit DeliverLineSectionDataList(section);
         emit QwtContourPlot(section.grid, m_invParam);
     }
 }

@@ -215,7 +215,10 @@ void MainWindow::createRecordingsDock()
     m_recordingsPanel->setUndoStack(m_undoStack);
     m_recordingsPanel->setUnsavedEditsProbe([this] { return m_graph1DForm->unsavedChannelEdits(); });
     connect(m_dataModelIndex, &DataModel_Index::DeliverLinePoints, m_recordingsPanel,
-            &Form_Recordings::showLinePoint);
+            [this](const StationSelection &selection) {
+                m_recordingsPanel->showLinePoint(selection.line, selection.point,
+                                                 m_dataModelIndex->lineCollection(), selection.mode);
+            });
     connect(m_recordingsPanel, &Form_Recordings::standardErrorsChanged, m_graph1DForm,
             &Form_1DGraph::setChannelErrors);
     connect(m_recordingsPanel, &Form_Recordings::stationChannelsChanged, this,
@@ -623,11 +626,10 @@ void MainWindow::onDataModelIndexParamChanged(InvParam param)
     m_invParam = param;
 }
 
-void MainWindow::on_GetLinePoints(int iLine, int iPoint, KIVO_Collection<Data_Line> *Collection_Data_Line,
-                                  int TEMMODE)
+void MainWindow::on_GetLinePoints(const StationSelection &selection)
 {
-    m_document->setProject(m_session, Collection_Data_Line);
-    m_document->select({iLine, iPoint, TEMMODE});
+    m_document->setProject(m_session, m_dataModelIndex->lineCollection());
+    m_document->select(selection);
 }
 
 void MainWindow::on_GetLineInvdataList(QList<DataType_ResultData> LineInvDataList,
@@ -637,13 +639,11 @@ void MainWindow::on_GetLineInvdataList(QList<DataType_ResultData> LineInvDataLis
     m_lineInv2dDataList = LineInv2dDataList;
 }
 
-void MainWindow::on_GetSectiondataList(QVector<QVector<double> > *curRecvDataMatrix,
-                                       QVector<double> *curRecvTimeArrayList, QVector<double> *curPointNameList)
+void MainWindow::on_GetSectiondataList(const SectionResult &section)
 {
-    // The vectors are the sender's locals: keep copies (values, not pointers).
-    m_recvDataMatrix = curRecvDataMatrix ? *curRecvDataMatrix : QVector<QVector<double> >();
-    m_recvTimeArray = curRecvTimeArrayList ? *curRecvTimeArrayList : QVector<double>();
-    m_pointNameList = curPointNameList ? *curPointNameList : QVector<double>();
+    m_recvDataMatrix = section.matrix;
+    m_recvTimeArray = section.times;
+    m_pointNameList = section.names;
 }
 
 void MainWindow::on_actionTrace_Setting_triggered()
@@ -762,10 +762,10 @@ void MainWindow::createPhysicalInversionActions()
         showLineModels();
     });
     connect(m_dataModelIndex, &DataModel_Index::DeliverLinePoints, this,
-            [this](int iLine, int iPoint, KIVO_Collection<Data_Line> *, int) {
-                m_modelPointIndex = iPoint;
-                if (iLine != m_modelLineIndex) {
-                    m_modelLineIndex = iLine;
+            [this](const StationSelection &selection) {
+                m_modelPointIndex = selection.point;
+                if (selection.line != m_modelLineIndex) {
+                    m_modelLineIndex = selection.line;
                     m_modelLineParam = m_invParam;
                     m_lineModels.clear();
                 }

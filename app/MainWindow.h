@@ -10,6 +10,8 @@
 #include "LineInversionJob.h"
 #include "PendingStationModels.h"
 #include "PhysicalInversionSettings.h"
+#include "SectionResult.h"
+#include "StationSelection.h"
 #include "StationModel.h"
 #include "TEMSampleMODES.h"
 
@@ -111,12 +113,10 @@ private slots:
     void onInvParametersChanged(InvParam Param);
     void on_actionSave_triggered();
     void onSaveFailed(const QString &message);
-    void on_GetLinePoints(int iLine, int iPoint, KIVO_Collection<Data_Line> *Collection_Data_Line,
-                          int TEMMODE);
+    void on_GetLinePoints(const StationSelection &selection);
     void on_GetLineInvdataList(QList<DataType_ResultData> LineInvDataList,
                                QList<DataType_ResultData> LineInv2dDataList);
-    void on_GetSectiondataList(QVector<QVector<double> > *curRecvDataMatrix,
-                               QVector<double> *curRecvTimeArrayList, QVector<double> *curPointNameList);
+    void on_GetSectiondataList(const SectionResult &section);
     void on_actionExport_triggered();
     void on_actionClose_triggered();
     void on_actionExit_triggered();

@@ -305,12 +305,9 @@ Form_1DGraph::~Form_1DGraph()
     delete ui;
 }
 
-void Form_1DGraph::onRawDecayDataChanged(QString name, QVector<double> *RecvDataList, QVector<double> *RecvTimeList,
-                                         double Current, bool rawVisible, InvParam param, bool PointEnable,
-                                         double stationName, QVector<double> *constantdata)
+void Form_1DGraph::onRawDecayDataChanged(const StationDecay &decay)
 {
-    Q_UNUSED(rawVisible)
-    emit PointUseChanged(PointEnable, stationName);
+    emit PointUseChanged(decay.used, decay.stationName);
 
     m_modelOverlay->clear();
     m_chart->setPicking(false);
@@ -326,14 +323,14 @@ void Form_1DGraph::onRawDecayDataChanged(QString name, QVector<double> *RecvData
     m_errorBars.clear(); // deleted with the chart's series
     m_chart->removeAllSeries();
     m_invChart->removeAllSeries();
-    m_chart->setTitle(name);
+    m_chart->setTitle(decay.title);
 
-    m_invParam = param;
-    m_current = Current;
+    m_invParam = decay.param;
+    m_current = decay.currentA;
 
-    const QVector<double> values = RecvDataList ? *RecvDataList : QVector<double>();
-    const QVector<double> times = RecvTimeList ? *RecvTimeList : QVector<double>();
-    const QVector<double> firstValues = constantdata ? *constantdata : QVector<double>();
+    const QVector<double> &values = decay.values;
+    const QVector<double> &times = decay.timesUs;
+    const QVector<double> &firstValues = decay.firstValues;
 
     m_decayLine = new QLineSeries(m_chart);
     m_decayLine->setPen(QPen(QBrush(Qt::blue, Qt::SolidPattern), 2.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
@@ -373,7 +370,7 @@ void Form_1DGraph::onRawDecayDataChanged(QString name, QVector<double> *RecvData
     fitDecayAxes();
 
     QVector<double> resistivities, depths;
-    m_calc->invertPoint(values, times, Current, resistivities, depths, param);
+    m_calc->invertPoint(values, times, decay.currentA, resistivities, depths, decay.param);
 
     m_invAxisY->setRange(10.1, 10000);
     m_invAxisX->setTickCount(7);
@@ -538,13 +535,12 @@ void Form_1DGraph::updateSectionUI()
     m_profilePlot->replot();
 }
 
-void Form_1DGraph::onSectionLineGraph(QVector<QVector<double> > *RecvDataMatrix, QVector<double> *RecvTimeArray,
-                                      QVector<double> *RecvNames, double pointName, QVector<double> *offtimes)
+void Form_1DGraph::onSectionLineGraph(const SectionResult &section, double pointName)
 {
     m_curStationIndex = -1;
     m_sectionStale = false;
-    const QVector<QVector<double> > matrix = RecvDataMatrix ? *RecvDataMatrix : QVector<QVector<double> >();
-    const QVector<double> names = RecvNames ? *RecvNames : QVector<double>();
+    const QVector<QVector<double> > &matrix = section.matrix;
+    const QVector<double> &names = section.names;
 
     double xmin = 0.0, xmax = 0.0;
     if (!names.isEmpty()) {
@@ -584,9 +580,9 @@ void Form_1DGraph::onSectionLineGraph(QVector<QVector<double> > *RecvDataMatrix,
     m_sectionMatrix.resize(matrix.size());
     for (QVector<double> &row : m_sectionMatrix)
         row.resize(names.size());
-    m_channelTimes = RecvTimeArray ? *RecvTimeArray : QVector<double>();
+    m_channelTimes = section.times;
     m_stationNames = names;
-    m_offTimes = offtimes ? *offtimes : QVector<double>();
+    m_offTimes = section.offTimes;
 
     for (int i = 0; i < matrix.size(); ++i) {
         const QVector<double> &source = matrix.at(i);

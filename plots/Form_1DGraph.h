@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "SectionResult.h"
+#include "StationDecay.h"
 #include "StationEdits.h"
 
 #include "DataType_ResultData.h"
@@ -118,11 +120,10 @@ signals:
     void decayEdited(const QVector<double> &timesUs, const QVector<double> &values);
 
 public slots:
-    void onRawDecayDataChanged(QString name, QVector<double> *RecvDataList, QVector<double> *RecvTimeList,
-                               double Current, bool rawVisible, InvParam param, bool PointEnable,
-                               double stationName, QVector<double> *constantdata);
-    void onSectionLineGraph(QVector<QVector<double> > *RecvDataMatrix, QVector<double> *RecvTimeArray,
-                            QVector<double> *RecvNames, double pointName, QVector<double> *offtimes);
+    void onRawDecayDataChanged(const StationDecay &decay);
+    // The channel section of the station's neighbourhood (matrix, times,
+    // names and turn-off times are read), the station at pointName.
+    void onSectionLineGraph(const SectionResult &section, double pointName);
     void onGraphCoutour(QList<DataType_ResultData> &data, QList<double> mintopolist, InvParam param);
     void onInvSeriesUpdated();
     void updateSectionUI();

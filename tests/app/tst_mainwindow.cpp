@@ -482,7 +482,7 @@ void TestMainWindow::deliveredSelectionIsTheDocuments()
 
     open(makeProject("x.OROVA"));
     DataModel_Index *model = m_window->dataModelIndex();
-    emit model->DeliverLinePoints(2, 5, model->lineCollection(), SAMPLE_LOG20);
+    emit model->DeliverLinePoints({2, 5, SAMPLE_LOG20});
     QCOMPARE(document->selection(), (StationSelection{2, 5, SAMPLE_LOG20}));
     QCOMPARE(m_window->currentLine(), 2);
     QCOMPARE(m_window->currentPoint(), 5);

@@ -56,6 +56,22 @@ InvParam pointParam(double startTime = 100)
     return p;
 }
 
+// A station's decay as the coordinator hands it to the view (10 A).
+StationDecay decayOf(const QVector<double> &values, const QVector<double> &times, const QVector<double> &first,
+                     const InvParam &param, bool used, double name)
+{
+    StationDecay decay;
+    decay.title = QStringLiteral("3线 110点");
+    decay.values = values;
+    decay.timesUs = times;
+    decay.firstValues = first;
+    decay.currentA = 10.0;
+    decay.param = param;
+    decay.used = used;
+    decay.stationName = name;
+    return decay;
+}
+
 QVector<double> yValues(const QXYSeries *series)
 {
     QVector<double> ys;
@@ -175,8 +191,7 @@ void tst_Form1DGraph::cleanup()
 void tst_Form1DGraph::drawPoint(const QVector<double> &values, const QVector<double> &times,
                                 const QVector<double> &first, const InvParam &param, bool enabled, double name)
 {
-    QVector<double> v = values, t = times, f = first;
-    m_form->onRawDecayDataChanged(QStringLiteral("3线 110点"), &v, &t, 10.0, true, param, enabled, name, &f);
+    m_form->onRawDecayDataChanged(decayOf(values, times, first, param, enabled, name));
     // Let the view lay out the new series so that pixel mapping is current.
     QCoreApplication::processEvents();
 }
@@ -192,10 +207,12 @@ void tst_Form1DGraph::drawProfile(const QVector<double> &names, double pointName
             row.append(1e-3 / (j + 1) / (i + 1));
         matrix.append(row);
     }
-    QVector<double> times = kTimes.mid(0, channels);
-    QVector<double> n = names;
-    QVector<double> off(names.size(), 20.0);
-    m_form->onSectionLineGraph(&matrix, &times, &n, pointName, &off);
+    SectionResult section;
+    section.matrix = matrix;
+    section.times = kTimes.mid(0, channels);
+    section.names = names;
+    section.offTimes = QVector<double>(names.size(), 20.0);
+    m_form->onSectionLineGraph(section, pointName);
 }
 
 QPoint tst_Form1DGraph::pixelOf(const QPointF &value) const
@@ -863,8 +880,7 @@ void tst_Form1DGraph::axisLabelsReadableAfterHiddenDrawing()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-    QVector<double> v = kValues, t = kTimes, f = kValues;
-    form->onRawDecayDataChanged(QStringLiteral("3线 110点"), &v, &t, 10.0, true, pointParam(), true, 110, &f);
+    form->onRawDecayDataChanged(decayOf(kValues, kTimes, kValues, pointParam(), true, 110));
     form->show();
     // The chart lays itself out from posted events; a stale layout never
     // shows the full label.

@@ -47,7 +47,7 @@ void LineRenderer::setSectionSize(int width, int height)
 bool LineRenderer::render(const SectionResult &section, const InvParam &param, const QString &sectionPng,
                           const QString &contourPng, QString *error)
 {
-    // The views take the sender's vectors by pointer and read them during the call.
+    // The contour dialog takes the grid by non-const reference.
     SectionResult data = section;
 
     Form_2DGraph lineView;
@@ -59,7 +59,7 @@ bool LineRenderer::render(const SectionResult &section, const InvParam &param, c
     // of the window, not part of the picture.
     if (QWidget *sectionSwitch = lineView.findChild<QWidget *>(QStringLiteral("sectionSwitch")))
         sectionSwitch->hide();
-    emit Graph2DCoutour(&data.matrix, &data.times, &data.names, data.grid, data.minTopo, param);
+    emit Graph2DCoutour(data, param);
     settle();
     if (!savePicture(&lineView, sectionPng, error))
         return false;
