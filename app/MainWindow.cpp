@@ -19,6 +19,7 @@
 #include "FigureExport.h"
 #include "Form_1DGraph.h"
 #include "Form_2DGraph.h"
+#include "Form_Control.h"
 #include "Form_Graph.h"
 #include "Form_ProjectIndex.h"
 #include "Form_Recordings.h"
@@ -147,6 +148,8 @@ void MainWindow::createViews()
     // panels it holds.
     m_undoStack = m_document->undoStack();
     m_graph1DForm->setUndoStack(m_undoStack);
+    // The control panel draws and edits the document's station state.
+    m_graph1DForm->controlForm()->setStationState(m_document->stationState());
 }
 
 // The views' connections, in the order the composition defines them.

@@ -6,6 +6,7 @@
 #include "Data_Line.h"
 #include "Data_Point.h"
 #include "KIVO_Collection.h"
+#include "StationState.h"
 
 #include <QDebug>
 #include <QUndoStack>
@@ -23,7 +24,8 @@ const char *const kChannelColumns[] = {"DATA_RECV_OV18", "DATA_RECV_LOG10", "DAT
 } // namespace
 
 SurveyDocument::SurveyDocument(QObject *parent)
-    : QObject(parent), m_undoStack(new QUndoStack(this)), m_maskEdits(new ChannelMaskEdits(this))
+    : QObject(parent), m_undoStack(new QUndoStack(this)), m_maskEdits(new ChannelMaskEdits(this)),
+      m_state(new StationState(this))
 {
     qRegisterMetaType<StationSelection>();
 }

@@ -8,6 +8,7 @@
 #include <QObject>
 
 class ChannelMaskEdits;
+class StationState;
 class Data_Line;
 class Data_Point;
 class LibKIVO;
@@ -42,6 +43,8 @@ public:
 
     QUndoStack *undoStack() const { return m_undoStack; }
     ChannelMaskEdits *maskEdits() const { return m_maskEdits; }
+    // The shown station's USE and name as edited.
+    StationState *stationState() const { return m_state; }
 
     // Writes the edits of the selected station: its line's time-window table,
     // the channel values (the stored ones before edits.startTimeUs, then
@@ -61,4 +64,5 @@ private:
     StationSelection m_selection;
     QUndoStack *m_undoStack;
     ChannelMaskEdits *m_maskEdits;
+    StationState *m_state;
 };

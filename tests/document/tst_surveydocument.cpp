@@ -5,6 +5,9 @@
 #include "ChannelMaskEdits.h"
 #include "ChannelMaskStore.h"
 #include "KIVO_Collection.h"
+#include "StationRenameCommand.h"
+#include "StationState.h"
+#include "StationUseCommand.h"
 #include "SurveyDocument.h"
 #include "TEMSampleMODES.h"
 
@@ -117,6 +120,7 @@ private slots:
     void saveReportsARefusedWrite();
     void saveWritesTheEditedMask();
     void closeForgetsHistoryMaskAndSelection();
+    void switchAndRenameUndoOnTheState();
 };
 
 void TestSurveyDocument::selectionIsOneValue()
@@ -429,6 +433,42 @@ void TestSurveyDocument::closeForgetsHistoryMaskAndSelection()
     QCOMPARE(document.undoStack()->count(), 0);
     QVERIFY(!document.maskEdits()->isModified());
     QCOMPARE(document.maskEdits()->pointId(), -1);
+}
+
+void TestSurveyDocument::switchAndRenameUndoOnTheState()
+{
+    SurveyDocument document;
+    StationState *state = document.stationState();
+    QUndoStack *history = document.undoStack();
+    state->reset(true, 110);
+    QSignalSpy used(state, &StationState::usedChanged);
+    QSignalSpy named(state, &StationState::nameChanged);
+
+    // The user's switch and rename are applied, then pushed: the push does
+    // not apply them a second time.
+    state->setUsed(false);
+    history->push(new StationUseCommand(state, false, 110));
+    state->setName(1005);
+    history->push(new StationRenameCommand(state, 110, 1005));
+    QCOMPARE(used.count(), 1);
+    QCOMPARE(named.count(), 1);
+    QCOMPARE(history->undoText(), QStringLiteral("修改点号 110 → 1005"));
+
+    history->undo();
+    QCOMPARE(state->name(), 110.0);
+    QCOMPARE(named.last().first().toDouble(), 110.0);
+    history->undo();
+    QVERIFY(state->used());
+    QCOMPARE(used.last().first().toBool(), true);
+    // Back where the file is: a discard to the clean index ends here too.
+    QVERIFY(history->isClean());
+
+    history->redo();
+    history->redo();
+    QVERIFY(!state->used());
+    QCOMPARE(state->name(), 1005.0);
+    QCOMPARE(used.count(), 3);
+    QCOMPARE(named.count(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestSurveyDocument)
