@@ -1339,8 +1339,8 @@ void TestDataModelIndex::gridSettingsReachTheSection()
     project.model.onIndexDoubleClicked(0, -1, -1, workingParam());
     const int fixedLevels = recorder.grid2D.value(0).depthList.size();
 
-    QVERIFY(connect(this, SIGNAL(gridSettings(GridPattern,double)), &project.model,
-                    SLOT(ongetCurrentGridSettings(GridPattern,double))));
+    QVERIFY(connect(this, &TestDataModelIndex::gridSettings, &project.model,
+                    &DataModel_Index::ongetCurrentGridSettings));
     emit gridSettings(FixedGrid, 50.0);
     QCOMPARE(project.model.gridLength(), 50.0);
     answerDialog(project.model, false);

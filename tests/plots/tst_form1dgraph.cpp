@@ -365,7 +365,7 @@ void tst_Form1DGraph::dragMovesPickedChannel()
         QTest::mouseClick(box, Qt::LeftButton);
         QVERIFY(m_form->chart()->lineMove());
     }
-    QSignalSpy done(m_form->chart(), SIGNAL(onMouseMoveComplete()));
+    QSignalSpy done(m_form->chart(), &Chart::onMouseMoveComplete);
 
     const QPoint start = pixelOf(QPointF(kTimes[picked], kValues[picked]));
     const QPoint end = start - QPoint(25, 60); // up, and sideways which must not matter
@@ -415,7 +415,7 @@ void tst_Form1DGraph::releaseWithoutPickReinvertsUnchangedValues()
     QVERIFY(!exactLayers.isEmpty());
     QVERIFY(std::any_of(exactLayers.cbegin(), exactLayers.cend(),
                         [](const QPointF &p) { return !isWhole(p.x()) || !isWhole(p.y()); }));
-    QSignalSpy done(m_form->chart(), SIGNAL(onMouseMoveComplete()));
+    QSignalSpy done(m_form->chart(), &Chart::onMouseMoveComplete);
 
     // Far from every channel point: the top left corner of the plot area.
     const QRectF area = m_form->chart()->plotArea();
@@ -476,7 +476,7 @@ void tst_Form1DGraph::escapeEndsDragAndResetsZoom()
     const QPoint start = pixelOf(QPointF(kTimes[2], kValues[2]));
     press(start);
     QVERIFY(m_form->chart()->isPicking());
-    QSignalSpy done(m_form->chart(), SIGNAL(onMouseMoveComplete()));
+    QSignalSpy done(m_form->chart(), &Chart::onMouseMoveComplete);
 
     QTest::keyClick(m_form->chartView(), Qt::Key_Escape);
     QVERIFY(!m_form->chart()->isPicking());
