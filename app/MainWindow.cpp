@@ -65,8 +65,6 @@
 #include <QProgressDialog>
 #include <QSaveFile>
 #include <QSettings>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>

@@ -173,6 +173,13 @@ ProjectOpener::Outcome ProjectOpener::open(const QString &fileName, DataModel_In
         m_backup = QtConcurrent::run(
             [this, fileName] { return BackupCopy::copy(fileName, m_backupName, &m_backupProgress, &m_backupError); });
         m_backupStarted = true;
+        // The user sees the copy start before the processing takes over: one
+        // turn of an event loop, which also gives the copy its head start.
+        if (m_keepPainting) {
+            QEventLoop loop;
+            QTimer::singleShot(0, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
     }
 
     LibKIVO *attached = attach(fileName, sessionParent);
