@@ -312,24 +312,26 @@ void DataModel_Index::processPoint(Data_Line *line, int iPoint, InvParam param)
     const double offTime = point->GetMeanOffTime();
     const double staName = point->name();
 
-    QVector<double> dataList;
-    QVector<double> timeList;
-    QVector<double> constantdata;
-    point->GetChannelData(algorithm, dataList, timeList, constantdata, param.startTime);
-    if (dataList.isEmpty())
+    StationDecay decay;
+    point->GetChannelData(algorithm, decay.values, decay.timesUs, decay.firstValues, param.startTime);
+    if (decay.values.isEmpty())
         return;
 
     param.CurOffTime = offTime + 5.0;
-    emit RawDataChanged(name, &dataList, &timeList, SendI, true, param, pointEnable, staName,
-                        &constantdata);
+    decay.title = name;
+    decay.currentA = SendI;
+    decay.param = param;
+    decay.used = pointEnable;
+    decay.stationName = staName;
+    emit RawDataChanged(decay);
 
     SectionResult section = LineProcessor(m_calc).processNeighbourhood(
         line, iPoint, SendI, param, algorithm, m_gridPattern, m_pgLength);
     if (!section.hasSection())
         return;
 
-    emit SectionLineGraph(&section.matrix, &section.times, &section.names, staName, &section.offTimes);
+    emit SectionLineGraph(section, staName);
     emit GraphCoutour(section.grid, section.minTopo, param);
     emit Graph1DVisiable(true);
-    emit DeliverLinePoints(m_curLineIndex, m_curPointIndex, m_lineCollection, algorithm);
+    emit DeliverLinePoints({m_curLineIndex, m_curPointIndex, int(algorithm)});
 }

@@ -6,6 +6,9 @@
 #include "DataType_ResultData.h"
 #include "GridPattern.h"
 #include "InvParam.h"
+#include "SectionResult.h"
+#include "StationDecay.h"
+#include "StationSelection.h"
 #include "TEMSampleMODES.h"
 
 #include <QList>
@@ -76,22 +79,19 @@ public slots:
 
 signals:
     void modelChange();
-    void RawDataChanged(QString name, QVector<double> *dataList, QVector<double> *timeList,
-                        double SendI, bool visible, InvParam param, bool pointEnable,
-                        double staName, QVector<double> *constantdata);
-    void SectionLineGraph(QVector<QVector<double> > *RecvDataMatrix, QVector<double> *RecvTimeArray,
-                          QVector<double> *RecvNames, double pointName, QVector<double> *offtimes);
+    // The double-clicked station's decay, then the channel section of its
+    // neighbourhood with the station's name.
+    void RawDataChanged(const StationDecay &decay);
+    void SectionLineGraph(const SectionResult &section, double pointName);
     void GraphCoutour(QList<DataType_ResultData> &data, QList<double> mintopolist, InvParam param);
-    void Graph2DCoutour(QVector<QVector<double> > *RecvDataMatrix, QVector<double> *RecvTimeArray,
-                        QVector<double> *RecvNames, QList<DataType_ResultData> &data,
-                        QList<double> mintopolist, InvParam param);
+    // The double-clicked line's section (channels, inversion, grid).
+    void Graph2DCoutour(const SectionResult &section, InvParam param);
     void QwtContourPlot(QList<DataType_ResultData> &data, InvParam param);
-    void DeliverLinePoints(int iLine, int iPoint, KIVO_Collection<Data_Line> *Collection_Data_Line,
-                           int mTEMmode);
+    // The station shown by the point view: the document's selection.
+    void DeliverLinePoints(const StationSelection &selection);
     void DeliverLineInvdataList(QList<DataType_ResultData> LineInvDataList,
                                 QList<DataType_ResultData> LineInv2DDataList);
-    void DeliverLineSectionDataList(QVector<QVector<double> > *RecvdataList, QVector<double> *timeList,
-                                    QVector<double> *pointNameList);
+    void DeliverLineSectionDataList(const SectionResult &section);
     void Graph1DVisiable(bool visible);
     void InvPARAMDialogChanged(InvParam params);
     void curParamChanged(InvParam params);

@@ -17,10 +17,10 @@ Dialog_InvParameters *DataModel_Index::invParamDialog()
     if (!m_invParamDialog) {
         m_invParamDialog = new Dialog_InvParameters(nullptr);
         m_invParamDialogObject = m_invParamDialog;
-        connect(this, SIGNAL(InvPARAMDialogChanged(InvParam)), m_invParamDialog,
-                SLOT(onParamSettingChanged(InvParam)));
-        connect(m_invParamDialog, SIGNAL(ParametersChanged(InvParam)), this,
-                SLOT(onInvParametersChanged(InvParam)));
+        connect(this, &DataModel_Index::InvPARAMDialogChanged, m_invParamDialog,
+                &Dialog_InvParameters::onParamSettingChanged);
+        connect(m_invParamDialog, &Dialog_InvParameters::ParametersChanged, this,
+                &DataModel_Index::onInvParametersChanged);
     }
     return m_invParamDialog;
 }
@@ -61,12 +61,11 @@ void DataModel_Index::processLine(Data_Line *line)
     if (!section.hasSection())
         return;
 
-    emit Graph2DCoutour(&section.matrix, &section.times, &section.names, section.grid,
-                        section.minTopo, m_invParam);
+    emit Graph2DCoutour(section, m_invParam);
     emit Graph1DVisiable(false);
     if (!section.grid.isEmpty()) {
         emit DeliverLineInvdataList(section.results, section.grid);
-        emit DeliverLineSectionDataList(&section.matrix, &section.times, &section.names);
+        emit DeliverLineSectionDataList(section);
         emit QwtContourPlot(section.grid, m_invParam);
     }
 }

@@ -19,6 +19,7 @@
 #include "FigureExport.h"
 #include "Form_1DGraph.h"
 #include "Form_2DGraph.h"
+#include "Form_Control.h"
 #include "Form_Graph.h"
 #include "Form_ProjectIndex.h"
 #include "Form_Recordings.h"
@@ -35,6 +36,7 @@
 #include "ModelSectionGrid.h"
 #include "StationModelStore.h"
 #include "StationModelTables.h"
+#include "SurveyDocument.h"
 #include "StoredLoopGeometry.h"
 #include "ProjectFileCheck.h"
 #include "ProcessingFeedback.h"
@@ -63,8 +65,6 @@
 #include <QProgressDialog>
 #include <QSaveFile>
 #include <QSettings>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -80,6 +80,7 @@ MainWindow::MainWindow(QWidget *parent, HiddenParts hiddenParts) : QMainWindow(p
     setWindowTitle(tr("Tellurix OROVA-18 Data Process System") + QStringLiteral("[*]"));
 
     m_dataModelIndex = new DataModel_Index(this);
+    m_document = new SurveyDocument(this);
     m_displaySettingCount = 0;
 
     // Relative names: both files live in the working directory.
@@ -138,7 +139,7 @@ void MainWindow::createViews()
 
     // The shown station's edit history; the point view hands it on to the
     // panels it holds.
-    m_undoStack = new QUndoStack(this);
+    m_undoStack = m_document->undoStack();
 }
 
 // The views and dialogs the first window does not show.
@@ -153,63 +154,37 @@ void MainWindow::createHiddenViews()
     m_graph2DForm->hide();
     m_graph1DForm->hide();
     m_graph1DForm->setUndoStack(m_undoStack);
+    // The control panel draws and edits the document's station state.
+    m_graph1DForm->controlForm()->setStationState(m_document->stationState());
 }
 
-// Signature-text connections, in the order the composition defines them.
+// The views' connections, in the order the composition defines them.
 // Connection 1 (window -> index view) is made where the index view is created.
 void MainWindow::connectViews()
 {
     DataModel_Index *model = m_dataModelIndex;
-    connect(model,
-            SIGNAL(RawDataChanged(QString, QVector<double> *, QVector<double> *, double, bool, InvParam, bool,
-                                  double, QVector<double> *)),
-            m_graph1DForm,
-            SLOT(onRawDecayDataChanged(QString, QVector<double> *, QVector<double> *, double, bool, InvParam,
-                                       bool, double, QVector<double> *)));
-    connect(model,
-            SIGNAL(SectionLineGraph(QVector<QVector<double> > *, QVector<double> *, QVector<double> *, double,
-                                    QVector<double> *)),
-            m_graph1DForm,
-            SLOT(onSectionLineGraph(QVector<QVector<double> > *, QVector<double> *, QVector<double> *, double,
-                                    QVector<double> *)));
-    connect(model, SIGNAL(GraphCoutour(QList<DataType_ResultData> &, QList<double>, InvParam)), m_graph1DForm,
-            SLOT(onGraphCoutour(QList<DataType_ResultData> &, QList<double>, InvParam)));
-    connect(model,
-            SIGNAL(Graph2DCoutour(QVector<QVector<double> > *, QVector<double> *, QVector<double> *,
-                                  QList<DataType_ResultData> &, QList<double>, InvParam)),
-            m_graph2DForm,
-            SLOT(onGraph2DCoutour(QVector<QVector<double> > *, QVector<double> *, QVector<double> *,
-                                  QList<DataType_ResultData> &, QList<double>, InvParam)));
-    connect(model, SIGNAL(Graph1DVisiable(bool)), this, SLOT(onFormVisible(bool)));
-    connect(this, SIGNAL(InvParamDialogUIChanged(InvParam)), m_invParamDialog,
-            SLOT(onParamSettingChanged(InvParam)));
-    connect(m_invParamDialog, SIGNAL(ParametersChanged(InvParam)), this, SLOT(onInvParametersChanged(InvParam)));
-    connect(model, SIGNAL(DeliverLinePoints(int, int, KIVO_Collection<Data_Line> *, int)), this,
-            SLOT(on_GetLinePoints(int, int, KIVO_Collection<Data_Line> *, int)));
-    connect(this, SIGNAL(CurrentLinePoints(int, int, KIVO_Collection<Data_Line> *, int)), m_graph1DForm,
-            SLOT(saveDataToDB(int, int, KIVO_Collection<Data_Line> *, int)));
-    connect(model, SIGNAL(curParamChanged(InvParam)), this, SLOT(onDataModelIndexParamChanged(InvParam)));
-    connect(model, SIGNAL(DeliverLineInvdataList(QList<DataType_ResultData>, QList<DataType_ResultData>)), this,
-            SLOT(on_GetLineInvdataList(QList<DataType_ResultData>, QList<DataType_ResultData>)));
-    connect(model,
-            SIGNAL(DeliverLineSectionDataList(QVector<QVector<double> > *, QVector<double> *, QVector<double> *)),
-            this, SLOT(on_GetSectiondataList(QVector<QVector<double> > *, QVector<double> *, QVector<double> *)));
-    connect(m_graph1DForm, SIGNAL(TellChangedNameID(int, int, double)), model,
-            SLOT(getChangedNameID(int, int, double)));
-    // A save the project file refused: the edits stay in the view.
-    connect(m_graph1DForm, SIGNAL(saveFailed(QString)), this, SLOT(onSaveFailed(QString)));
-    connect(m_timeWindowDialog, SIGNAL(TimeWindowAlgorithmChanged(TEMSampleMODES)), this,
-            SLOT(onTimeWindowAligorithmDetermined(TEMSampleMODES)));
-    connect(this, SIGNAL(TimeWindowAlgorithmChanged(TEMSampleMODES)), model,
-            SLOT(onTimeWindowAlgorithmChanged(TEMSampleMODES)));
-    connect(m_timeWindowDialog, SIGNAL(ChartAxisScaleChanged(double, double, double, double)), m_graph1DForm,
-            SLOT(onChartAxisScaleChanged(double, double, double, double)));
-    connect(this, SIGNAL(pointDisplaySetting(bool)), m_graph1DForm, SLOT(DisplaySetting(bool)));
-    connect(m_gridSettingDialog, SIGNAL(currentGridSettings(GridPattern, double)), model,
-            SLOT(ongetCurrentGridSettings(GridPattern, double)));
+    connect(model, &DataModel_Index::RawDataChanged, m_graph1DForm, &Form_1DGraph::onRawDecayDataChanged);
+    connect(model, &DataModel_Index::SectionLineGraph, m_graph1DForm, &Form_1DGraph::onSectionLineGraph);
+    connect(model, &DataModel_Index::GraphCoutour, m_graph1DForm, &Form_1DGraph::onGraphCoutour);
+    connect(model, &DataModel_Index::Graph2DCoutour, m_graph2DForm, &Form_2DGraph::onGraph2DCoutour);
+    connect(model, &DataModel_Index::Graph1DVisiable, this, &MainWindow::onFormVisible);
+    connect(this, &MainWindow::InvParamDialogUIChanged, m_invParamDialog, &Dialog_InvParameters::onParamSettingChanged);
+    connect(m_invParamDialog, &Dialog_InvParameters::ParametersChanged, this, &MainWindow::onInvParametersChanged);
+    connect(model, &DataModel_Index::DeliverLinePoints, this, &MainWindow::on_GetLinePoints);
+    connect(model, &DataModel_Index::curParamChanged, this, &MainWindow::onDataModelIndexParamChanged);
+    connect(model, &DataModel_Index::DeliverLineInvdataList, this, &MainWindow::on_GetLineInvdataList);
+    connect(model, &DataModel_Index::DeliverLineSectionDataList, this, &MainWindow::on_GetSectiondataList);
+    connect(m_document, &SurveyDocument::stationRenamed, model, &DataModel_Index::getChangedNameID);
+    connect(m_timeWindowDialog, &Dialog_TimeWindow::TimeWindowAlgorithmChanged, this,
+            &MainWindow::onTimeWindowAligorithmDetermined);
+    connect(this, &MainWindow::TimeWindowAlgorithmChanged, model, &DataModel_Index::onTimeWindowAlgorithmChanged);
+    connect(m_timeWindowDialog, &Dialog_TimeWindow::ChartAxisScaleChanged, m_graph1DForm,
+            &Form_1DGraph::onChartAxisScaleChanged);
+    connect(this, &MainWindow::pointDisplaySetting, m_graph1DForm, &Form_1DGraph::DisplaySetting);
+    connect(m_gridSettingDialog, &Dialog_GridSetting::currentGridSettings, model,
+            &DataModel_Index::ongetCurrentGridSettings);
     m_contoursDialog = new Dialog_Contours(this);
-    connect(model, SIGNAL(QwtContourPlot(QList<DataType_ResultData> &, InvParam)), m_contoursDialog,
-            SLOT(onGetContoursData(QList<DataType_ResultData> &, InvParam)));
+    connect(model, &DataModel_Index::QwtContourPlot, m_contoursDialog, &Dialog_Contours::onGetContoursData);
 }
 
 void MainWindow::createProjectIndexForm()
@@ -219,9 +194,8 @@ void MainWindow::createProjectIndexForm()
     m_projectIndexForm->setDataModelIndex(m_dataModelIndex);
     // A double-click replaces the shown station or line.
     m_projectIndexForm->setDoubleClickGuard([this]() { return releaseShownStation(); });
-    connect(m_dataModelIndex, SIGNAL(modelChange()), m_projectIndexForm, SLOT(modelChanged()));
-    connect(this, SIGNAL(InveseParametersChanged(InvParam)), m_projectIndexForm,
-            SLOT(onInveseParamChanged(InvParam)));
+    connect(m_dataModelIndex, &DataModel_Index::modelChange, m_projectIndexForm, &Form_ProjectIndex::modelChanged);
+    connect(this, &MainWindow::InveseParametersChanged, m_projectIndexForm, &Form_ProjectIndex::onInveseParamChanged);
     m_projectIndexForm->setVisible(true);
     ui->verticalLayout->addWidget(m_projectIndexForm);
 }
@@ -257,7 +231,10 @@ void MainWindow::createRecordingsPanel()
     m_recordingsPanel->setUndoStack(m_undoStack);
     m_recordingsPanel->setUnsavedEditsProbe([this] { return m_graph1DForm->unsavedChannelEdits(); });
     connect(m_dataModelIndex, &DataModel_Index::DeliverLinePoints, m_recordingsPanel,
-            &Form_Recordings::showLinePoint);
+            [this](const StationSelection &selection) {
+                m_recordingsPanel->showLinePoint(selection.line, selection.point,
+                                                 m_dataModelIndex->lineCollection(), selection.mode);
+            });
     connect(m_recordingsPanel, &Form_Recordings::standardErrorsChanged, m_graph1DForm,
             &Form_1DGraph::setChannelErrors);
     connect(m_recordingsPanel, &Form_Recordings::stationChannelsChanged, this,
@@ -268,13 +245,9 @@ void MainWindow::createRecordingsPanel()
 // from the stored values, as a double-click on it would.
 void MainWindow::onStationChannelsReplaced(Data_Point *point)
 {
-    if (!m_curLineCollection || m_curLine < 0 || m_curLine >= m_curLineCollection->count())
+    if (!point || m_document->selectedPoint() != point)
         return;
-    Data_Line *line = m_curLineCollection->at(m_curLine).item;
-    KIVO_Collection<Data_Point> *points = line ? line->refDataPoint() : nullptr;
-    if (!points || m_curPoint < 0 || m_curPoint >= points->count() || points->at(m_curPoint).item != point)
-        return;
-    m_dataModelIndex->onIndexDoubleClicked(m_curLine, m_curPoint, -1, m_invParam);
+    m_dataModelIndex->onIndexDoubleClicked(currentLine(), currentPoint(), -1, m_invParam);
 }
 
 // ---- project actions -------------------------------------------------------
@@ -349,9 +322,9 @@ void MainWindow::openProjectFile(const QString &fileName)
                 case ProjectOpener::Processing:
                     if (total <= 0)
                         break; // nothing to process
+                    // One station at a time: the window-modal dialog's
+                    // setValue() above lets the window repaint in between.
                     progress.setLabelText(tr("处理测点 %1/%2").arg(done).arg(total));
-                    // One station at a time: the window repaints in between.
-                    QCoreApplication::processEvents();
                     break;
                 case ProjectOpener::Saving:
                     progress.setLabelText(tr("保存…"));
@@ -362,7 +335,6 @@ void MainWindow::openProjectFile(const QString &fileName)
     progress.setRange(0, 0);
     progress.setLabelText(tr("检查文件…"));
     progress.show();
-    QCoreApplication::processEvents();
 
     // The edits of the project open so far were settled above.
     if (m_session)
@@ -392,6 +364,7 @@ void MainWindow::openProjectFile(const QString &fileName)
         return;
     }
     m_session = session;
+    m_document->setProject(m_session, m_dataModelIndex->lineCollection());
 
     m_physController->setSession(m_session);
     refreshSurveyMap();
@@ -424,7 +397,8 @@ void MainWindow::on_actionClose_triggered()
 
 void MainWindow::closeProject()
 {
-    m_undoStack->clear();
+    // The history, the mask edits and the selection go with the project.
+    m_document->closeProject();
     // A background inversion of this project is dropped, never stored late.
     m_physController->setSession(nullptr);
     m_physController->waitForIdle();
@@ -433,7 +407,6 @@ void MainWindow::closeProject()
     m_modelPointIndex = -1;
     m_lineModels.clear();
     m_pendingModels.reset();
-    m_maskEdits->reset();
     m_shownFingerprint.clear();
     m_saveWhenComputed.clear();
     m_graph1DForm->modelOverlay()->clear();
@@ -441,11 +414,6 @@ void MainWindow::closeProject()
     m_dataModelIndex->closeProject();
     delete m_session;
     m_session = nullptr;
-
-    // The delivered selection points into collections that are gone now.
-    m_curLine = -1;
-    m_curPoint = -1;
-    m_curLineCollection = nullptr;
 
     ui->actionOpen->setEnabled(true);
     ui->actionClose->setEnabled(false);
@@ -464,29 +432,33 @@ void MainWindow::on_actionSave_triggered()
 // the edits unsaved (and the history as it was).
 bool MainWindow::saveShownStation()
 {
-    if (m_curLine == -1)
+    if (!m_document->selection().hasStation())
         return false;
-    m_saveFailed = false;
-    emit CurrentLinePoints(m_curLine, m_curPoint, m_curLineCollection, m_curTemMode);
-    if (m_saveFailed)
+    // The section as Save grids it, from the values on screen.
+    m_graph1DForm->redrawSection();
+    const StationSaveResult saved = m_document->saveStation(m_graph1DForm->editBuffer());
+    if (!saved.saved) {
+        // The edits stay in the view and in the history.
+        onSaveFailed(saved.message);
         return false;
-    if (m_maskEdits->isModified() && m_session) {
-        QString error;
-        if (!ChannelMaskStore(m_session).save(m_maskEdits->pointId(), m_maskEdits->mode(), m_maskEdits->masked(),
-                                              &error)) {
-            onSaveFailed(tr("无法保存屏蔽的通道：%1").arg(error));
-            return false;
-        }
-        m_maskEdits->markSaved();
     }
     saveShownModel();
     m_undoStack->setClean();
     return true;
 }
 
+int MainWindow::currentLine() const
+{
+    return m_document->selection().line;
+}
+
+int MainWindow::currentPoint() const
+{
+    return m_document->selection().point;
+}
+
 void MainWindow::onSaveFailed(const QString &message)
 {
-    m_saveFailed = true;
     UserInteraction::instance()->critical(this, tr("保存"), message);
 }
 
@@ -670,13 +642,10 @@ void MainWindow::onDataModelIndexParamChanged(InvParam param)
     m_invParam = param;
 }
 
-void MainWindow::on_GetLinePoints(int iLine, int iPoint, KIVO_Collection<Data_Line> *Collection_Data_Line,
-                                  int TEMMODE)
+void MainWindow::on_GetLinePoints(const StationSelection &selection)
 {
-    m_curLine = iLine;
-    m_curPoint = iPoint;
-    m_curLineCollection = Collection_Data_Line;
-    m_curTemMode = TEMMODE;
+    m_document->setProject(m_session, m_dataModelIndex->lineCollection());
+    m_document->select(selection);
 }
 
 void MainWindow::on_GetLineInvdataList(QList<DataType_ResultData> LineInvDataList,
@@ -686,13 +655,11 @@ void MainWindow::on_GetLineInvdataList(QList<DataType_ResultData> LineInvDataLis
     m_lineInv2dDataList = LineInv2dDataList;
 }
 
-void MainWindow::on_GetSectiondataList(QVector<QVector<double> > *curRecvDataMatrix,
-                                       QVector<double> *curRecvTimeArrayList, QVector<double> *curPointNameList)
+void MainWindow::on_GetSectiondataList(const SectionResult &section)
 {
-    // The vectors are the sender's locals: keep copies (values, not pointers).
-    m_recvDataMatrix = curRecvDataMatrix ? *curRecvDataMatrix : QVector<QVector<double> >();
-    m_recvTimeArray = curRecvTimeArrayList ? *curRecvTimeArrayList : QVector<double>();
-    m_pointNameList = curPointNameList ? *curPointNameList : QVector<double>();
+    m_recvDataMatrix = section.matrix;
+    m_recvTimeArray = section.times;
+    m_pointNameList = section.names;
 }
 
 void MainWindow::on_actionTrace_Setting_triggered()
@@ -805,7 +772,7 @@ void MainWindow::createPhysicalInversionActions()
 void MainWindow::connectPhysicalInversion()
 {
     m_physDialog = new Dialog_PhysicalInversion(this);
-    m_maskEdits = new ChannelMaskEdits(this);
+    m_maskEdits = m_document->maskEdits();
     m_graph1DForm->setChannelMask(m_maskEdits);
 
     // The line and point double-clicked last, and the drags on the decay.
@@ -817,10 +784,10 @@ void MainWindow::connectPhysicalInversion()
         showLineModels();
     });
     connect(m_dataModelIndex, &DataModel_Index::DeliverLinePoints, this,
-            [this](int iLine, int iPoint, KIVO_Collection<Data_Line> *, int) {
-                m_modelPointIndex = iPoint;
-                if (iLine != m_modelLineIndex) {
-                    m_modelLineIndex = iLine;
+            [this](const StationSelection &selection) {
+                m_modelPointIndex = selection.point;
+                if (selection.line != m_modelLineIndex) {
+                    m_modelLineIndex = selection.line;
                     m_modelLineParam = m_invParam;
                     m_lineModels.clear();
                 }

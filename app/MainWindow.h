@@ -10,9 +10,12 @@
 #include "LineInversionJob.h"
 #include "PendingStationModels.h"
 #include "PhysicalInversionSettings.h"
+#include "SectionResult.h"
+#include "StationSelection.h"
 #include "StationModel.h"
 #include "TEMSampleMODES.h"
 
+class SurveyDocument;
 class ChannelMaskEdits;
 class DataModel_Index;
 class Data_Line;
@@ -84,8 +87,10 @@ public:
     const QVector<QVector<double> > &recvDataMatrix() const { return m_recvDataMatrix; }
     const QVector<double> &recvTimeArray() const { return m_recvTimeArray; }
     const QVector<double> &pointNameList() const { return m_pointNameList; }
-    int currentLine() const { return m_curLine; }
-    int currentPoint() const { return m_curPoint; }
+    // The open project's selection, edit buffer, save and history.
+    SurveyDocument *document() const { return m_document; }
+    int currentLine() const;
+    int currentPoint() const;
     // The edit history of the shown station: every undoable edit of the
     // point view (and of the panels it holds) goes on this one stack.
     QUndoStack *undoStack() const { return m_undoStack; }
@@ -109,8 +114,6 @@ signals:
     void InvParamDialogUIChanged(InvParam Param);
     void InveseParametersChanged(InvParam Param);
     void TimeWindowAlgorithmChanged(TEMSampleMODES iAlgorithm);
-    void CurrentLinePoints(int iLine, int iPoint, KIVO_Collection<Data_Line> *Collection_Data_Line,
-                           int wAlogrithm);
     void pointDisplaySetting(bool allShow);
 
 private slots:
@@ -120,12 +123,10 @@ private slots:
     void onInvParametersChanged(InvParam Param);
     void on_actionSave_triggered();
     void onSaveFailed(const QString &message);
-    void on_GetLinePoints(int iLine, int iPoint, KIVO_Collection<Data_Line> *Collection_Data_Line,
-                          int TEMMODE);
+    void on_GetLinePoints(const StationSelection &selection);
     void on_GetLineInvdataList(QList<DataType_ResultData> LineInvDataList,
                                QList<DataType_ResultData> LineInv2dDataList);
-    void on_GetSectiondataList(QVector<QVector<double> > *curRecvDataMatrix,
-                               QVector<double> *curRecvTimeArrayList, QVector<double> *curPointNameList);
+    void on_GetSectiondataList(const SectionResult &section);
     void on_actionExport_triggered();
     void on_actionClose_triggered();
     void on_actionExit_triggered();
@@ -194,10 +195,7 @@ private:
 
     Ui::MainWindow *ui;
     LibKIVO *m_session = nullptr;
-    int m_curLine = -1;
-    int m_curPoint = -1;
-    KIVO_Collection<Data_Line> *m_curLineCollection = nullptr;
-    int m_curTemMode = SAMPLE_OV18;
+    SurveyDocument *m_document = nullptr;
     QSettings *m_paramSettings = nullptr;
     int m_displaySettingCount = 0;
     QSettings *m_historySettings = nullptr;
@@ -242,7 +240,6 @@ private:
     QByteArray m_saveWhenComputed;
     QUndoStack *m_undoStack = nullptr;
     QMenu *m_figureMenu = nullptr;
-    bool m_saveFailed = false;
     RecentProjectsMenu *m_recentMenu = nullptr;
     LanguageMenu *m_languageMenu = nullptr;
     DecayChartReadout *m_decayReadout = nullptr;

@@ -8,8 +8,8 @@
 #include "DataModel_Index.h"
 #include "KIVO_Collection.h"
 #include "MapSliceView.h"
+#include "BackgroundJob.h"
 #include "PhysicalInversionController.h"
-#include "ProcessingFeedback.h"
 #include "SurveyInversionRunner.h"
 #include "UserInteraction.h"
 #include "ui_MainWindow.h"
@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 
 void MainWindow::createSurveyMapActions()
 {
@@ -87,35 +88,60 @@ void MainWindow::runSurveyInversion()
         return;
     }
     // The same progress and cancel as a line run: the computation on a
-    // worker thread, this window kept painted, Cancel stopping it at once.
-    ProcessingFeedback feedback;
-    QProgressDialog progress(spatial ? tr("空间约束反演 %1 条测线…").arg(job.lines.size())
-                                     : tr("逐条反演 %1 条测线…").arg(job.lines.size()),
-                             tr("取消"), 0, SurveyInversionRunner::progressTotal(job), this);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(0);
-    connect(&feedback, &ProcessingFeedback::progressChanged, &progress,
-            [&progress](int done, int) { progress.setValue(done); });
-    connect(&progress, &QProgressDialog::canceled, &feedback, &ProcessingFeedback::cancel);
+    // background job, its progress queued to this window's own event loop,
+    // Cancel stopping it at its next iteration. What it computed is stored
+    // here, on the GUI thread, once it has returned.
+    struct Run
+    {
+        SurveyInversionJob job;
+        SurveyInversionResult result;
+    };
+    auto run = std::make_shared<Run>();
+    run->job = std::move(job);
+    auto *background = new BackgroundJob(this);
+    auto *progress = new QProgressDialog(spatial ? tr("空间约束反演 %1 条测线…").arg(run->job.lines.size())
+                                                 : tr("逐条反演 %1 条测线…").arg(run->job.lines.size()),
+                                         tr("取消"), 0, SurveyInversionRunner::progressTotal(run->job), this);
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setMinimumDuration(0);
+    connect(background, &BackgroundJob::progressChanged, progress, [progress](int done, double) {
+        if (done <= progress->maximum())
+            progress->setValue(done);
+    });
+    connect(progress, &QProgressDialog::canceled, background, &BackgroundJob::cancel);
     m_actionPhysRunAll->setEnabled(false);
     m_actionPhysRun->setEnabled(false);
-    SurveyInversionResult result = runner.run(job, &feedback);
-    progress.reset();
-    m_actionPhysRunAll->setEnabled(true);
-    m_actionPhysRun->setEnabled(true);
-    m_lineModels.clear();
-    if (modelLine())
-        showLineModels();
-    refreshSurveyMap();
-    if (!result.message.isEmpty()) {
-        UserInteraction::instance()->critical(this, tr("物理反演"), tr("物理反演失败：%1").arg(result.message));
-        return;
-    }
-    statusBar()->showMessage(result.canceled ? tr("物理反演已取消，已保存 %1 个测点的新模型").arg(result.modelCount())
-                                             : tr("物理反演完成：%1 条测线，%2 个测点")
-                                                   .arg(result.lines.size())
-                                                   .arg(result.modelCount()),
-                             8000);
+    LibKIVO *session = m_session;
+    connect(background, &BackgroundJob::finished, this, [this, run, background, progress, session, settings]() {
+        SurveyInversionResult &result = run->result;
+        // The modal dialog keeps the project open meanwhile; never store
+        // into another one.
+        if (session == m_session)
+            SurveyInversionRunner(m_session, settings).store(&result);
+        progress->reset();
+        progress->deleteLater();
+        background->deleteLater();
+        m_actionPhysRunAll->setEnabled(true);
+        m_actionPhysRun->setEnabled(true);
+        m_lineModels.clear();
+        if (modelLine())
+            showLineModels();
+        refreshSurveyMap();
+        if (!result.message.isEmpty()) {
+            UserInteraction::instance()->critical(this, tr("物理反演"), tr("物理反演失败：%1").arg(result.message));
+            return;
+        }
+        statusBar()->showMessage(result.canceled
+                                     ? tr("物理反演已取消，已保存 %1 个测点的新模型").arg(result.modelCount())
+                                     : tr("物理反演完成：%1 条测线，%2 个测点")
+                                           .arg(result.lines.size())
+                                           .arg(result.modelCount()),
+                                 8000);
+    });
+    progress->setValue(0);
+    background->start(settings.threads, [run](const InversionControl &control) {
+        run->result = SurveyInversionRunner::compute(run->job, control);
+    });
 }
 
 void MainWindow::openStationFromMap(int pointId, int lineId)

@@ -8,11 +8,8 @@
 #include "PhysicalInversionRunner.h"
 #include "StationSoundingBuilder.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QProgressDialog>
-#include <QThread>
-#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -21,35 +18,30 @@
 PhysicalInversionController::PhysicalInversionController(QWidget *window)
     : QObject(window)
     , m_window(window)
-    , m_pollTimer(new QTimer(this))
 {
-    m_pollTimer->setInterval(50);
-    connect(m_pollTimer, &QTimer::timeout, this, &PhysicalInversionController::pollProgress);
+    connect(&m_lineRun, &BackgroundJob::progressChanged, this, &PhysicalInversionController::showProgress);
+    connect(&m_lineRun, &BackgroundJob::finished, this, &PhysicalInversionController::lineDone);
+    connect(&m_stationRun, &BackgroundJob::finished, this, &PhysicalInversionController::stationDone);
 }
 
 PhysicalInversionController::~PhysicalInversionController()
 {
-    m_lineCancel = true;
-    m_stationCancel = true;
-    // The workers reference this object's members: they end first.
-    for (QThread *t : {m_lineThread, m_stationThread}) {
-        if (t) {
-            t->wait();
-            delete t;
-        }
-    }
+    // Nothing is reported from the destructor; the jobs cancel and wait.
+    m_lineRun.disconnect(this);
+    m_stationRun.disconnect(this);
+    m_lineRun.cancel();
+    m_stationRun.cancel();
 }
 
 void PhysicalInversionController::setSession(LibKIVO *session)
 {
     if (session != m_session) {
         // Results computed from another project must not be stored into this one.
-        if (m_lineThread) {
-            m_lineCancel = true;
+        if (m_lineRun.isRunning()) {
+            m_lineRun.cancel();
             m_lineDropped = true;
         }
-        if (m_stationThread)
-            m_stationCancel = true;
+        m_stationRun.cancel();
         m_pendingStation.reset();
     }
     m_session = session;
@@ -62,7 +54,7 @@ bool PhysicalInversionController::startLine(Data_Line *line, const PhysicalInver
         *message = tr("请先双击一条测线。");
         return false;
     }
-    if (m_lineThread) {
+    if (m_lineRun.isRunning()) {
         *message = tr("上一次反演仍在进行。");
         return false;
     }
@@ -77,7 +69,7 @@ bool PhysicalInversionController::startLine(Data_Line *line, const PhysicalInver
 
 bool PhysicalInversionController::startJob(const LineInversionJob &job, QString *message)
 {
-    if (m_lineThread) {
+    if (m_lineRun.isRunning()) {
         *message = tr("上一次反演仍在进行。");
         return false;
     }
@@ -91,9 +83,6 @@ bool PhysicalInversionController::startJob(const LineInversionJob &job, QString 
     }
     m_lineJob = job;
 
-    m_lineCancel = false;
-    m_lineStep = 0;
-    m_lineChi = 0.0;
     m_lineDropped = false;
     m_lineResult = LineInversionResult();
 
@@ -116,36 +105,27 @@ bool PhysicalInversionController::startJob(const LineInversionJob &job, QString 
     m_progress->setRange(0, oneSystem ? 0 : m_lineJob.soundings.size());
     m_progress->setValue(0);
     connect(m_progress, &QProgressDialog::canceled, this, &PhysicalInversionController::cancelLine);
-    pollProgress();
+    showProgress(0, 0.0);
     m_progress->show();
 
-    InversionControl control;
-    control.threads = std::max(1, QThread::idealThreadCount());
-    control.progress = [this](int step, double chi) {
-        m_lineStep = step;
-        m_lineChi = chi;
-    };
-    control.isCanceled = [this]() { return m_lineCancel.load(); };
-    m_lineThread = QThread::create([this, control]() { m_lineResult = PhysicalInversionRunner::compute(m_lineJob, control); });
-    m_lineThread->setObjectName(QStringLiteral("PhysicalInversionLine"));
-    connect(m_lineThread, &QThread::finished, this, &PhysicalInversionController::lineThreadDone);
-    m_lineThread->start(QThread::LowPriority);
-    m_pollTimer->start();
+    // The job's own settings carry the worker threads the user chose.
+    m_lineRun.start(m_lineJob.settings.threads, [this](const InversionControl &control) {
+        m_lineResult = PhysicalInversionRunner::compute(m_lineJob, control);
+    });
     return true;
 }
 
-void PhysicalInversionController::pollProgress()
+void PhysicalInversionController::showProgress(int step, double chi)
 {
     if (!m_progress)
         return;
     const int n = m_lineJob.soundings.size();
     const bool oneSystem = m_lineJob.lateral && n > 1;
-    const int step = m_lineStep.load();
     if (oneSystem) {
         m_progress->setLabelText(step > 0 ? tr("横向约束反演：%1 个测点，第 %2 次迭代，拟合差 %3")
                                                 .arg(n)
                                                 .arg(step)
-                                                .arg(m_lineChi.load(), 0, 'f', 2)
+                                                .arg(chi, 0, 'f', 2)
                                           : tr("横向约束反演：%1 个测点，正在计算第 1 次迭代…").arg(n));
     } else {
         m_progress->setValue(std::min(step, n));
@@ -155,23 +135,17 @@ void PhysicalInversionController::pollProgress()
 
 void PhysicalInversionController::cancelLine()
 {
-    if (!m_lineThread)
+    if (!m_lineRun.isRunning())
         return;
-    m_lineCancel = true;
-    m_pollTimer->stop();
+    m_lineRun.cancel();
     if (m_progress) {
         m_progress->hide();
         m_progress->deleteLater();
     }
 }
 
-void PhysicalInversionController::lineThreadDone()
+void PhysicalInversionController::lineDone()
 {
-    m_pollTimer->stop();
-    QThread *t = m_lineThread;
-    m_lineThread = nullptr;
-    t->wait();
-    t->deleteLater();
     if (m_progress) {
         m_progress->hide();
         m_progress->deleteLater();
@@ -192,10 +166,11 @@ void PhysicalInversionController::lineThreadDone()
 
 void PhysicalInversionController::waitForIdle()
 {
-    while (m_lineThread || m_stationThread) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
+    // A station job superseded meanwhile starts its successor from
+    // stationDone(): wait for that one too.
+    m_lineRun.waitForFinished();
+    while (m_stationRun.isRunning())
+        m_stationRun.waitForFinished();
 }
 
 void PhysicalInversionController::applyEdits(StationSounding *sounding, const QVector<double> &timesUs,
@@ -268,9 +243,9 @@ void PhysicalInversionController::startStationJob(const LineInversionJob &job)
     if (!m_session || job.soundings.isEmpty())
         return;
     auto next = std::make_unique<LineInversionJob>(job);
-    if (m_stationThread) {
+    if (m_stationRun.isRunning()) {
         // The latest drag wins: the one running stops at its next iteration.
-        m_stationCancel = true;
+        m_stationRun.cancel();
         m_pendingStation = std::move(next);
         return;
     }
@@ -280,27 +255,18 @@ void PhysicalInversionController::startStationJob(const LineInversionJob &job)
 void PhysicalInversionController::launchStation(std::unique_ptr<LineInversionJob> job)
 {
     m_stationJob = std::move(job);
-    m_stationCancel = false;
     m_stationResult = LineInversionResult();
-    InversionControl control;
-    control.threads = 1;
-    control.isCanceled = [this]() { return m_stationCancel.load(); };
-    m_stationThread = QThread::create(
-        [this, control]() { m_stationResult = PhysicalInversionRunner::compute(*m_stationJob, control); });
-    m_stationThread->setObjectName(QStringLiteral("PhysicalInversionStation"));
-    connect(m_stationThread, &QThread::finished, this, &PhysicalInversionController::stationThreadDone);
-    m_stationThread->start(QThread::LowPriority);
+    // One station is one system: a single thread, the window keeps the rest.
+    m_stationRun.start(1, [this](const InversionControl &control) {
+        m_stationResult = PhysicalInversionRunner::compute(*m_stationJob, control);
+    });
 }
 
-void PhysicalInversionController::stationThreadDone()
+void PhysicalInversionController::stationDone(bool canceled)
 {
-    QThread *t = m_stationThread;
-    m_stationThread = nullptr;
-    t->wait();
-    t->deleteLater();
     const LineInversionResult result = m_stationResult;
     const bool superseded = m_pendingStation != nullptr;
-    if (!superseded && m_session && !m_stationCancel.load() && !result.canceled) {
+    if (!superseded && m_session && !canceled && !result.canceled) {
         if (!result.models.isEmpty()) {
             emit stationModelComputed(result.models.first());
         } else if (!m_stationJob->soundings.isEmpty()) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "BackgroundJob.h"
 #include "LineInversionJob.h"
 #include "PhysicalInversionSettings.h"
 #include "StationModel.h"
@@ -10,19 +11,17 @@
 #include <QProgressDialog>
 #include <QVector>
 
-#include <atomic>
 #include <memory>
 
 class Data_Line;
 class Data_Point;
 class LibKIVO;
-class QThread;
-class QTimer;
 class QWidget;
 
 // Runs the physical inversion for the window, off the GUI thread: the
-// soundings are read from the project on the GUI thread, computed on a worker
-// thread and stored back on the GUI thread, each station's model replaced
+// soundings are read from the project on the GUI thread, computed on a
+// BackgroundJob (a line with the settings' threads) and stored back on the
+// GUI thread when its finished() arrives, each station's model replaced
 // whole or not at all. A line run shows a window-modal progress dialog (the
 // stations and the iteration); Cancel closes it at once and the run stops at
 // its next iteration, keeping every station's old model or its new one. A
@@ -42,8 +41,8 @@ public:
     // computation is canceled and its result dropped).
     void setSession(LibKIVO *session);
 
-    bool isLineRunning() const { return m_lineThread != nullptr; }
-    bool isStationRunning() const { return m_stationThread != nullptr; }
+    bool isLineRunning() const { return m_lineRun.isRunning(); }
+    bool isStationRunning() const { return m_stationRun.isRunning(); }
     QProgressDialog *progressDialog() const { return m_progress; }
 
     // Starts the line's inversion in the settings' station range. False, and
@@ -67,7 +66,7 @@ public:
     void startStationJob(const LineInversionJob &job);
     // Asks the line run to stop; the dialog closes at once.
     void cancelLine();
-    // Blocks (processing events) until nothing runs any more; for closing.
+    // Blocks until nothing runs any more and reports what ended; for closing.
     void waitForIdle();
 
     // Replaces a sounding's values by the edited ones at the same times and
@@ -86,29 +85,27 @@ signals:
     void stationFitFailed(int pointId, double stationName, const QString &reason);
 
 private:
-    void pollProgress();
-    void lineThreadDone();
-    void stationThreadDone();
+    void showProgress(int step, double chi);
+    void lineDone();
+    void stationDone(bool canceled);
     void launchStation(std::unique_ptr<LineInversionJob> job);
 
     QWidget *m_window;
     LibKIVO *m_session = nullptr;
 
     // Line run.
-    QThread *m_lineThread = nullptr;
     LineInversionJob m_lineJob;
     LineInversionResult m_lineResult;
-    std::atomic<bool> m_lineCancel{false};
-    std::atomic<int> m_lineStep{0};
-    std::atomic<double> m_lineChi{0.0};
     bool m_lineDropped = false;
     QPointer<QProgressDialog> m_progress;
-    QTimer *m_pollTimer;
 
     // Station re-inversion after an edit.
-    QThread *m_stationThread = nullptr;
     std::unique_ptr<LineInversionJob> m_stationJob;
     std::unique_ptr<LineInversionJob> m_pendingStation;
     LineInversionResult m_stationResult;
-    std::atomic<bool> m_stationCancel{false};
+
+    // Declared last, destroyed first: each waits for its computation, whose
+    // closure writes the members above.
+    BackgroundJob m_lineRun;
+    BackgroundJob m_stationRun;
 };

@@ -4,20 +4,22 @@
 #include "DataModel_Index.h"
 #include "LibKIVO.h"
 
-#include <QCoreApplication>
 #include <QDebug>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
 
 namespace {
 
-// How long the event loop may stand still while the open waits: well below
-// the 100 ms a user takes for a frozen window.
-constexpr std::chrono::milliseconds kPaintInterval(15);
+// How often the backup's progress is shown while the open waits for it.
+constexpr std::chrono::milliseconds kTickInterval(15);
 
 // Attaches a session to the file and makes sure it really is a database: the
 // SQLite driver opens any file and fails only at the first statement.
@@ -55,9 +57,9 @@ ProjectOpener::ProjectOpener(bool keepPainting, QObject *parent)
 ProjectOpener::~ProjectOpener()
 {
     // A backup still running is stopped and its temporary file removed.
-    if (m_backup.valid()) {
+    if (m_backupStarted) {
         m_backupProgress.cancel = true;
-        m_backup.wait();
+        m_backup.waitForFinished();
     }
 }
 
@@ -74,16 +76,23 @@ void ProjectOpener::enter(Phase phase, qint64 done, qint64 total)
 }
 
 template <class T>
-T ProjectOpener::await(std::future<T> &future, const std::function<void()> &tick)
+T ProjectOpener::await(const QFuture<T> &future, const std::function<void()> &tick)
 {
-    if (m_keepPainting) {
-        while (future.wait_for(kPaintInterval) != std::future_status::ready) {
-            if (tick)
-                tick();
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (m_keepPainting && !future.isFinished()) {
+        QEventLoop loop;
+        QFutureWatcher<T> watcher;
+        connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+        QTimer ticker;
+        if (tick) {
+            ticker.setInterval(kTickInterval);
+            connect(&ticker, &QTimer::timeout, this, tick);
+            ticker.start();
         }
+        // A future that ended before this still reports finished.
+        watcher.setFuture(future);
+        loop.exec();
     }
-    return future.get();
+    return future.result();
 }
 
 void ProjectOpener::cancel()
@@ -110,9 +119,9 @@ void ProjectOpener::cancel()
 // The commit gate: the backup complete and durable, or no commit at all.
 bool ProjectOpener::awaitBackup()
 {
-    if (m_backupAwaited || !m_backup.valid())
+    if (m_backupAwaited || !m_backupStarted)
         return m_backupOutcome == BackupCopy::Written;
-    if (m_backup.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    if (!m_backup.isFinished())
         enter(BackingUp, m_backupProgress.done, m_backupProgress.total);
     m_backupOutcome = await(m_backup, [this] {
         emit progressChanged(BackingUp, m_backupProgress.done, m_backupProgress.total);
@@ -135,8 +144,7 @@ bool ProjectOpener::runCommit(const ProcessingFeedback::Commit &commit)
         return commit();
     // SQLite serialises the use of a connection; the GUI thread does not
     // touch the session until the commit has returned.
-    std::future<bool> done = std::async(std::launch::async, commit);
-    return await(done);
+    return await(QtConcurrent::run(commit));
 }
 
 ProjectOpener::Outcome ProjectOpener::open(const QString &fileName, DataModel_Index *model, LibKIVO **session,
@@ -146,10 +154,8 @@ ProjectOpener::Outcome ProjectOpener::open(const QString &fileName, DataModel_In
 
     enter(Checking);
     if (m_keepPainting) {
-        std::future<ProjectFileCheck::Result> check = std::async(std::launch::async, [this, fileName] {
-            return ProjectFileCheck::inspect(fileName, 3000, &m_cancelCheck);
-        });
-        m_check = await(check);
+        m_check = await(QtConcurrent::run(
+            [this, fileName] { return ProjectFileCheck::inspect(fileName, 3000, &m_cancelCheck); }));
     } else {
         // Nothing to keep turning: the check runs here, and the tree that
         // follows reuses the memory it freed.
@@ -164,12 +170,16 @@ ProjectOpener::Outcome ProjectOpener::open(const QString &fileName, DataModel_In
     m_backupName = backupFileName(fileName);
     if (!QFile::exists(m_backupName)) {
         enter(BackingUp, 0, QFileInfo(fileName).size());
-        m_backup = std::async(std::launch::async, [this, fileName] {
-            return BackupCopy::copy(fileName, m_backupName, &m_backupProgress, &m_backupError);
-        });
-        // The user sees the copy start before the processing takes over.
-        if (m_keepPainting)
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        m_backup = QtConcurrent::run(
+            [this, fileName] { return BackupCopy::copy(fileName, m_backupName, &m_backupProgress, &m_backupError); });
+        m_backupStarted = true;
+        // The user sees the copy start before the processing takes over: one
+        // turn of an event loop, which also gives the copy its head start.
+        if (m_keepPainting) {
+            QEventLoop loop;
+            QTimer::singleShot(0, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
     }
 
     LibKIVO *attached = attach(fileName, sessionParent);

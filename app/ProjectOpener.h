@@ -5,12 +5,12 @@
 #include "ProcessingFeedback.h"
 #include "ProjectFileCheck.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QString>
 
 #include <atomic>
 #include <functional>
-#include <future>
 
 class DataModel_Index;
 class LibKIVO;
@@ -26,9 +26,9 @@ class LibKIVO;
 //      session's open transaction and write nothing to the file, until
 //   4. the commit, which waits for the backup: it goes ahead only once the
 //      backup is complete and on the disk, and is rolled back otherwise.
-// With keepPainting the caller's event loop turns while it waits for the
-// check, the backup and the commit (so its window repaints); the check and
-// the commit then run on worker threads. Without it, both run on the
+// With keepPainting the check and the commit run on worker threads and the
+// open waits for them (and for the backup) in a local event loop, so that
+// the caller's window repaints and its cancel button is heard. Without it, both run on the
 // caller's thread. Cancel: during the check or while the backup is
 // still awaited, the file is left untouched and no backup remains; during the
 // processing, the stations done are kept (and the backup completed first).
@@ -77,10 +77,11 @@ signals:
 
 private:
     void enter(Phase phase, qint64 done = 0, qint64 total = 0);
-    // Waits for a result of another thread; with keepPainting the event loop
-    // turns meanwhile and tick() reports progress.
+    // Waits for a result of another thread; with keepPainting in a local
+    // event loop, woken by the future's end, and tick() reports progress on
+    // a timer meanwhile.
     template <class T>
-    T await(std::future<T> &future, const std::function<void()> &tick = {});
+    T await(const QFuture<T> &future, const std::function<void()> &tick = {});
     bool awaitBackup();
     bool runCommit(const ProcessingFeedback::Commit &commit);
 
@@ -89,7 +90,8 @@ private:
     std::atomic<bool> m_cancelCheck{false};
     bool m_backupCanceled = false;
     BackupCopy::Progress m_backupProgress;
-    std::future<BackupCopy::Outcome> m_backup;
+    QFuture<BackupCopy::Outcome> m_backup;
+    bool m_backupStarted = false;
     bool m_backupAwaited = false;
     BackupCopy::Outcome m_backupOutcome = BackupCopy::Written;
     ProjectFileCheck::Result m_check;

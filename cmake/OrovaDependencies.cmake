@@ -1,5 +1,7 @@
 # Third-party libraries, all from the distribution's packages.
 find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Sql Charts Test)
+# Background jobs (QtConcurrent::run on a job's own pool, QFutureWatcher).
+find_package(Qt5 5.15 REQUIRED COMPONENTS Concurrent)
 # SVG export of the plots (QSvgGenerator).
 find_package(Qt5 5.15 REQUIRED COMPONENTS Svg)
 # lupdate and lrelease for the English catalogue (qttools5-dev, qttools5-dev-tools).

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PhysicalInversionRunner.h"
 
-#include "PolledComputation.h"
+#include "FeedbackRun.h"
 
 #include "Data_Line.h"
 #include "Data_Point.h"
@@ -401,16 +401,17 @@ LineInversionResult PhysicalInversionRunner::runWithFeedback(const LineInversion
     if (!feedback)
         return compute(job, control);
 
-    // The feedback object belongs to this thread: the computation runs on
-    // another one and only leaves atomics here; this thread copies them into
-    // the feedback and its cancel into the computation, and keeps its event
-    // loop turning so a cancel request can arrive.
+    // The computation runs on a worker thread; the feedback, which belongs
+    // to this thread, gets its progress through queued signals.
     const bool oneSystem = job.lateral && job.soundings.size() > 1;
     const InversionSettings solver = solverSettings();
     feedback->setTotal(oneSystem ? solver.maxIterations + solver.smoothingIterations
                                  : std::max(1, int(job.soundings.size())));
-    return runPolled<LineInversionResult>(feedback, control,
-                                          [&job](const InversionControl &c) { return compute(job, c); });
+    LineInversionResult result;
+    runReportingTo(feedback, control.threads, [&job, &result](const InversionControl &c) { result = compute(job, c); });
+    if (!result.canceled)
+        feedback->setProgress(feedback->total());
+    return result;
 }
 
 bool PhysicalInversionRunner::store(LineInversionResult *result)

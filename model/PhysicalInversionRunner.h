@@ -21,9 +21,9 @@ class ProcessingFeedback;
 //
 // Two ways to call it:
 // - invertStation / invertLine do all three steps on the calling thread's
-//   session, with the computation on worker threads; the ProcessingFeedback
-//   (which lives on the calling thread) is updated and polled from the
-//   calling thread only, while it waits.
+//   session, with the computation on a BackgroundJob; the ProcessingFeedback
+//   (which lives on the calling thread) gets its progress through queued
+//   signals while the calling thread waits in an event loop.
 // - prepare* (calling thread), compute (any thread, no database) and store
 //   (calling thread) for a caller that runs the computation itself, e.g. off
 //   the GUI thread.

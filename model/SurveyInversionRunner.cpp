@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SurveyInversionRunner.h"
 
-#include "PolledComputation.h"
+#include "FeedbackRun.h"
 
 #include "Data_Line.h"
 #include "DelaunayNeighbours.h"
@@ -236,8 +236,11 @@ SurveyInversionResult SurveyInversionRunner::run(const SurveyInversionJob &job, 
         return result;
     }
     feedback->setTotal(progressTotal(job));
-    SurveyInversionResult result = runPolled<SurveyInversionResult>(
-        feedback, control, [&job](const InversionControl &c) { return compute(job, c); });
+    SurveyInversionResult result;
+    runReportingTo(feedback, control.threads,
+                   [&job, &result](const InversionControl &c) { result = compute(job, c); });
+    if (!result.canceled)
+        feedback->setProgress(feedback->total());
     store(&result);
     return result;
 }

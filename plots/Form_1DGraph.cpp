@@ -19,7 +19,6 @@
 #include "PlotMatrix.h"
 #include "TEMSampleMODES.h"
 
-#include <QDebug>
 #include <QGraphicsLayout>
 #include "StationModelOverlay.h"
 
@@ -50,10 +49,6 @@
 using namespace QtCharts;
 
 namespace {
-
-// Stored channel values of a point are read from this time (us) on when they
-// are rewritten; every window table starts at or above it.
-constexpr double kStoredChannelMinTime = 80.0;
 
 QPen markerPen()
 {
@@ -156,10 +151,10 @@ Form_1DGraph::Form_1DGraph(QWidget *parent)
             fitDecayAxes();
     });
 
-    connect(this, SIGNAL(PointUseChanged(bool, double)), m_controlForm, SLOT(onPointUsedChanged(bool, double)));
-    connect(m_controlForm, SIGNAL(LineSeriesMoveStatusChanged(bool)), m_chart, SLOT(LineMovedStatusChanged(bool)));
-    connect(m_chart, SIGNAL(onMouseMoveComplete()), this, SLOT(onInvSeriesUpdated()));
-    connect(m_chart, SIGNAL(onMouseMoveComplete()), this, SLOT(updateSectionUI()));
+    connect(this, &Form_1DGraph::PointUseChanged, m_controlForm, &Form_Control::onPointUsedChanged);
+    connect(m_controlForm, &Form_Control::LineSeriesMoveStatusChanged, m_chart, &Chart::LineMovedStatusChanged);
+    connect(m_chart, &Chart::onMouseMoveComplete, this, &Form_1DGraph::onInvSeriesUpdated);
+    connect(m_chart, &Chart::onMouseMoveComplete, this, &Form_1DGraph::updateSectionUI);
     // The section catches up with the last values of a drag.
     connect(m_chart, &Chart::onMouseMoveComplete, this, &Form_1DGraph::queueDragStep);
     connect(m_chart, &Chart::editSeriesDragged, this, &Form_1DGraph::onDecayDragged);
@@ -310,12 +305,9 @@ Form_1DGraph::~Form_1DGraph()
     delete ui;
 }
 
-void Form_1DGraph::onRawDecayDataChanged(QString name, QVector<double> *RecvDataList, QVector<double> *RecvTimeList,
-                                         double Current, bool rawVisible, InvParam param, bool PointEnable,
-                                         double stationName, QVector<double> *constantdata)
+void Form_1DGraph::onRawDecayDataChanged(const StationDecay &decay)
 {
-    Q_UNUSED(rawVisible)
-    emit PointUseChanged(PointEnable, stationName);
+    emit PointUseChanged(decay.used, decay.stationName);
 
     m_modelOverlay->clear();
     m_chart->setPicking(false);
@@ -331,14 +323,14 @@ void Form_1DGraph::onRawDecayDataChanged(QString name, QVector<double> *RecvData
     m_errorBars.clear(); // deleted with the chart's series
     m_chart->removeAllSeries();
     m_invChart->removeAllSeries();
-    m_chart->setTitle(name);
+    m_chart->setTitle(decay.title);
 
-    m_invParam = param;
-    m_current = Current;
+    m_invParam = decay.param;
+    m_current = decay.currentA;
 
-    const QVector<double> values = RecvDataList ? *RecvDataList : QVector<double>();
-    const QVector<double> times = RecvTimeList ? *RecvTimeList : QVector<double>();
-    const QVector<double> firstValues = constantdata ? *constantdata : QVector<double>();
+    const QVector<double> &values = decay.values;
+    const QVector<double> &times = decay.timesUs;
+    const QVector<double> &firstValues = decay.firstValues;
 
     m_decayLine = new QLineSeries(m_chart);
     m_decayLine->setPen(QPen(QBrush(Qt::blue, Qt::SolidPattern), 2.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
@@ -378,7 +370,7 @@ void Form_1DGraph::onRawDecayDataChanged(QString name, QVector<double> *RecvData
     fitDecayAxes();
 
     QVector<double> resistivities, depths;
-    m_calc->invertPoint(values, times, Current, resistivities, depths, param);
+    m_calc->invertPoint(values, times, decay.currentA, resistivities, depths, decay.param);
 
     m_invAxisY->setRange(10.1, 10000);
     m_invAxisX->setTickCount(7);
@@ -386,7 +378,7 @@ void Form_1DGraph::onRawDecayDataChanged(QString name, QVector<double> *RecvData
     m_invAxisX->setMinorTickCount(1);
     drawInversion(resistivities, depths, false);
 
-    connect(m_decayPoints, SIGNAL(pressed(QPointF)), m_chart, SLOT(clickPoint(QPointF)));
+    connect(m_decayPoints, &QScatterSeries::pressed, m_chart, &Chart::clickPoint);
 }
 
 // Replaces the inversion series. After an edit the points are cut to whole
@@ -543,13 +535,12 @@ void Form_1DGraph::updateSectionUI()
     m_profilePlot->replot();
 }
 
-void Form_1DGraph::onSectionLineGraph(QVector<QVector<double> > *RecvDataMatrix, QVector<double> *RecvTimeArray,
-                                      QVector<double> *RecvNames, double pointName, QVector<double> *offtimes)
+void Form_1DGraph::onSectionLineGraph(const SectionResult &section, double pointName)
 {
     m_curStationIndex = -1;
     m_sectionStale = false;
-    const QVector<QVector<double> > matrix = RecvDataMatrix ? *RecvDataMatrix : QVector<QVector<double> >();
-    const QVector<double> names = RecvNames ? *RecvNames : QVector<double>();
+    const QVector<QVector<double> > &matrix = section.matrix;
+    const QVector<double> &names = section.names;
 
     double xmin = 0.0, xmax = 0.0;
     if (!names.isEmpty()) {
@@ -589,9 +580,9 @@ void Form_1DGraph::onSectionLineGraph(QVector<QVector<double> > *RecvDataMatrix,
     m_sectionMatrix.resize(matrix.size());
     for (QVector<double> &row : m_sectionMatrix)
         row.resize(names.size());
-    m_channelTimes = RecvTimeArray ? *RecvTimeArray : QVector<double>();
+    m_channelTimes = section.times;
     m_stationNames = names;
-    m_offTimes = offtimes ? *offtimes : QVector<double>();
+    m_offTimes = section.offTimes;
 
     for (int i = 0; i < matrix.size(); ++i) {
         const QVector<double> &source = matrix.at(i);
@@ -646,73 +637,17 @@ void Form_1DGraph::redrawSection()
     m_contourUpdate->updateContour(m_isoLine, gridded, m_invParam, true);
 }
 
-bool Form_1DGraph::saveDataToDB(int iLine, int iPoint, KIVO_Collection<Data_Line> *collection_Data_Line,
-                                int TEMMODE)
+StationEdits Form_1DGraph::editBuffer() const
 {
-    redrawSection();
-
-    if (!collection_Data_Line || iLine < 0 || iLine >= collection_Data_Line->count())
-        return true;
-    Data_Line *line = collection_Data_Line->at(iLine).item;
-    if (!line)
-        return true;
-
-    bool written = true;
-    line->db_ref();
-    line->setSampleMode(TEMMODE);
-    line->dataChange(QStringLiteral("SampleMode"));
-    line->commit();
-    // A failed commit leaves the object marked modified.
-    if (line->isModified()) {
-        written = false;
-        qDebug() << "Form_1DGraph::saveDataToDB" << "SampleMode" << false;
+    StationEdits edits;
+    if (m_decayPoints) {
+        for (const QPointF &p : m_decayPoints->pointsVector())
+            edits.shownValues.append(p.y());
     }
-
-    KIVO_Collection<Data_Point> *points = line->refDataPoint();
-    Data_Point *point = nullptr;
-    if (points && iPoint >= 0 && iPoint < points->count())
-        point = points->at(iPoint).item;
-    if (!point) {
-        if (!written)
-            emit saveFailed(tr("保存失败：无法写入测线 %1 的数据，修改仍保留在屏幕上。").arg(line->name()));
-        return written;
-    }
-
-    const QVector<QPointF> shown = m_decayPoints ? m_decayPoints->pointsVector() : QVector<QPointF>();
-    // Without a drawn decay curve there is nothing edited to write, and
-    // writing only the early channels would cut the stored values short.
-    if (!shown.isEmpty()) {
-        QVector<double> storedValues, storedTimes, storedRaw;
-        point->GetChannelData(TEMMODE, storedValues, storedTimes, storedRaw, kStoredChannelMinTime);
-        QVector<double> newValues;
-        for (int i = 0; i < storedValues.size() && i < storedTimes.size(); ++i) {
-            if (storedTimes.at(i) < m_invParam.startTime)
-                newValues.append(storedValues.at(i));
-        }
-        for (const QPointF &p : shown)
-            newValues.append(p.y());
-
-        static const char *const columns[] = {"DATA_RECV_OV18", "DATA_RECV_LOG10", "DATA_RECV_LOG20"};
-        if (point->SetEditedChannelValues(TEMMODE, newValues))
-            point->dataChange(QString::fromLatin1(columns[TEMMODE]));
-    }
-
-    point->setUse(m_controlForm->pointUsed() ? 1 : 0);
-    point->dataChange(QStringLiteral("USE"));
-    const double name = m_controlForm->stationName();
-    point->setName(name);
-    point->dataChange(QStringLiteral("NAME"));
-    point->commit();
-    if (point->isModified()) {
-        qDebug() << "Form_1DGraph::saveDataToDB" << "Data_Point" << point->id() << false;
-        emit saveFailed(tr("保存失败：无法写入测点 %1 的数据，修改仍保留在屏幕上。").arg(name));
-        return false;
-    }
-    if (!written)
-        emit saveFailed(tr("保存失败：无法写入测线 %1 的数据，修改仍保留在屏幕上。").arg(line->name()));
-
-    emit TellChangedNameID(iLine, iPoint, name);
-    return written;
+    edits.startTimeUs = m_invParam.startTime;
+    edits.used = m_controlForm->pointUsed();
+    edits.name = m_controlForm->stationName();
+    return edits;
 }
 
 void Form_1DGraph::stackDecayInversionAndControls()

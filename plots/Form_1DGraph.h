@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "SectionResult.h"
+#include "StationDecay.h"
+#include "StationEdits.h"
+
 #include "DataType_ResultData.h"
 #include "InvParam.h"
 #include "Data_Line.h"
@@ -44,7 +48,8 @@ class Form_1DGraph;
 // draggable red points over the first-extracted values as a blue line, both on
 // logarithmic axes), its one-dimensional inversion, the point control panel,
 // and the raw profile and resistivity section of the neighbouring stations.
-// Dragging re-inverts the point at once; saveDataToDB writes the edits.
+// Dragging re-inverts the point at once; editBuffer() hands the edits to the
+// document's save (SurveyDocument::saveStation), the view writes nothing.
 // GUI thread only; the vectors handed to the slots are copied.
 class Form_1DGraph : public QWidget
 {
@@ -103,31 +108,28 @@ public:
     // Puts the decay points of an earlier or later edit back, then
     // re-inverts and redraws as a finished drag does.
     void restoreDecayPoints(const QVector<QPointF> &points);
+    // The shown station's edits as Save writes them: the decay values on
+    // screen, the view's start time, USE and the name of the control panel.
+    StationEdits editBuffer() const;
     // The plots that can be saved as figures (decay, inversion, profile, section).
     QList<QWidget *> figures() const;
 
 signals:
     void PointUseChanged(bool pointuse, double staName);
-    void TellChangedNameID(int iLine, int iPoint, double staName);
-    // A save could not be written to the project file; the edits stay on
-    // screen and in memory so that the user can try again.
-    void saveFailed(const QString &message);
     // The channel values on screen after a drag (times in microseconds).
     void decayEdited(const QVector<double> &timesUs, const QVector<double> &values);
 
 public slots:
-    void onRawDecayDataChanged(QString name, QVector<double> *RecvDataList, QVector<double> *RecvTimeList,
-                               double Current, bool rawVisible, InvParam param, bool PointEnable,
-                               double stationName, QVector<double> *constantdata);
-    void onSectionLineGraph(QVector<QVector<double> > *RecvDataMatrix, QVector<double> *RecvTimeArray,
-                            QVector<double> *RecvNames, double pointName, QVector<double> *offtimes);
+    void onRawDecayDataChanged(const StationDecay &decay);
+    // The channel section of the station's neighbourhood (matrix, times,
+    // names and turn-off times are read), the station at pointName.
+    void onSectionLineGraph(const SectionResult &section, double pointName);
     void onGraphCoutour(QList<DataType_ResultData> &data, QList<double> mintopolist, InvParam param);
     void onInvSeriesUpdated();
     void updateSectionUI();
-    // Re-inverts and redraws the profile section, then writes the line's
-    // sample mode and the point's edited values, state and name. Returns false
-    // (and emits saveFailed) when the project file refused a write.
-    bool saveDataToDB(int iLine, int iPoint, KIVO_Collection<Data_Line> *collection_Data_Line, int TEMMODE);
+    // Re-inverts and redraws the profile section from the values on
+    // screen, as Save grids it.
+    void redrawSection();
     void DisplaySetting(bool allShow);
     // Fixes the decay axes at the given range (the time-window dialog); until
     // then they fit each station's data.
@@ -164,7 +166,6 @@ private:
     void redrawPointInversion(const QVector<double> &times, const QVector<double> &values, bool inPlace);
     // Re-inverts the neighbourhood from the profile matrix and redraws the
     // section as a save does (fixed 5 m grid).
-    void redrawSection();
     void queueDragStep();
     // The mask changed: markers, and the station's model follows.
     void onMaskChanged();

@@ -153,11 +153,10 @@ Form_2DGraph::~Form_2DGraph()
     delete ui;
 }
 
-void Form_2DGraph::onGraph2DCoutour(QVector<QVector<double> > *RecvDataMatrix, QVector<double> *RecvTimeArray,
-                                    QVector<double> *RecvNames, QList<DataType_ResultData> &data2,
-                                    QList<double> mintopolist, InvParam param)
+void Form_2DGraph::onGraph2DCoutour(const SectionResult &section, InvParam param)
 {
-    const QVector<double> names = RecvNames ? *RecvNames : QVector<double>();
+    const QVector<double> &names = section.names;
+    const QList<double> &mintopolist = section.minTopo;
 
     double xmin = 0.0, xmax = 0.0;
     if (!names.isEmpty()) {
@@ -172,15 +171,15 @@ void Form_2DGraph::onGraph2DCoutour(QVector<QVector<double> > *RecvDataMatrix, Q
     }
     m_profileCurves.clear();
 
-    const int channels = RecvTimeArray ? RecvTimeArray->size() : 0;
+    const int channels = section.times.size();
     for (int i = 0; i < channels; ++i) {
         auto *curve = new QwtPlotCurve(QString());
         curve->setPen(Qt::green, 0, Qt::SolidLine);
         curve->setRenderHint(QwtPlotItem::RenderAntialiased);
         // A channel row shorter than the station list draws only its values.
         QVector<double> values;
-        if (RecvDataMatrix && i < RecvDataMatrix->size())
-            values = RecvDataMatrix->at(i);
+        if (i < section.matrix.size())
+            values = section.matrix.at(i);
         const int count = std::min(names.size(), values.size());
         curve->setSamples(names.constData(), values.constData(), count);
         m_profileCurves.append(curve);
@@ -208,5 +207,5 @@ void Form_2DGraph::onGraph2DCoutour(QVector<QVector<double> > *RecvDataMatrix, Q
     m_profileCurves.append(bottomCurve);
     bottomCurve->attach(m_isoLine);
 
-    m_isoLine->drawSection(data2, param, true);
+    m_isoLine->drawSection(section.grid, param, true);
 }

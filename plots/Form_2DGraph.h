@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "SectionResult.h"
+
 #include "DataType_ResultData.h"
 #include "InvParam.h"
 #include "StationModel.h"
@@ -55,11 +57,10 @@ public:
 signals:
     void sectionKindChanged(bool modelShown);
 
-private slots:
-    // The vectors belong to the sender and are read during the call only.
-    void onGraph2DCoutour(QVector<QVector<double> > *RecvDataMatrix, QVector<double> *RecvTimeArray,
-                          QVector<double> *RecvNames, QList<DataType_ResultData> &data2, QList<double> mintopolist,
-                          InvParam param);
+public slots:
+    // Draws a line's section: its channels (matrix, times, names), the
+    // bottom of each station's inversion (minTopo) and the gridded section.
+    void onGraph2DCoutour(const SectionResult &section, InvParam param);
 
 private:
     Ui::Form_2DGraph *ui;

@@ -138,13 +138,13 @@ void PlotMatrix::queueLayout()
 void PlotMatrix::connectAxes(QwtPlot *plot)
 {
     for (int axis : allAxes)
-        connect(plot->axisWidget(axis), SIGNAL(scaleDivChanged()), this, SLOT(scaleDivChanged()));
+        connect(plot->axisWidget(axis), &QwtScaleWidget::scaleDivChanged, this, &PlotMatrix::scaleDivChanged);
 }
 
 void PlotMatrix::disconnectAxes(QwtPlot *plot)
 {
     for (int axis : allAxes)
-        disconnect(plot->axisWidget(axis), SIGNAL(scaleDivChanged()), this, SLOT(scaleDivChanged()));
+        disconnect(plot->axisWidget(axis), &QwtScaleWidget::scaleDivChanged, this, &PlotMatrix::scaleDivChanged);
 }
 
 void PlotMatrix::preparePlot(QwtPlot *plot)

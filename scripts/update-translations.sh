@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dirs=()
-for d in app plots processing model orm inversion tools; do
+for d in app plots processing model document orm inversion tools; do
   [ -d "$d" ] && dirs+=("$d")
 done
 lupdate -locations none "${dirs[@]}" -ts translations/orova_en.ts

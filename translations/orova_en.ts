@@ -663,11 +663,11 @@
     </message>
     <message>
         <source>保存失败：无法写入测线 %1 的数据，修改仍保留在屏幕上。</source>
-        <translation>Save failed: the data of line %1 could not be written. The edits are still on the screen.</translation>
+        <translation type="vanished">Save failed: the data of line %1 could not be written. The edits are still on the screen.</translation>
     </message>
     <message>
         <source>保存失败：无法写入测点 %1 的数据，修改仍保留在屏幕上。</source>
-        <translation>Save failed: the data of station %1 could not be written. The edits are still on the screen.</translation>
+        <translation type="vanished">Save failed: the data of station %1 could not be written. The edits are still on the screen.</translation>
     </message>
     <message>
         <source>衰减曲线</source>
@@ -1221,7 +1221,7 @@ Save them?</translation>
     </message>
     <message>
         <source>无法保存屏蔽的通道：%1</source>
-        <translation>Cannot save the masked channels: %1</translation>
+        <translation type="vanished">Cannot save the masked channels: %1</translation>
     </message>
     <message>
         <source>测点 %1 的物理反演失败：%2</source>
@@ -1607,6 +1607,21 @@ No: each line laterally constrained</translation>
     <message>
         <source>停用测点 %1</source>
         <translation>Switch off station %1</translation>
+    </message>
+</context>
+<context>
+    <name>SurveyDocument</name>
+    <message>
+        <source>保存失败：无法写入测线 %1 的数据，修改仍保留在屏幕上。</source>
+        <translation>Save failed: the data of line %1 could not be written. The edits are still on the screen.</translation>
+    </message>
+    <message>
+        <source>保存失败：无法写入测点 %1 的数据，修改仍保留在屏幕上。</source>
+        <translation>Save failed: the data of station %1 could not be written. The edits are still on the screen.</translation>
+    </message>
+    <message>
+        <source>无法保存屏蔽的通道：%1</source>
+        <translation>Cannot save the masked channels: %1</translation>
     </message>
 </context>
 <context>

@@ -281,8 +281,8 @@ public:
     bool withParent = false;
 };
 
-// Receives every signal of the coordinator through the signature texts the
-// main window connects with, and keeps copies of what it was given.
+// Receives every signal of the coordinator, as the main window does, and
+// keeps copies of what it was given.
 class Recorder : public QObject
 {
     Q_OBJECT
@@ -290,30 +290,22 @@ class Recorder : public QObject
 public:
     explicit Recorder(DataModel_Index *model)
     {
-        const struct { const char *signal; const char *slot; } links[] = {
-            {SIGNAL(modelChange()), SLOT(onModelChange())},
-            {SIGNAL(RawDataChanged(QString,QVector<double>*,QVector<double>*,double,bool,InvParam,bool,double,QVector<double>*)),
-             SLOT(onRawDecayDataChanged(QString,QVector<double>*,QVector<double>*,double,bool,InvParam,bool,double,QVector<double>*))},
-            {SIGNAL(SectionLineGraph(QVector<QVector<double> >*,QVector<double>*,QVector<double>*,double,QVector<double>*)),
-             SLOT(onSectionLineGraph(QVector<QVector<double> >*,QVector<double>*,QVector<double>*,double,QVector<double>*))},
-            {SIGNAL(GraphCoutour(QList<DataType_ResultData>&,QList<double>,InvParam)),
-             SLOT(onGraphCoutour(QList<DataType_ResultData>&,QList<double>,InvParam))},
-            {SIGNAL(Graph2DCoutour(QVector<QVector<double> >*,QVector<double>*,QVector<double>*,QList<DataType_ResultData>&,QList<double>,InvParam)),
-             SLOT(onGraph2DCoutour(QVector<QVector<double> >*,QVector<double>*,QVector<double>*,QList<DataType_ResultData>&,QList<double>,InvParam))},
-            {SIGNAL(Graph1DVisiable(bool)), SLOT(onFormVisible(bool))},
-            {SIGNAL(DeliverLinePoints(int,int,KIVO_Collection<Data_Line>*,int)),
-             SLOT(on_GetLinePoints(int,int,KIVO_Collection<Data_Line>*,int))},
-            {SIGNAL(curParamChanged(InvParam)), SLOT(onDataModelIndexParamChanged(InvParam))},
-            {SIGNAL(DeliverLineInvdataList(QList<DataType_ResultData>,QList<DataType_ResultData>)),
-             SLOT(on_GetLineInvdataList(QList<DataType_ResultData>,QList<DataType_ResultData>))},
-            {SIGNAL(DeliverLineSectionDataList(QVector<QVector<double> >*,QVector<double>*,QVector<double>*)),
-             SLOT(on_GetSectiondataList(QVector<QVector<double> >*,QVector<double>*,QVector<double>*))},
-            {SIGNAL(QwtContourPlot(QList<DataType_ResultData> &,InvParam)),
-             SLOT(onGetContoursData(QList<DataType_ResultData> &,InvParam))},
-            {SIGNAL(InvPARAMDialogChanged(InvParam)), SLOT(onParamSettingChanged(InvParam))},
+        const bool links[] = {
+            bool(connect(model, &DataModel_Index::modelChange, this, &Recorder::onModelChange)),
+            bool(connect(model, &DataModel_Index::RawDataChanged, this, &Recorder::onRawDecayDataChanged)),
+            bool(connect(model, &DataModel_Index::SectionLineGraph, this, &Recorder::onSectionLineGraph)),
+            bool(connect(model, &DataModel_Index::GraphCoutour, this, &Recorder::onGraphCoutour)),
+            bool(connect(model, &DataModel_Index::Graph2DCoutour, this, &Recorder::onGraph2DCoutour)),
+            bool(connect(model, &DataModel_Index::Graph1DVisiable, this, &Recorder::onFormVisible)),
+            bool(connect(model, &DataModel_Index::DeliverLinePoints, this, &Recorder::on_GetLinePoints)),
+            bool(connect(model, &DataModel_Index::curParamChanged, this, &Recorder::onDataModelIndexParamChanged)),
+            bool(connect(model, &DataModel_Index::DeliverLineInvdataList, this, &Recorder::on_GetLineInvdataList)),
+            bool(connect(model, &DataModel_Index::DeliverLineSectionDataList, this, &Recorder::on_GetSectiondataList)),
+            bool(connect(model, &DataModel_Index::QwtContourPlot, this, &Recorder::onGetContoursData)),
+            bool(connect(model, &DataModel_Index::InvPARAMDialogChanged, this, &Recorder::onParamSettingChanged)),
         };
-        for (const auto &link : links)
-            allConnected &= bool(connect(model, link.signal, this, link.slot));
+        for (bool link : links)
+            allConnected &= link;
     }
 
     bool allConnected = true;
@@ -322,7 +314,7 @@ public:
     QString rawName;
     QVector<double> rawValues, rawTimes, rawConstant;
     double rawCurrent = 0, rawStaName = 0;
-    bool rawVisible = false, rawEnable = false;
+    bool rawEnable = false;
     InvParam rawParam;
 
     QVector<QVector<double> > sectionMatrix;
@@ -339,7 +331,6 @@ public:
 
     bool visible = false;
     int deliveredLine = -2, deliveredPoint = -2, deliveredMode = -2;
-    KIVO_Collection<Data_Line> *deliveredCollection = nullptr;
 
     QList<DataType_ResultData> lineResults, lineGrid;
     QVector<QVector<double> > deliveredMatrix;
@@ -349,30 +340,26 @@ public:
 
 public slots:
     void onModelChange() { events << "modelChange"; }
-    void onRawDecayDataChanged(QString name, QVector<double> *dataList, QVector<double> *timeList, double SendI,
-                               bool visibleFlag, InvParam param, bool pointEnable, double staName,
-                               QVector<double> *constantdata)
+    void onRawDecayDataChanged(const StationDecay &decay)
     {
         events << "RawDataChanged";
-        rawName = name;
-        rawValues = *dataList;
-        rawTimes = *timeList;
-        rawCurrent = SendI;
-        rawVisible = visibleFlag;
-        rawParam = param;
-        rawEnable = pointEnable;
-        rawStaName = staName;
-        rawConstant = *constantdata;
+        rawName = decay.title;
+        rawValues = decay.values;
+        rawTimes = decay.timesUs;
+        rawCurrent = decay.currentA;
+        rawParam = decay.param;
+        rawEnable = decay.used;
+        rawStaName = decay.stationName;
+        rawConstant = decay.firstValues;
     }
-    void onSectionLineGraph(QVector<QVector<double> > *matrix, QVector<double> *times, QVector<double> *names,
-                            double pointName, QVector<double> *offtimes)
+    void onSectionLineGraph(const SectionResult &section, double pointName)
     {
         events << "SectionLineGraph";
-        sectionMatrix = *matrix;
-        sectionTimes = *times;
-        sectionNames = *names;
+        sectionMatrix = section.matrix;
+        sectionTimes = section.times;
+        sectionNames = section.names;
         sectionPointName = pointName;
-        sectionOffTimes = *offtimes;
+        sectionOffTimes = section.offTimes;
     }
     void onGraphCoutour(QList<DataType_ResultData> &data, QList<double> mintopolist, InvParam param)
     {
@@ -381,15 +368,14 @@ public slots:
         contourMinTopo = mintopolist;
         contourParam = param;
     }
-    void onGraph2DCoutour(QVector<QVector<double> > *matrix, QVector<double> *times, QVector<double> *names,
-                          QList<DataType_ResultData> &data, QList<double> mintopolist, InvParam param)
+    void onGraph2DCoutour(const SectionResult &section, InvParam param)
     {
         events << "Graph2DCoutour";
-        sectionMatrix = *matrix;
-        sectionTimes = *times;
-        sectionNames = *names;
-        grid2D = data;
-        minTopo2D = mintopolist;
+        sectionMatrix = section.matrix;
+        sectionTimes = section.times;
+        sectionNames = section.names;
+        grid2D = section.grid;
+        minTopo2D = section.minTopo;
         param2D = param;
     }
     void onFormVisible(bool v)
@@ -397,13 +383,12 @@ public slots:
         events << QStringLiteral("Graph1DVisiable(%1)").arg(v ? "true" : "false");
         visible = v;
     }
-    void on_GetLinePoints(int iLine, int iPoint, KIVO_Collection<Data_Line> *collection, int mode)
+    void on_GetLinePoints(const StationSelection &selection)
     {
         events << "DeliverLinePoints";
-        deliveredLine = iLine;
-        deliveredPoint = iPoint;
-        deliveredCollection = collection;
-        deliveredMode = mode;
+        deliveredLine = selection.line;
+        deliveredPoint = selection.point;
+        deliveredMode = selection.mode;
     }
     void onDataModelIndexParamChanged(InvParam param)
     {
@@ -416,12 +401,12 @@ public slots:
         lineResults = results;
         lineGrid = grid;
     }
-    void on_GetSectiondataList(QVector<QVector<double> > *matrix, QVector<double> *times, QVector<double> *names)
+    void on_GetSectiondataList(const SectionResult &section)
     {
         events << "DeliverLineSectionDataList";
-        deliveredMatrix = *matrix;
-        deliveredTimes = *times;
-        deliveredNames = *names;
+        deliveredMatrix = section.matrix;
+        deliveredTimes = section.times;
+        deliveredNames = section.names;
     }
     void onGetContoursData(QList<DataType_ResultData> &data, InvParam param)
     {
@@ -1048,7 +1033,6 @@ void TestDataModelIndex::pointDoubleClickEmitsInOrder()
     QCOMPARE(recorder.rawTimes.size(), recorder.rawValues.size());
     QCOMPARE(recorder.rawConstant, recorder.rawValues);
     QCOMPARE(recorder.rawCurrent, kCurrent);
-    QVERIFY(recorder.rawVisible);
     QVERIFY(recorder.rawEnable);
     QCOMPARE(recorder.rawStaName, 105.0);
     QCOMPARE(recorder.rawParam.CurOffTime, kTurnOff + 5.0);
@@ -1069,7 +1053,6 @@ void TestDataModelIndex::pointDoubleClickEmitsInOrder()
     QCOMPARE(recorder.deliveredLine, 0);
     QCOMPARE(recorder.deliveredPoint, 1);
     QCOMPARE(recorder.deliveredMode, int(SAMPLE_OV18));
-    QCOMPARE(recorder.deliveredCollection, project.model.lineCollection());
 
     QCOMPARE(project.model.currentLineIndex(), 0);
     QCOMPARE(project.model.currentPointIndex(), 1);
@@ -1356,8 +1339,8 @@ void TestDataModelIndex::gridSettingsReachTheSection()
     project.model.onIndexDoubleClicked(0, -1, -1, workingParam());
     const int fixedLevels = recorder.grid2D.value(0).depthList.size();
 
-    QVERIFY(connect(this, SIGNAL(gridSettings(GridPattern,double)), &project.model,
-                    SLOT(ongetCurrentGridSettings(GridPattern,double))));
+    QVERIFY(connect(this, &TestDataModelIndex::gridSettings, &project.model,
+                    &DataModel_Index::ongetCurrentGridSettings));
     emit gridSettings(FixedGrid, 50.0);
     QCOMPARE(project.model.gridLength(), 50.0);
     answerDialog(project.model, false);

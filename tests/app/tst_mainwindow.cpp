@@ -6,6 +6,7 @@
 #include "KIVO_Collection.h"
 #include "LibKIVO.h"
 #include "MainWindow.h"
+#include "SurveyDocument.h"
 #include "../dialogs/ScriptedUserInteraction.h"
 
 #include <QAction>
@@ -83,7 +84,7 @@ private slots:
     void unreadableProjectOpensNothing();
     void notADatabase_data();
     void notADatabase();
-    void saveSendsDeliveredSelection();
+    void deliveredSelectionIsTheDocuments();
     void exitClosesWindow();
 
 private:
@@ -471,35 +472,27 @@ void TestMainWindow::notADatabase()
     QCOMPARE(shownTitle(m_window), QStringLiteral("OROVA系统 -- ") + good);
 }
 
-void TestMainWindow::saveSendsDeliveredSelection()
+void TestMainWindow::deliveredSelectionIsTheDocuments()
 {
-    struct Sent {
-        int line, point;
-        KIVO_Collection<Data_Line> *collection;
-        int mode;
-    };
-    QList<Sent> sent;
-    connect(m_window, &MainWindow::CurrentLinePoints, this,
-            [&sent](int l, int p, KIVO_Collection<Data_Line> *c, int m) { sent.append({l, p, c, m}); });
+    SurveyDocument *document = m_window->document();
+    QVERIFY(!document->selection().hasStation());
+    // Save with nothing selected writes nothing and keeps the window as it is.
     action("actionSave")->trigger();
-    QCOMPARE(sent.size(), 0); // nothing delivered yet
+    QVERIFY(!document->selection().hasStation());
 
     open(makeProject("x.OROVA"));
     DataModel_Index *model = m_window->dataModelIndex();
-    auto *collection = reinterpret_cast<KIVO_Collection<Data_Line> *>(model); // only compared, never used
-    emit model->DeliverLinePoints(2, 5, collection, SAMPLE_LOG20);
-    action("actionSave")->trigger();
-    QCOMPARE(sent.size(), 1);
-    QCOMPARE(sent.at(0).line, 2);
-    QCOMPARE(sent.at(0).point, 5);
-    QCOMPARE(sent.at(0).collection, collection);
-    QCOMPARE(sent.at(0).mode, int(SAMPLE_LOG20));
+    emit model->DeliverLinePoints({2, 5, SAMPLE_LOG20});
+    QCOMPARE(document->selection(), (StationSelection{2, 5, SAMPLE_LOG20}));
+    QCOMPARE(m_window->currentLine(), 2);
+    QCOMPARE(m_window->currentPoint(), 5);
+    QCOMPARE(document->lines(), model->lineCollection());
 
     action("actionClose")->trigger();
-    action("actionSave")->trigger();
-    QCOMPARE(sent.size(), 1);
+    QVERIFY(!document->selection().hasStation());
     QCOMPARE(m_window->currentLine(), -1);
     QCOMPARE(m_window->currentPoint(), -1);
+    QVERIFY(!document->lines());
 }
 
 void TestMainWindow::exitClosesWindow()

@@ -287,14 +287,15 @@ void TestMainWindowComposition::deliveredResultsAreCopies()
     QList<DataType_ResultData> gridded{{100, {0, -5, -10}, {50, 55, 60}}};
     emit model->DeliverLineInvdataList(perPoint, gridded);
 
-    QVector<QVector<double> > matrix{{1, 2}, {3, 4}, {5, 6}};
-    QVector<double> times{10, 20, 30};
-    QVector<double> names{100, 110};
-    emit model->DeliverLineSectionDataList(&matrix, &times, &names);
-    // The sender reuses its locals afterwards; the window's copies stay.
-    matrix[0][0] = -1;
-    times.clear();
-    names[1] = 999;
+    SectionResult section;
+    section.matrix = {{1, 2}, {3, 4}, {5, 6}};
+    section.times = {10, 20, 30};
+    section.names = {100, 110};
+    emit model->DeliverLineSectionDataList(section);
+    // The sender reuses its section afterwards; the window's copies stay.
+    section.matrix[0][0] = -1;
+    section.times.clear();
+    section.names[1] = 999;
 
     QCOMPARE(m_window->lineInvDataList().size(), 2);
     QCOMPARE(m_window->lineInvDataList().at(1).resistivityList, (QVector<double>{55, 65}));

@@ -77,7 +77,7 @@ void TestTranslations::everyTextHasAnEnglishTranslation()
     QFile::setPermissions(catalogue, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     QStringList arguments{QStringLiteral("-locations"), QStringLiteral("none"), QStringLiteral("-no-obsolete")};
-    for (const char *folder : {"app", "plots", "processing", "model", "orm", "inversion", "tools"}) {
+    for (const char *folder : {"app", "plots", "processing", "model", "document", "orm", "inversion", "tools"}) {
         if (source.exists(QLatin1String(folder)))
             arguments << source.filePath(QLatin1String(folder));
     }

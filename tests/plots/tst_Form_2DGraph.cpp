@@ -23,9 +23,7 @@ class LineSender : public QObject
 {
     Q_OBJECT
 signals:
-    void Graph2DCoutour(QVector<QVector<double> > *RecvDataMatrix, QVector<double> *RecvTimeArray,
-                        QVector<double> *RecvNames, QList<DataType_ResultData> &data, QList<double> mintopolist,
-                        InvParam param);
+    void Graph2DCoutour(const SectionResult &section, InvParam param);
 };
 
 namespace {
@@ -95,7 +93,13 @@ private slots:
 private:
     void send(Line &line, InvParam param = InvParam())
     {
-        emit m_sender->Graph2DCoutour(&line.matrix, &line.times, &line.names, line.section, line.bottoms, param);
+        SectionResult section;
+        section.matrix = line.matrix;
+        section.times = line.times;
+        section.names = line.names;
+        section.grid = line.section;
+        section.minTopo = line.bottoms;
+        emit m_sender->Graph2DCoutour(section, param);
     }
 
     Form_2DGraph *m_form = nullptr;
@@ -106,10 +110,7 @@ void tst_Form_2DGraph::init()
 {
     m_form = new Form_2DGraph;
     m_sender = new LineSender;
-    QVERIFY(connect(m_sender,
-                    SIGNAL(Graph2DCoutour(QVector<QVector<double> >*,QVector<double>*,QVector<double>*,QList<DataType_ResultData>&,QList<double>,InvParam)),
-                    m_form,
-                    SLOT(onGraph2DCoutour(QVector<QVector<double> >*,QVector<double>*,QVector<double>*,QList<DataType_ResultData>&,QList<double>,InvParam))));
+    QVERIFY(connect(m_sender, &LineSender::Graph2DCoutour, m_form, &Form_2DGraph::onGraph2DCoutour));
 }
 
 void tst_Form_2DGraph::cleanup()
@@ -209,15 +210,11 @@ void tst_Form_2DGraph::shortInputListsDrawWhatTheyHold()
     QCOMPARE(int(profile[2]->dataSize()), 0);
     QCOMPARE(int(curvesOf(m_form->isoLine()).at(0)->dataSize()), 2);
 
-    // Null vectors from a faulty sender draw an empty line.
-    QList<DataType_ResultData> none;
-    QVector<QVector<double> > *noMatrix = nullptr;
-    QVector<double> *noVector = nullptr;
-    QVERIFY(QMetaObject::invokeMethod(
-        m_form, "onGraph2DCoutour", Qt::DirectConnection, QGenericArgument("QVector<QVector<double> >*", &noMatrix),
-        QGenericArgument("QVector<double>*", &noVector), QGenericArgument("QVector<double>*", &noVector),
-        QGenericArgument("QList<DataType_ResultData>&", &none), Q_ARG(QList<double>, QList<double>()),
-        Q_ARG(InvParam, InvParam())));
+    // An empty section draws an empty line.
+    Line empty;
+    send(empty);
+    QCOMPARE(curvesOf(m_form->profilePlot()).size(), 0);
+    QCOMPARE(int(curvesOf(m_form->isoLine()).at(0)->dataSize()), 0);
 }
 
 // The switch's buttons are as wide as their texts after every switch, also

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Form_Control.h"
+#include "StationState.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -24,6 +25,7 @@ private slots:
     void drawingAPointSetsStateWithoutReporting();
     void enableBoxReportsUserClicks();
     void lineMoveBoxReportsItsState();
+    void drawsTheSharedStationState();
 
 private:
     QCheckBox *box(const char *name) const { return m_form->findChild<QCheckBox *>(name); }
@@ -171,6 +173,32 @@ void tst_Form_Control::lineMoveBoxReportsItsState()
     QCOMPARE(spy.count(), 2);
     QCOMPARE(spy.at(0).at(0).toBool(), true);
     QCOMPARE(spy.at(1).at(0).toBool(), false);
+}
+
+// The panel draws the state it shares with the document, also the changes
+// the edit history makes, and reports a switch as a user's click would.
+void tst_Form_Control::drawsTheSharedStationState()
+{
+    StationState state;
+    m_form->setStationState(&state);
+    showPoint(true, 105);
+    QVERIFY(state.used());
+    QCOMPARE(state.name(), 105.0);
+
+    QSignalSpy reported(m_form, &Form_Control::isThisPointUsed);
+    state.setUsed(false);
+    QVERIFY(!box("checkBox")->isChecked());
+    QVERIFY(!m_form->pointUsed());
+    QCOMPARE(reported.count(), 1);
+    QCOMPARE(reported.at(0).at(0).toBool(), false);
+
+    state.setName(107);
+    QCOMPARE(lineEdit()->text(), QStringLiteral("107"));
+    QCOMPARE(m_form->stationName(), 107.0);
+
+    // The user's click edits the shared state.
+    QTest::mouseClick(box("checkBox"), Qt::LeftButton);
+    QVERIFY(state.used());
 }
 
 QTEST_MAIN(tst_Form_Control)

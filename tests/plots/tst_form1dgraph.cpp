@@ -13,7 +13,6 @@
 #include "TEMSampleMODES.h"
 #include "TestSupport.h"
 
-#include "../model/SurveyFixture.h"
 
 #include <QCheckBox>
 #include <QGraphicsScene>
@@ -55,6 +54,22 @@ InvParam pointParam(double startTime = 100)
     p.InvMethod = TransformMethod::TransientRelaxation;
     p.startTime = startTime;
     return p;
+}
+
+// A station's decay as the coordinator hands it to the view (10 A).
+StationDecay decayOf(const QVector<double> &values, const QVector<double> &times, const QVector<double> &first,
+                     const InvParam &param, bool used, double name)
+{
+    StationDecay decay;
+    decay.title = QStringLiteral("3线 110点");
+    decay.values = values;
+    decay.timesUs = times;
+    decay.firstValues = first;
+    decay.currentA = 10.0;
+    decay.param = param;
+    decay.used = used;
+    decay.stationName = name;
+    return decay;
 }
 
 QVector<double> yValues(const QXYSeries *series)
@@ -142,13 +157,8 @@ private slots:
     void axisLabelsReadableAfterHiddenDrawing();
     void depthLabelsReadableAfterDrag();
 
-    void saveWritesOnlyTheModeColumn_data();
-    void saveWritesOnlyTheModeColumn();
-    void saveWritesStateAndRenamedName();
-    void saveWithoutAValidPoint_data();
-    void saveWithoutAValidPoint();
-    void saveReportsARefusedWrite_data();
-    void saveReportsARefusedWrite();
+    void editBufferCarriesWhatIsOnScreen();
+    void redrawSectionGridsTheProfile();
 
 private:
     void drawPoint(const QVector<double> &values, const QVector<double> &times, const QVector<double> &first,
@@ -181,8 +191,7 @@ void tst_Form1DGraph::cleanup()
 void tst_Form1DGraph::drawPoint(const QVector<double> &values, const QVector<double> &times,
                                 const QVector<double> &first, const InvParam &param, bool enabled, double name)
 {
-    QVector<double> v = values, t = times, f = first;
-    m_form->onRawDecayDataChanged(QStringLiteral("3线 110点"), &v, &t, 10.0, true, param, enabled, name, &f);
+    m_form->onRawDecayDataChanged(decayOf(values, times, first, param, enabled, name));
     // Let the view lay out the new series so that pixel mapping is current.
     QCoreApplication::processEvents();
 }
@@ -198,10 +207,12 @@ void tst_Form1DGraph::drawProfile(const QVector<double> &names, double pointName
             row.append(1e-3 / (j + 1) / (i + 1));
         matrix.append(row);
     }
-    QVector<double> times = kTimes.mid(0, channels);
-    QVector<double> n = names;
-    QVector<double> off(names.size(), 20.0);
-    m_form->onSectionLineGraph(&matrix, &times, &n, pointName, &off);
+    SectionResult section;
+    section.matrix = matrix;
+    section.times = kTimes.mid(0, channels);
+    section.names = names;
+    section.offTimes = QVector<double>(names.size(), 20.0);
+    m_form->onSectionLineGraph(section, pointName);
 }
 
 QPoint tst_Form1DGraph::pixelOf(const QPointF &value) const
@@ -354,7 +365,7 @@ void tst_Form1DGraph::dragMovesPickedChannel()
         QTest::mouseClick(box, Qt::LeftButton);
         QVERIFY(m_form->chart()->lineMove());
     }
-    QSignalSpy done(m_form->chart(), SIGNAL(onMouseMoveComplete()));
+    QSignalSpy done(m_form->chart(), &Chart::onMouseMoveComplete);
 
     const QPoint start = pixelOf(QPointF(kTimes[picked], kValues[picked]));
     const QPoint end = start - QPoint(25, 60); // up, and sideways which must not matter
@@ -404,7 +415,7 @@ void tst_Form1DGraph::releaseWithoutPickReinvertsUnchangedValues()
     QVERIFY(!exactLayers.isEmpty());
     QVERIFY(std::any_of(exactLayers.cbegin(), exactLayers.cend(),
                         [](const QPointF &p) { return !isWhole(p.x()) || !isWhole(p.y()); }));
-    QSignalSpy done(m_form->chart(), SIGNAL(onMouseMoveComplete()));
+    QSignalSpy done(m_form->chart(), &Chart::onMouseMoveComplete);
 
     // Far from every channel point: the top left corner of the plot area.
     const QRectF area = m_form->chart()->plotArea();
@@ -465,7 +476,7 @@ void tst_Form1DGraph::escapeEndsDragAndResetsZoom()
     const QPoint start = pixelOf(QPointF(kTimes[2], kValues[2]));
     press(start);
     QVERIFY(m_form->chart()->isPicking());
-    QSignalSpy done(m_form->chart(), SIGNAL(onMouseMoveComplete()));
+    QSignalSpy done(m_form->chart(), &Chart::onMouseMoveComplete);
 
     QTest::keyClick(m_form->chartView(), Qt::Key_Escape);
     QVERIFY(!m_form->chart()->isPicking());
@@ -869,8 +880,7 @@ void tst_Form1DGraph::axisLabelsReadableAfterHiddenDrawing()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-    QVector<double> v = kValues, t = kTimes, f = kValues;
-    form->onRawDecayDataChanged(QStringLiteral("3线 110点"), &v, &t, 10.0, true, pointParam(), true, 110, &f);
+    form->onRawDecayDataChanged(decayOf(kValues, kTimes, kValues, pointParam(), true, 110));
     form->show();
     // The chart lays itself out from posted events; a stale layout never
     // shows the full label.
@@ -929,158 +939,14 @@ void tst_Form1DGraph::depthLabelsReadableAfterDrag()
 }
 
 // ---------------------------------------------------------------------------
-// Saving into a project file
+// What Save takes from the view (the document writes it)
 
-namespace {
-
-const char *const kModeSuffix[] = {"OV18", "LOG10", "LOG20"};
-
-struct StoredPoint
+void tst_Form1DGraph::editBufferCarriesWhatIsOnScreen()
 {
-    QVector<double> times[3];
-    QVector<double> values[3];
-    QVector<double> raw[3];
-};
-
-StoredPoint storedPoint()
-{
-    StoredPoint s;
-    s.times[0] = {82.54042, 90.85176, 100, 112.8838, 127.4275};
-    s.times[1] = {80, 100, 125.8925, 158.4893, 199.5262};
-    s.times[2] = {80, 89.12509, 100, 112.2018, 125.8925};
-    for (int m = 0; m < 3; ++m) {
-        for (int i = 0; i < 5; ++i) {
-            s.values[m].append((m + 1) * 1e-3 / (i + 1));
-            s.raw[m].append((m + 1) * 1.1e-3 / (i + 1));
-        }
-    }
-    return s;
-}
-
-// One line (NAME 3, SampleMode 0) holding one point (NAME 110, USE 1) with
-// channel arrays in all three modes.
-int addStoredPoint(SurveyFixture &fixture, const StoredPoint &s)
-{
-    const int line = fixture.addLine(3, 0);
-    QStringList columns = {QStringLiteral("NAME"), QStringLiteral("USE"), QStringLiteral("TYPE"),
-                           QStringLiteral("IsSampled"), QStringLiteral("Data_LineID")};
-    QVariantList values = {110.0, 1, 0, 1, line};
-    for (int m = 0; m < 3; ++m) {
-        const QString suffix = QLatin1String(kModeSuffix[m]);
-        columns << QStringLiteral("DATA_RECV_") + suffix << QStringLiteral("DATA_RECV_%1RAW").arg(suffix)
-                << QStringLiteral("DATA_TIMERECV_") + suffix;
-        values << ArrayCodec::encode(s.values[m]) << ArrayCodec::encode(s.raw[m])
-               << ArrayCodec::encode(s.times[m]);
-    }
-    return fixture.insert(QStringLiteral("Data_Point"), columns, values);
-}
-
-QVariant column(const QSqlDatabase &db, const QString &table, const QString &name, int id)
-{
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE ID = ?").arg(name, table));
-    q.addBindValue(id);
-    if (!q.exec() || !q.next())
-        return QVariant();
-    return q.value(0);
-}
-
-// Every channel column of the point, by name.
-QMap<QString, QByteArray> channelColumns(const QSqlDatabase &db, int pointId)
-{
-    QMap<QString, QByteArray> result;
-    for (const char *suffix : kModeSuffix) {
-        const QString s = QLatin1String(suffix);
-        for (const QString &name :
-             {QStringLiteral("DATA_RECV_") + s, QStringLiteral("DATA_RECV_%1RAW").arg(s), QStringLiteral("DATA_TIMERECV_") + s})
-            result.insert(name, column(db, QStringLiteral("Data_Point"), name, pointId).toByteArray());
-    }
-    return result;
-}
-
-} // namespace
-
-void tst_Form1DGraph::saveWritesOnlyTheModeColumn_data()
-{
-    QTest::addColumn<int>("mode");
-    QTest::addColumn<double>("startTime");
-    QTest::addColumn<int>("keptInFront"); // stored channels earlier than startTime
-
-    QTest::newRow("OV18") << int(SAMPLE_OV18) << 100.0 << 2;
-    QTest::newRow("LOG10") << int(SAMPLE_LOG10) << 100.0 << 1;
-    QTest::newRow("LOG20") << int(SAMPLE_LOG20) << 100.0 << 2;
-    QTest::newRow("LOG20 from a later start") << int(SAMPLE_LOG20) << 112.0 << 3;
-    QTest::newRow("LOG10 with every channel shown") << int(SAMPLE_LOG10) << 0.0 << 0;
-    QTest::newRow("unknown mode stores no values") << 5 << 100.0 << -1;
-}
-
-void tst_Form1DGraph::saveWritesOnlyTheModeColumn()
-{
-    QFETCH(int, mode);
-    QFETCH(double, startTime);
-    QFETCH(int, keptInFront);
-
-    SurveyFixture fixture;
-    QVERIFY(fixture.isReady());
-    const StoredPoint stored = storedPoint();
-    const int pointId = addStoredPoint(fixture, stored);
-    QVERIFY(pointId > 0);
-    const QMap<QString, QByteArray> before = channelColumns(fixture.db(), pointId);
-
-    KIVO_Collection<Data_Line> lines(fixture.kivo());
-    QCOMPARE(lines.count(), 1);
-    Data_Line *line = lines.at(0).item;
-    line->db_ref();
-    Data_Point *point = line->refDataPoint()->at(0).item;
-    QVERIFY(point);
-
-    // Show the point as the coordinator does (unknown modes show LOG10's
-    // channels here, just to have something on screen) and double every value.
-    const int shownMode = mode <= 2 ? mode : int(SAMPLE_LOG10);
-    QVector<double> values, times, raw;
-    point->GetChannelData(shownMode, values, times, raw, startTime);
-    drawPoint(values, times, raw, pointParam(startTime));
+    QVector<double> values = kValues, times = kTimes;
+    drawPoint(values, times, values, pointParam(200), true, 110);
     for (int i = 0; i < values.size(); ++i)
         m_form->decayPoints()->replace(i, times[i], values[i] * 2);
-
-    QSignalSpy renamed(m_form, &Form_1DGraph::TellChangedNameID);
-    QSignalSpy failed(m_form, &Form_1DGraph::saveFailed);
-    QVERIFY(m_form->saveDataToDB(0, 0, &lines, mode));
-    QCOMPARE(failed.count(), 0);
-    QCOMPARE(renamed.count(), 1);
-
-    QCOMPARE(column(fixture.db(), QStringLiteral("Data_Line"), QStringLiteral("SampleMode"), line->id()).toInt(),
-             mode);
-    const QMap<QString, QByteArray> after = channelColumns(fixture.db(), pointId);
-    const QString edited = mode <= 2 ? QStringLiteral("DATA_RECV_%1").arg(QLatin1String(kModeSuffix[mode]))
-                                     : QString();
-    for (auto it = before.cbegin(); it != before.cend(); ++it) {
-        if (it.key() != edited)
-            QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key() + QStringLiteral(" changed")));
-    }
-    if (edited.isEmpty())
-        return;
-
-    QVector<double> expected = stored.values[mode].mid(0, keptInFront);
-    for (double v : values)
-        expected.append(v * 2);
-    const QVector<double> written = ArrayCodec::decode(after.value(edited));
-    QCOMPARE(written, expected);
-    // Still parallel to the stored channel times.
-    QCOMPARE(written.size(), stored.times[mode].size());
-}
-
-void tst_Form1DGraph::saveWritesStateAndRenamedName()
-{
-    SurveyFixture fixture;
-    QVERIFY(fixture.isReady());
-    const int pointId = addStoredPoint(fixture, storedPoint());
-    KIVO_Collection<Data_Line> lines(fixture.kivo());
-    Data_Line *line = lines.at(0).item;
-    line->db_ref();
-    QVector<double> values, times, raw;
-    line->refDataPoint()->at(0).item->GetChannelData(SAMPLE_OV18, values, times, raw, 100);
-    drawPoint(values, times, raw, pointParam(100), true, 110);
 
     Form_Control *panel = m_form->controlForm();
     QTest::mouseClick(panel->findChild<QCheckBox *>(QStringLiteral("checkBox")), Qt::LeftButton);
@@ -1088,134 +954,30 @@ void tst_Form1DGraph::saveWritesStateAndRenamedName()
     QTest::mouseClick(panel->findChild<QCheckBox *>(QStringLiteral("chbox_ChangeName")), Qt::LeftButton);
     panel->findChild<QLineEdit *>(QStringLiteral("lineEdit"))->setText(QStringLiteral("1005"));
     QTest::mouseClick(panel->findChild<QPushButton *>(QStringLiteral("pushButton")), Qt::LeftButton);
-    QCOMPARE(panel->stationName(), 1005.0);
 
-    QSignalSpy renamed(m_form, &Form_1DGraph::TellChangedNameID);
-    QVERIFY(m_form->saveDataToDB(0, 0, &lines, SAMPLE_OV18));
-    QCOMPARE(renamed.count(), 1);
-    QCOMPARE(renamed.at(0).at(0).toInt(), 0);
-    QCOMPARE(renamed.at(0).at(1).toInt(), 0);
-    QCOMPARE(renamed.at(0).at(2).toDouble(), 1005.0);
-    QCOMPARE(column(fixture.db(), QStringLiteral("Data_Point"), QStringLiteral("NAME"), pointId).toDouble(), 1005.0);
-    QCOMPARE(column(fixture.db(), QStringLiteral("Data_Point"), QStringLiteral("USE"), pointId).toInt(), 0);
-
-    // Switching the point back on and saving again stores USE 1.
-    QTest::mouseClick(panel->findChild<QCheckBox *>(QStringLiteral("checkBox")), Qt::LeftButton);
-    QVERIFY(m_form->saveDataToDB(0, 0, &lines, SAMPLE_OV18));
-    QCOMPARE(column(fixture.db(), QStringLiteral("Data_Point"), QStringLiteral("USE"), pointId).toInt(), 1);
-    QCOMPARE(column(fixture.db(), QStringLiteral("Data_Point"), QStringLiteral("NAME"), pointId).toDouble(), 1005.0);
+    const StationEdits edits = m_form->editBuffer();
+    QCOMPARE(edits.shownValues, yValues(m_form->decayPoints()));
+    QCOMPARE(edits.shownValues.size(), kValues.size());
+    QCOMPARE(edits.shownValues.first(), 2 * kValues.first());
+    QCOMPARE(edits.startTimeUs, 200.0);
+    QCOMPARE(edits.used, false);
+    QCOMPARE(edits.name, 1005.0);
 }
 
-void tst_Form1DGraph::saveWithoutAValidPoint_data()
+void tst_Form1DGraph::redrawSectionGridsTheProfile()
 {
-    QTest::addColumn<bool>("withCollection");
-    QTest::addColumn<int>("line");
-    QTest::addColumn<int>("point");
-    QTest::addColumn<bool>("lineWritten");
-
-    QTest::newRow("no collection") << false << 0 << 0 << false;
-    QTest::newRow("line index past the end") << true << 1 << 0 << false;
-    QTest::newRow("negative line index") << true << -1 << 0 << false;
-    QTest::newRow("point index past the end") << true << 0 << 1 << true;
-    QTest::newRow("negative point index") << true << 0 << -1 << true;
-}
-
-void tst_Form1DGraph::saveWithoutAValidPoint()
-{
-    QFETCH(bool, withCollection);
-    QFETCH(int, line);
-    QFETCH(int, point);
-    QFETCH(bool, lineWritten);
-
-    SurveyFixture fixture;
-    QVERIFY(fixture.isReady());
-    const int pointId = addStoredPoint(fixture, storedPoint());
-    const QMap<QString, QByteArray> before = channelColumns(fixture.db(), pointId);
-    KIVO_Collection<Data_Line> lines(fixture.kivo());
-
     QVector<double> values = kValues, times = kTimes;
     drawPoint(values, times, values, pointParam(100), false, 999);
     drawProfile({100, 110, 120}, 110, kTimes.size());
     QVERIFY(!m_form->isoLine()->spectrogram()->data());
 
-    QSignalSpy renamed(m_form, &Form_1DGraph::TellChangedNameID);
-    QVERIFY(m_form->saveDataToDB(line, point, withCollection ? &lines : nullptr, SAMPLE_LOG20));
+    m_form->redrawSection();
 
-    // The profile was re-inverted and its section drawn in every case.
+    // The profile was re-inverted and its section drawn over its stations.
     const QwtRasterData *raster = m_form->isoLine()->spectrogram()->data();
     QVERIFY(raster);
     QCOMPARE(raster->interval(Qt::XAxis).minValue(), 100.0);
     QCOMPARE(raster->interval(Qt::XAxis).maxValue(), 120.0);
-
-    QCOMPARE(renamed.count(), 0);
-    QCOMPARE(column(fixture.db(), QStringLiteral("Data_Line"), QStringLiteral("SampleMode"), 1).toInt(),
-             lineWritten ? int(SAMPLE_LOG20) : 0);
-    QCOMPARE(channelColumns(fixture.db(), pointId), before);
-    QCOMPARE(column(fixture.db(), QStringLiteral("Data_Point"), QStringLiteral("NAME"), pointId).toDouble(), 110.0);
-    QCOMPARE(column(fixture.db(), QStringLiteral("Data_Point"), QStringLiteral("USE"), pointId).toInt(), 1);
-}
-
-void tst_Form1DGraph::saveReportsARefusedWrite_data()
-{
-    QTest::addColumn<bool>("readOnly");
-    QTest::newRow("read-only file") << true;
-    QTest::newRow("locked database") << false;
-}
-
-void tst_Form1DGraph::saveReportsARefusedWrite()
-{
-    QFETCH(bool, readOnly);
-
-    SurveyFixture fixture;
-    QVERIFY(fixture.isReady());
-    const StoredPoint stored = storedPoint();
-    const int pointId = addStoredPoint(fixture, stored);
-    const QMap<QString, QByteArray> before = channelColumns(fixture.db(), pointId);
-
-    // A second session on the same file, as the program would have it open.
-    LibKIVO session;
-    session.SetConnectOptions(readOnly ? QStringLiteral("QSQLITE_OPEN_READONLY")
-                                       : QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
-    QVERIFY(session.SetSQLiteName(fixture.path()));
-    session.RegisterObject(Data_Project::staticMetaObject);
-    session.RegisterObject(Data_Line::staticMetaObject);
-    session.RegisterObject(Data_Point::staticMetaObject);
-    session.RegisterObject(Data_Sample::staticMetaObject);
-    session.RegisterObject(Data_WorkSet::staticMetaObject);
-    KIVO_Collection<Data_Line> lines(&session);
-    QCOMPARE(lines.count(), 1);
-    lines.at(0).item->db_ref();
-    QVector<double> values, times, raw;
-    lines.at(0).item->refDataPoint()->at(0).item->GetChannelData(SAMPLE_LOG10, values, times, raw, 100);
-    drawPoint(values, times, raw, pointParam(100), true, 110);
-    for (int i = 0; i < values.size(); ++i)
-        m_form->decayPoints()->replace(i, times[i], values[i] * 3);
-    const QVector<double> edits = yValues(m_form->decayPoints());
-
-    QSqlQuery lock(fixture.db());
-    if (!readOnly)
-        QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
-
-    QSignalSpy failed(m_form, &Form_1DGraph::saveFailed);
-    QSignalSpy renamed(m_form, &Form_1DGraph::TellChangedNameID);
-    const bool saved = m_form->saveDataToDB(0, 0, &lines, SAMPLE_LOG10);
-    if (!readOnly)
-        QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
-
-    QVERIFY(!saved);
-    QCOMPARE(failed.count(), 1);
-    QVERIFY(!failed.at(0).at(0).toString().isEmpty());
-    QCOMPARE(renamed.count(), 0);
-    QCOMPARE(yValues(m_form->decayPoints()), edits);
-    QCOMPARE(channelColumns(fixture.db(), pointId), before);
-
-    // Once the file accepts writes again, saving the same edits succeeds.
-    if (!readOnly) {
-        QVERIFY(m_form->saveDataToDB(0, 0, &lines, SAMPLE_LOG10));
-        QVector<double> expected = stored.values[SAMPLE_LOG10].mid(0, 1) + edits;
-        QCOMPARE(ArrayCodec::decode(channelColumns(fixture.db(), pointId).value(QStringLiteral("DATA_RECV_LOG10"))),
-                 expected);
-    }
 }
 
 QTEST_MAIN(tst_Form1DGraph)

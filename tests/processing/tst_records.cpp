@@ -171,7 +171,8 @@ void TestRecords::signalsCarryRecords()
     QCOMPARE(records.at(0).values, s.values);
 }
 
-// The program connects with signature texts naming the record types.
+// Connections by signature text (and queued ones, which look the types up by
+// the same names) find the record types.
 void TestRecords::stringConnections()
 {
     RecordSender sender;

@@ -441,10 +441,10 @@ void TestBatch::exportEqualsWorkstationExport()
                     delivered.lineInv2dDataList = grid;
                 });
         connect(&coordinator, &DataModel_Index::DeliverLineSectionDataList,
-                [&](QVector<QVector<double> > *matrix, QVector<double> *times, QVector<double> *names) {
-                    delivered.recvDataMatrix = *matrix;
-                    delivered.recvTimeArray = *times;
-                    delivered.pointNameList = *names;
+                [&](const SectionResult &section) {
+                    delivered.recvDataMatrix = section.matrix;
+                    delivered.recvTimeArray = section.times;
+                    delivered.pointNameList = section.names;
                 });
         coordinator.openProject(&session);
         if (mode >= 0)

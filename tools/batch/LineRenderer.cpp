@@ -4,16 +4,21 @@
 #include "Dialog_Contours.h"
 #include "Form_2DGraph.h"
 
-#include <QCoreApplication>
+#include <QEventLoop>
 #include <QPixmap>
+#include <QTimer>
 
 namespace {
 
-// Lets layouts settle and pending replots run before the picture is taken.
+// Lets layouts settle and pending replots run before the picture is taken:
+// three turns of an event loop, each until what was posted has been handled.
 void settle()
 {
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
+    for (int i = 0; i < 3; ++i) {
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
 }
 
 bool savePicture(QWidget *widget, const QString &fileName, QString *error)
@@ -42,22 +47,19 @@ void LineRenderer::setSectionSize(int width, int height)
 bool LineRenderer::render(const SectionResult &section, const InvParam &param, const QString &sectionPng,
                           const QString &contourPng, QString *error)
 {
-    // The views take the sender's vectors by pointer and read them during the call.
+    // The contour dialog takes the grid by non-const reference.
     SectionResult data = section;
 
     Form_2DGraph lineView;
     lineView.setAttribute(Qt::WA_DontShowOnScreen);
     lineView.resize(m_width, m_height);
-    connect(this,
-            SIGNAL(Graph2DCoutour(QVector<QVector<double> >*,QVector<double>*,QVector<double>*,QList<DataType_ResultData>&,QList<double>,InvParam)),
-            &lineView,
-            SLOT(onGraph2DCoutour(QVector<QVector<double> >*,QVector<double>*,QVector<double>*,QList<DataType_ResultData>&,QList<double>,InvParam)));
+    connect(this, &LineRenderer::Graph2DCoutour, &lineView, &Form_2DGraph::onGraph2DCoutour);
     lineView.show();
     // The switch between the transform and the model section is a control
     // of the window, not part of the picture.
     if (QWidget *sectionSwitch = lineView.findChild<QWidget *>(QStringLiteral("sectionSwitch")))
         sectionSwitch->hide();
-    emit Graph2DCoutour(&data.matrix, &data.times, &data.names, data.grid, data.minTopo, param);
+    emit Graph2DCoutour(data, param);
     settle();
     if (!savePicture(&lineView, sectionPng, error))
         return false;

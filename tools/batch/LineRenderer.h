@@ -30,9 +30,7 @@ public:
 signals:
     // Same signature as the coordinator's line signal, so the line view is fed
     // through the connection it is built for.
-    void Graph2DCoutour(QVector<QVector<double> > *RecvDataMatrix, QVector<double> *RecvTimeArray,
-                        QVector<double> *RecvNames, QList<DataType_ResultData> &data,
-                        QList<double> mintopolist, InvParam param);
+    void Graph2DCoutour(const SectionResult &section, InvParam param);
 
 private:
     int m_width = 1400;

@@ -22,7 +22,7 @@
 #include <QDialog>
 #include <QDockWidget>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -35,14 +35,13 @@
 
 namespace {
 
-// Lets layouts, deferred shows and replots settle.
+// Lets layouts, deferred shows and replots settle: the application's event
+// loop runs for the given time.
 void settle(int milliseconds = 200)
 {
-    QElapsedTimer clock;
-    clock.start();
-    do {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    } while (clock.elapsed() < milliseconds);
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // Restores the working directory when the session ends.

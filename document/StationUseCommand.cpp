@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StationUseCommand.h"
 
-#include "Form_Control.h"
+#include "StationState.h"
 
 #include <QCoreApplication>
 
-StationUseCommand::StationUseCommand(Form_Control *control, bool used, double stationName)
-    : m_control(control)
-    , m_used(used)
+StationUseCommand::StationUseCommand(StationState *state, bool used, double stationName)
+    : m_state(state), m_used(used)
 {
     const QString name = QString::number(stationName, 'g', 10);
     setText(used ? QCoreApplication::translate("StationUseCommand", "启用测点 %1").arg(name)
@@ -16,7 +15,7 @@ StationUseCommand::StationUseCommand(Form_Control *control, bool used, double st
 
 void StationUseCommand::undo()
 {
-    m_control->setPointUsed(!m_used);
+    m_state->setUsed(!m_used);
     m_done = false;
 }
 
@@ -24,6 +23,6 @@ void StationUseCommand::redo()
 {
     if (m_done)
         return;
-    m_control->setPointUsed(m_used);
+    m_state->setUsed(m_used);
     m_done = true;
 }
