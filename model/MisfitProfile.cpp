@@ -92,20 +92,6 @@ QVector<QVector<int>> MisfitProfile::runs() const
     return result;
 }
 
-int MisfitProfile::nearestModelled(double positionM) const
-{
-    int best = -1;
-    double bestDistance = HUGE_VAL;
-    for (int i = 0; i < m_stations.size(); ++i) {
-        const double d = std::abs(m_stations.at(i).positionM - positionM);
-        if (m_stations.at(i).hasModel() && d < bestDistance) {
-            best = i;
-            bestDistance = d;
-        }
-    }
-    return best;
-}
-
 double MisfitProfile::minChi() const
 {
     double v = std::numeric_limits<double>::quiet_NaN();

@@ -44,8 +44,6 @@ public:
     // Runs of neighbouring stations that all have a model (indices into
     // stations()): a line through a run never crosses a station without one.
     QVector<QVector<int>> runs() const;
-    // Index of the station nearest to positionM that has a model; -1 if none.
-    int nearestModelled(double positionM) const;
     // Smallest and largest chi of the stations with a model (NaN when none).
     double minChi() const;
     double maxChi() const;

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class Graph_IsoLine;
+class MisfitProfilePlot;
 class ModelSectionPlot;
 class PlotMatrix;
 class QButtonGroup;
@@ -38,12 +39,15 @@ public:
     PlotMatrix *plotMatrix() const { return m_plotMatrix; }
     // Curves of the last drawing: one per channel, then the bottom-depth marks.
     const QList<QwtPlotCurve *> &profileCurves() const { return m_profileCurves; }
-    // The plots that can be saved as figures (profile, section).
+    // The plots that can be saved as figures (profile, the section shown and,
+    // under the model section, the misfit profile).
     QList<QWidget *> figures() const;
 
     // The lower plot shows the transform section or the model section of the
     // line; the switch at its top left corner chooses.
     ModelSectionPlot *modelPlot() const { return m_modelPlot; }
+    // The misfit of each station's model, under the model section.
+    MisfitProfilePlot *misfitPlot() const { return m_misfitPlot; }
     QToolButton *transformSectionButton() const { return m_transformButton; }
     QToolButton *modelSectionButton() const { return m_modelButton; }
     bool isModelSectionShown() const { return m_modelShown; }
@@ -69,6 +73,7 @@ private:
     Graph_IsoLine *m_isoLine;
     QGridLayout *m_layout;
     ModelSectionPlot *m_modelPlot;
+    MisfitProfilePlot *m_misfitPlot;
     QWidget *m_sectionSwitch;
     QToolButton *m_transformButton;
     QToolButton *m_modelButton;

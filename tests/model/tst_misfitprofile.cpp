@@ -57,7 +57,7 @@ private slots:
     void pendingModelStandsIn_data();
     void pendingModelStandsIn();
     void unusableModelsLeftOut();
-    void readoutFindsNearestModel();
+    void noModelNoRange();
 };
 
 void TestMisfitProfile::stationsWithoutModelAreGaps()
@@ -159,13 +159,12 @@ void TestMisfitProfile::unusableModelsLeftOut()
     QCOMPARE(p.runs(), (QVector<QVector<int>>{{3}}));
 }
 
-void TestMisfitProfile::readoutFindsNearestModel()
+void TestMisfitProfile::noModelNoRange()
 {
-    const MisfitProfile p = MisfitProfile::build({0, 10, 20, 30}, {model(1, 0, 1.0), model(4, 30, 2.0)});
-    QCOMPARE(p.nearestModelled(9.0), 0);
-    QCOMPARE(p.nearestModelled(21.0), 3);
-    QCOMPARE(MisfitProfile::build({0, 10}, {}).nearestModelled(5.0), -1);
-    QVERIFY(std::isnan(MisfitProfile::build({0, 10}, {}).minChi()));
+    const MisfitProfile p = MisfitProfile::build({0, 10}, {});
+    QVERIFY(!p.hasAnyModel());
+    QVERIFY(std::isnan(p.minChi()));
+    QVERIFY(std::isnan(p.maxChi()));
 }
 
 QTEST_GUILESS_MAIN(TestMisfitProfile)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Form_2DGraph.h"
 #include "Form_Graph.h"
+#include "MisfitProfilePlot.h"
 #include "ModelSectionPlot.h"
 #include "Graph_IsoLine.h"
 #include "PlotMatrix.h"
@@ -91,6 +92,7 @@ private slots:
     void graphFormOffersAGridLayout();
     void sectionSwitchShowsItsWholeTexts();
     void canvasesAlignedBesideAColourBar();
+    void misfitProfileUnderTheModelSection();
 
 private:
     void send(Line &line, InvParam param = InvParam())
@@ -260,6 +262,57 @@ void tst_Form_2DGraph::canvasesAlignedBesideAColourBar()
                  qPrintable(QStringLiteral("profile %1..%2, section %3..%4")
                                 .arg(top.left()).arg(top.right()).arg(bottom.left()).arg(bottom.right())));
     }
+}
+
+// Under the model section, and only there: the misfit of the line's
+// models, station for station under the section's columns, with a gap at
+// the stations without a model; saved with the section's figures.
+void tst_Form_2DGraph::misfitProfileUnderTheModelSection()
+{
+    m_form->resize(900, 700);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    Line line = makeLine(4, 6, 100);
+    send(line);
+    QVector<StationModel> models;
+    for (double station : {100.0, 110.0, 130.0, 140.0, 150.0}) {
+        StationModel m;
+        m.pointId = int(station);
+        m.stationName = station;
+        m.topsM = {0.0, 30.0};
+        m.resistivityOhmM = {80.0, 20.0};
+        m.doiM = 120.0;
+        m.misfit = station == 140.0 ? 5.0 : 1.1;
+        m.converged = station != 140.0;
+        models.append(m);
+    }
+    m_form->setLineModels(models, QVector<QPointF>());
+    MisfitProfilePlot *misfit = m_form->misfitPlot();
+    QCOMPARE(misfit->profile().stations().size(), 6);
+    QVERIFY(!misfit->profile().stations().at(2).hasModel()); // 120: no model
+    QCOMPARE(misfit->runCurves().size(), 2);
+
+    for (bool model : {false, true, false}) {
+        m_form->showModelSection(model);
+        QCoreApplication::processEvents();
+        QCOMPARE(misfit->isVisible(), model);
+        QCOMPARE(m_form->figures().contains(misfit), model);
+        QCOMPARE(m_form->figures().contains(m_form->modelPlot()), model);
+        QCOMPARE(m_form->figures().contains(m_form->isoLine()), !model);
+    }
+    m_form->showModelSection(true);
+    QCoreApplication::processEvents();
+    QTest::qWait(50); // the matrix aligns the axes from the event loop
+    ModelSectionPlot *section = m_form->modelPlot();
+    QCOMPARE(misfit->axisScaleDiv(QwtPlot::xBottom), section->axisScaleDiv(QwtPlot::xBottom));
+    const QRect above(section->canvas()->mapTo(m_form, QPoint(0, 0)), section->canvas()->size());
+    const QRect below(misfit->canvas()->mapTo(m_form, QPoint(0, 0)), misfit->canvas()->size());
+    QVERIFY2(std::abs(above.left() - below.left()) <= 1 && std::abs(above.right() - below.right()) <= 2,
+             qPrintable(QStringLiteral("section %1..%2, misfit %3..%4")
+                            .arg(above.left()).arg(above.right()).arg(below.left()).arg(below.right())));
+    QVERIFY(below.top() > above.bottom());
+    // A station lies at the same pixel in both.
+    QCOMPARE(qRound(misfit->transform(QwtPlot::xBottom, 130.0)), qRound(section->transform(QwtPlot::xBottom, 130.0)));
 }
 
 void tst_Form_2DGraph::graphFormOffersAGridLayout()
