@@ -229,7 +229,7 @@ QString MisfitProfilePlot::readoutAt(const QPoint &pos) const
     const QString station = tr("测点 %1").arg(s.positionM, 0, 'g', 10);
     if (!s.hasModel())
         return station + QStringLiteral("    ") + tr("没有模型");
-    QString text = station + QStringLiteral("    ") + tr("χ %1").arg(s.chi, 0, 'f', 2);
+    QString text = station + QStringLiteral("    ") + QStringLiteral("χ %1").arg(s.chi, 0, 'f', 2);
     if (!s.converged)
         text += QStringLiteral("    ") + tr("未收敛（迭代上限或停滞）");
     if (s.pending)

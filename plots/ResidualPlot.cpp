@@ -52,7 +52,7 @@ ResidualPlot::ResidualPlot(QWidget *parent)
     m_axisX->setTitleText(tr("时间 (µs)"));
     m_axisY = new QValueAxis;
     m_axisY->setLabelFormat(QStringLiteral("%.0f"));
-    m_axisY->setTitleText(tr("(d−f)/σ"));
+    m_axisY->setTitleText(QStringLiteral("(d−f)/σ"));
     for (QAbstractAxis *axis : {static_cast<QAbstractAxis *>(m_axisX), static_cast<QAbstractAxis *>(m_axisY)}) {
         QFont font = axis->titleFont();
         font.setPointSizeF(8.0);
@@ -67,20 +67,17 @@ ResidualPlot::ResidualPlot(QWidget *parent)
 
     // The gates the errors explain lie in the band.
     m_band = new QAreaSeries(horizontal(1.0, c), horizontal(-1.0, c));
-    m_band->setName(tr("±1 标准误差"));
     m_band->setColor(QColor(0x2f, 0x9f, 0x4f, 50));
     m_band->setBorderColor(QColor(0x2f, 0x9f, 0x4f, 140));
     m_zero = horizontal(0.0, c);
     m_zero->setPen(QPen(QColor(0x70, 0x70, 0x70), 1.0, Qt::DashLine));
 
     m_used = new QScatterSeries;
-    m_used->setName(tr("残差"));
     m_used->setMarkerShape(QScatterSeries::MarkerShapeCircle);
     m_used->setMarkerSize(7.0);
     m_used->setColor(QColor(0xc0, 0x10, 0x10));
     m_used->setBorderColor(QColor(0x80, 0x00, 0x00));
     m_masked = new QScatterSeries;
-    m_masked->setName(tr("屏蔽的通道"));
     m_masked->setMarkerShape(QScatterSeries::MarkerShapeCircle);
     m_masked->setMarkerSize(8.0);
     m_masked->setColor(Qt::white);
