@@ -740,8 +740,8 @@ void Form_1DGraph::stackDecayInversionAndControls()
     m_layout->addWidget(m_controlForm, 3, 0);
     m_layout->setColumnStretch(0, 1);
     m_layout->setColumnStretch(1, 2);
-    m_layout->setRowStretch(0, 9);
-    m_layout->setRowStretch(1, 2);
+    m_layout->setRowStretch(0, 8);
+    m_layout->setRowStretch(1, 3);
     m_layout->setRowStretch(2, 3);
     m_layout->setRowStretch(3, 1);
 }

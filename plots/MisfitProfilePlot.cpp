@@ -25,9 +25,29 @@ const QColor kPending(0xc0, 0x10, 0x10);
 // Mouse distance (px) within which a station is read out.
 constexpr int kReadoutReachPx = 12;
 
+// Markers of stations at the ends of the axis (the section's range ends at
+// the first and last station) sit on the canvas border, where QwtPlotCurve
+// leaves out a symbol whose centre falls outside its clip rectangle: they
+// are drawn in a rectangle widened by the symbol, as QwtPlotMarker does.
+class MarkerCurve : public QwtPlotCurve
+{
+public:
+    using QwtPlotCurve::QwtPlotCurve;
+
+protected:
+    void drawSymbols(QPainter *painter, const QwtSymbol &symbol, const QwtScaleMap &xMap, const QwtScaleMap &yMap,
+                     const QRectF &canvasRect, int from, int to) const override
+    {
+        const QSizeF size = symbol.size();
+        QwtPlotCurve::drawSymbols(painter, symbol, xMap, yMap,
+                                  canvasRect.adjusted(-size.width(), -size.height(), size.width(), size.height()),
+                                  from, to);
+    }
+};
+
 QwtPlotCurve *markerCurve(const QString &title, QwtSymbol *symbol)
 {
-    auto *curve = new QwtPlotCurve(title);
+    auto *curve = new MarkerCurve(title);
     curve->setStyle(QwtPlotCurve::NoCurve);
     curve->setSymbol(symbol);
     curve->setRenderHint(QwtPlotItem::RenderAntialiased);
@@ -52,6 +72,8 @@ MisfitProfilePlot::MisfitProfilePlot(QWidget *parent)
     plotLayout()->setCanvasMargin(-1, -1);
     setAxisScaleEngine(QwtPlot::yLeft, new QwtLogScaleEngine(10));
     setAxisTitle(QwtPlot::yLeft, tr("拟合差 χ"));
+    // The lowest plot of the line view: the station axis is named here.
+    setAxisTitle(QwtPlot::xBottom, tr("测点 (m)"));
     QFont small = axisWidget(QwtPlot::xBottom)->font();
     small.setPointSizeF(std::max(6.0, small.pointSizeF() - 1.0));
     for (int axis : {QwtPlot::yLeft, QwtPlot::xBottom})

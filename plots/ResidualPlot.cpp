@@ -49,7 +49,8 @@ ResidualPlot::ResidualPlot(QWidget *parent)
     m_axisX->setLabelFormat(QStringLiteral("%g"));
     m_axisX->setMinorTickCount(8);
     m_axisX->setLineVisible(false);
-    m_axisX->setTitleText(tr("时间 (µs)"));
+    // No time title: the decay chart above carries it, and a small chart
+    // has no height to spare (its labels would be elided).
     m_axisY = new QValueAxis;
     m_axisY->setLabelFormat(QStringLiteral("%.0f"));
     m_axisY->setTitleText(QStringLiteral("(d−f)/σ"));
@@ -105,7 +106,7 @@ void ResidualPlot::setFit(const StationModel &model, const std::function<bool(do
     m_used->replace(used);
     m_masked->replace(masked);
     // Symmetric about zero, at least +-3 so that the band reads as a band;
-    // beyond, a reach whose half is a whole number, for whole tick labels.
+    // beyond, a round reach.
     const double need = largest * 1.1;
     double reach = 3.0;
     if (need > reach) {
@@ -117,7 +118,9 @@ void ResidualPlot::setFit(const StationModel &model, const std::function<bool(do
         }
     }
     m_axisY->setRange(-reach, reach);
-    m_axisY->setTickCount(reach == 3.0 ? 7 : 5);
+    // -reach, 0 and +reach: more labels do not fit the chart's height.
+    m_axisY->setTickCount(3);
+    m_axisY->setMinorTickCount(reach == 3.0 ? 2 : 1);
 
     if (!model.isValid())
         chart()->setTitle(tr("归一化残差：该测点没有物理模型"));

@@ -1407,6 +1407,10 @@ No: each line laterally constrained</translation>
         <source>未保存的模型</source>
         <translation>unsaved model</translation>
     </message>
+    <message>
+        <source>测点 (m)</source>
+        <translation>Station (m)</translation>
+    </message>
 </context>
 <context>
     <name>ModelSectionPlot</name>
@@ -1550,6 +1554,17 @@ No: each line laterally constrained</translation>
     </message>
 </context>
 <context>
+    <name>QContourPlot</name>
+    <message>
+        <source>视电阻率 (Ω·m)</source>
+        <translation>Apparent resistivity (Ω·m)</translation>
+    </message>
+    <message>
+        <source>电阻率 (Ω·m)</source>
+        <translation>Resistivity (Ω·m)</translation>
+    </message>
+</context>
+<context>
     <name>RecentProjectsMenu</name>
     <message>
         <source>最近的工程</source>
@@ -1576,7 +1591,7 @@ No: each line laterally constrained</translation>
     <name>ResidualPlot</name>
     <message>
         <source>时间 (µs)</source>
-        <translation>Time (µs)</translation>
+        <translation type="vanished">Time (µs)</translation>
     </message>
     <message>
         <source>归一化残差：该测点没有物理模型</source>

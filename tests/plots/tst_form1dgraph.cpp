@@ -126,6 +126,7 @@ private slots:
 
     void constructionAndDisplayLayouts();
     void drawingShowsMagnitudesAndFirstValues();
+    void dragPicksAChannelUnderThePredictedResponse();
     void dragMovesPickedChannel_data();
     void dragMovesPickedChannel();
     void releaseWithoutPickReinvertsUnchangedValues();
@@ -261,8 +262,8 @@ void tst_Form1DGraph::constructionAndDisplayLayouts()
         QCOMPARE(cellOf(layout, matrix), (Cell{0, 1, 14, 1}));
         QCOMPARE(layout->columnStretch(0), 1);
         QCOMPARE(layout->columnStretch(1), 2);
-        QCOMPARE(layout->rowStretch(0), 9);
-        QCOMPARE(layout->rowStretch(1), 2);
+        QCOMPARE(layout->rowStretch(0), 8);
+        QCOMPARE(layout->rowStretch(1), 3);
         QCOMPARE(layout->rowStretch(2), 3);
         QCOMPARE(layout->rowStretch(3), 1);
         QVERIFY(panel->isVisible());
@@ -398,6 +399,36 @@ void tst_Form1DGraph::dragMovesPickedChannel()
     }
     // The inversion ran on the edited values.
     QCOMPARE(m_form->editedValues(), yValues(m_form->decayPoints()));
+}
+
+// The predicted response of a model that fits is drawn through the markers,
+// over them: a press on a marker still picks its channel.
+void tst_Form1DGraph::dragPicksAChannelUnderThePredictedResponse()
+{
+    drawPoint(kValues, kTimes, kValues);
+    StationModel m;
+    m.topsM = {0.0, 35.0};
+    m.resistivityOhmM = {110.0, 11.0};
+    m.misfit = 1.0;
+    m.timesUs = kTimes;
+    m.observed = kValues;
+    m.predicted = kValues;
+    m.stdError = QVector<double>(kValues.size(), 1e-12);
+    m_form->modelOverlay()->setModel(m);
+    QVERIFY(m_form->modelOverlay()->predictedSeries());
+    // The axes refit to the model and the chart lays itself out again from
+    // posted events; the pixels are read afterwards.
+    QTest::qWait(100);
+
+    const int picked = 2;
+    const QPoint start = pixelOf(QPointF(kTimes[picked], kValues[picked]));
+    press(start);
+    QVERIFY(m_form->chart()->isPicking());
+    QCOMPARE(m_form->chart()->pickedPoint(), QPointF(kTimes[picked], kValues[picked]));
+    moveTo(start - QPoint(0, 40));
+    release(start - QPoint(0, 40));
+    QVERIFY(m_form->decayPoints()->at(picked).y() > 1.5 * kValues[picked]);
+    QCOMPARE(m_form->decayPoints()->at(picked + 1).y(), kValues[picked + 1]);
 }
 
 void tst_Form1DGraph::releaseWithoutPickReinvertsUnchangedValues()

@@ -53,11 +53,9 @@ void tst_ResidualPlot::drawsTheResiduals()
     QCOMPARE(pointsOf(plot.usedPoints()),
              (QVector<QPointF>{{100, 2.0}, {200, -2.0}, {400, 0.0}, {800, 7.5}}));
     QCOMPARE(plot.maskedPoints()->count(), 0);
-    // Symmetric, and holding 7.5 with whole-numbered ticks.
+    // Symmetric, holding 7.5, at a round reach.
     QCOMPARE(plot.residualAxis()->min(), -plot.residualAxis()->max());
-    QVERIFY(plot.residualAxis()->max() >= 7.5);
-    const double step = 2.0 * plot.residualAxis()->max() / (plot.residualAxis()->tickCount() - 1);
-    QCOMPARE(step, std::round(step));
+    QCOMPARE(plot.residualAxis()->max(), 10.0);
     QVERIFY(plot.chart()->title().contains(QStringLiteral("3.90")));
 
     // Small residuals keep the +-3 frame around the +-1 band.
