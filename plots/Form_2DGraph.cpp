@@ -22,6 +22,7 @@
 #include <qwt_scale_engine.h>
 #include <qwt_scale_widget.h>
 #include <qwt_symbol.h>
+#include <qwt_text_label.h>
 
 #include <algorithm>
 #include <cmath>
@@ -103,6 +104,7 @@ Form_2DGraph::Form_2DGraph(QWidget *parent)
     m_sectionSwitch->adjustSize();
     m_sectionSwitch->move(4, 2);
     m_sectionSwitch->raise();
+    keepTitleClearOfSwitch(m_isoLine);
     connect(m_modelButton, &QToolButton::toggled, this, &Form_2DGraph::showModelSection);
     FigureExport::addSaveAction(m_profilePlot, tr("原始数据剖面图"));
     FigureExport::addSaveAction(m_isoLine, tr("视电阻率剖面图"));
@@ -137,8 +139,18 @@ void Form_2DGraph::showModelSection(bool model)
     m_sectionSwitch->move(4, 2);
     m_sectionSwitch->show();
     m_sectionSwitch->raise();
+    keepTitleClearOfSwitch(in);
     in->replot();
     emit sectionKindChanged(model);
+}
+
+// The switch sits in the title line of the lower plot: the title is
+// centred in the room right of it (and wraps there), so that a long title
+// (as translated) is not drawn under the buttons.
+void Form_2DGraph::keepTitleClearOfSwitch(QwtPlot *plot)
+{
+    plot->titleLabel()->setContentsMargins(m_sectionSwitch->width() + 8, 0, 0, 0);
+    plot->updateLayout();
 }
 
 void Form_2DGraph::setLineModels(const QVector<StationModel> &models, const QVector<QPointF> &terrain)

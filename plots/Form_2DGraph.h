@@ -66,6 +66,8 @@ private slots:
                           InvParam param);
 
 private:
+    void keepTitleClearOfSwitch(QwtPlot *plot);
+
     Ui::Form_2DGraph *ui;
     QwtPlot *m_profilePlot;
     QList<QwtPlotCurve *> m_profileCurves;

@@ -17,6 +17,7 @@
 #include <qwt_scale_div.h>
 #include <qwt_scale_engine.h>
 #include <qwt_symbol.h>
+#include <qwt_text_label.h>
 
 // Stands in for the coordinator: emits the line result with the signature
 // the main window connects to the line view.
@@ -231,6 +232,9 @@ void tst_Form_2DGraph::sectionSwitchShowsItsWholeTexts()
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
     m_form->transformSectionButton()->setText(QStringLiteral("Transform section"));
     m_form->modelSectionButton()->setText(QStringLiteral("Model section"));
+    // Titles as long as the English ones.
+    m_form->isoLine()->setTitle(QStringLiteral("Apparent resistivity section (a transform, not a model)"));
+    m_form->modelPlot()->setTitle(QStringLiteral("Physical inversion model section (3 stations' models are stale)"));
     for (bool model : {true, false, true}) {
         m_form->showModelSection(model);
         QCoreApplication::processEvents();
@@ -238,6 +242,17 @@ void tst_Form_2DGraph::sectionSwitchShowsItsWholeTexts()
             QVERIFY2(b->width() >= b->sizeHint().width(),
                      qPrintable(QStringLiteral("%1: %2 px of %3").arg(b->text()).arg(b->width()).arg(b->sizeHint().width())));
         }
+        // The title is drawn beside the buttons, not under them.
+        QwtPlot *lower = model ? static_cast<QwtPlot *>(m_form->modelPlot()) : m_form->isoLine();
+        QwtTextLabel *title = lower->titleLabel();
+        // A title wider than its room wraps within it.
+        const int textWidth =
+            std::min(title->text().textSize(title->font()).toSize().width(), title->contentsRect().width());
+        const int textLeft = title->mapTo(lower, title->contentsRect().center()).x() - textWidth / 2;
+        QWidget *buttons = m_form->modelSectionButton()->parentWidget();
+        QCOMPARE(buttons->parentWidget(), static_cast<QWidget *>(lower));
+        QVERIFY2(textLeft >= buttons->geometry().right(),
+                 qPrintable(QStringLiteral("title from %1 px, buttons to %2 px").arg(textLeft).arg(buttons->geometry().right())));
     }
 }
 
