@@ -9,6 +9,7 @@
 #include "PlotMatrix.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QToolButton>
@@ -104,6 +105,9 @@ Form_2DGraph::Form_2DGraph(QWidget *parent)
     m_sectionSwitch->adjustSize();
     m_sectionSwitch->move(4, 2);
     m_sectionSwitch->raise();
+    // Its size is final once polished and shown (and with the texts as
+    // translated): the title's room follows every resize.
+    m_sectionSwitch->installEventFilter(this);
     keepTitleClearOfSwitch(m_isoLine);
     connect(m_modelButton, &QToolButton::toggled, this, &Form_2DGraph::showModelSection);
     FigureExport::addSaveAction(m_profilePlot, tr("原始数据剖面图"));
@@ -151,6 +155,15 @@ void Form_2DGraph::keepTitleClearOfSwitch(QwtPlot *plot)
 {
     plot->titleLabel()->setContentsMargins(m_sectionSwitch->width() + 8, 0, 0, 0);
     plot->updateLayout();
+}
+
+bool Form_2DGraph::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_sectionSwitch && event->type() == QEvent::Resize) {
+        if (auto *plot = qobject_cast<QwtPlot *>(m_sectionSwitch->parentWidget()))
+            keepTitleClearOfSwitch(plot);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Form_2DGraph::setLineModels(const QVector<StationModel> &models, const QVector<QPointF> &terrain)

@@ -59,6 +59,9 @@ public:
 signals:
     void sectionKindChanged(bool modelShown);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private slots:
     // The vectors belong to the sender and are read during the call only.
     void onGraph2DCoutour(QVector<QVector<double> > *RecvDataMatrix, QVector<double> *RecvTimeArray,

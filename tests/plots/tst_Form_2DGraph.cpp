@@ -227,16 +227,21 @@ void tst_Form_2DGraph::shortInputListsDrawWhatTheyHold()
 // for texts longer than the Chinese ones it was first laid out for.
 void tst_Form_2DGraph::sectionSwitchShowsItsWholeTexts()
 {
+    // Texts and titles as long as the English ones, set before the form is
+    // first shown, as the translated ones are.
+    m_form->transformSectionButton()->setText(QStringLiteral("Transform section"));
+    m_form->modelSectionButton()->setText(QStringLiteral("Model section"));
+    m_form->isoLine()->setTitle(QStringLiteral("Apparent resistivity section (a transform, not a model)"));
+    m_form->modelPlot()->setTitle(QStringLiteral("Physical inversion model section (3 stations' models are stale)"));
+    m_form->modelSectionButton()->parentWidget()->adjustSize(); // as the form sizes it for its texts
     m_form->resize(900, 700);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
-    m_form->transformSectionButton()->setText(QStringLiteral("Transform section"));
-    m_form->modelSectionButton()->setText(QStringLiteral("Model section"));
-    // Titles as long as the English ones.
-    m_form->isoLine()->setTitle(QStringLiteral("Apparent resistivity section (a transform, not a model)"));
-    m_form->modelPlot()->setTitle(QStringLiteral("Physical inversion model section (3 stations' models are stale)"));
-    for (bool model : {true, false, true}) {
-        m_form->showModelSection(model);
+    // As first shown (the transform section), then switched back and forth.
+    for (int step = 0; step < 4; ++step) {
+        const bool model = step % 2 == 1;
+        if (step > 0)
+            m_form->showModelSection(model);
         QCoreApplication::processEvents();
         for (QToolButton *b : {m_form->transformSectionButton(), m_form->modelSectionButton()}) {
             QVERIFY2(b->width() >= b->sizeHint().width(),
