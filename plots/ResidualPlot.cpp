@@ -35,7 +35,8 @@ ResidualPlot::ResidualPlot(QWidget *parent)
 {
     setObjectName(QStringLiteral("residualPlot"));
     setRenderHint(QPainter::Antialiasing);
-    setMinimumHeight(110);
+    // Room for the title, three labels and the band; less elides them.
+    setMinimumHeight(100);
     QChart *c = chart();
     c->legend()->hide();
     c->layout()->setContentsMargins(1.0, 1.0, 1.0, 1.0);
