@@ -121,9 +121,6 @@ Form_1DGraph::Form_1DGraph(QWidget *parent)
     m_controlForm = new Form_Control(this);
     m_profilePlot = new QwtPlot;
     m_residualPlot = new ResidualPlot(this);
-    // Below this the inversion chart's title and labels take all its room
-    // and are elided (a map dock below the view squeezes the column).
-    m_invChartView->setMinimumHeight(165);
 
     stackDecayInversionAndControls();
     m_layout->setContentsMargins(0, 0, 0, 0);

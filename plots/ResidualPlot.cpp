@@ -35,8 +35,7 @@ ResidualPlot::ResidualPlot(QWidget *parent)
 {
     setObjectName(QStringLiteral("residualPlot"));
     setRenderHint(QPainter::Antialiasing);
-    // Room for the title, three labels and the band; less elides them.
-    setMinimumHeight(100);
+    setMinimumHeight(110);
     QChart *c = chart();
     c->legend()->hide();
     c->layout()->setContentsMargins(1.0, 1.0, 1.0, 1.0);
