@@ -35,7 +35,6 @@ ResidualPlot::ResidualPlot(QWidget *parent)
 {
     setObjectName(QStringLiteral("residualPlot"));
     setRenderHint(QPainter::Antialiasing);
-    setMinimumHeight(110);
     QChart *c = chart();
     c->legend()->hide();
     c->layout()->setContentsMargins(1.0, 1.0, 1.0, 1.0);
