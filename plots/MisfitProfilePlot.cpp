@@ -79,7 +79,7 @@ MisfitProfilePlot::MisfitProfilePlot(QWidget *parent)
     for (int axis : {QwtPlot::yLeft, QwtPlot::xBottom})
         setAxisFont(axis, small);
     setAxisMaxMajor(QwtPlot::yLeft, 3);
-    setMinimumHeight(90);
+    setMinimumHeight(115); // room for three chi labels and the axis title
     setMaximumHeight(150);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
