@@ -35,11 +35,12 @@ void ChartView::mousePressEvent(QMouseEvent *event)
     if (m_touchActive || event->button() != Qt::LeftButton)
         return;
     QChartView::mousePressEvent(event);
-    // A channel under the mouse is picked here as well as through its
-    // marker's press: the predicted response and the error bars are drawn
-    // over the markers and take the press first.
+    // The channel drawn nearest to the mouse is picked here, whatever the
+    // markers' own press picked: the predicted response and the error bars
+    // are drawn over the markers and take the press first, and where markers
+    // overlap the press goes to the one on top, not the nearest.
     QXYSeries *series = m_editChart ? m_editChart->editSeries() : nullptr;
-    if (!series || m_editChart->isPicking())
+    if (!series)
         return;
     const QPointF chartPos = m_editChart->mapFromScene(mapToScene(event->pos()));
     const int i = m_editChart->editPointNear(chartPos);
