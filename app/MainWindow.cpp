@@ -31,6 +31,7 @@
 #include "PhysicalInversionController.h"
 #include "MapSliceView.h"
 #include "PhysicalInversionIni.h"
+#include "MisfitProfilePlot.h"
 #include "ModelSectionPlot.h"
 #include "StationModelOverlay.h"
 #include "ModelSectionGrid.h"
@@ -794,6 +795,10 @@ void MainWindow::connectPhysicalInversion()
                 showPointModel();
             });
     connect(m_graph1DForm, &Form_1DGraph::decayEdited, this, &MainWindow::onDecayEdited);
+    // The misfit profile shows the shown station's unsaved model in place of its stored one.
+    StationModelOverlay *overlay = m_graph1DForm->modelOverlay();
+    connect(overlay, &StationModelOverlay::modelChanged, this,
+            [this, overlay]() { m_graph2DForm->misfitPlot()->setPendingModel(overlay->model()); });
 }
 
 Data_Line *MainWindow::modelLine() const
@@ -1080,7 +1085,8 @@ void MainWindow::createReadouts()
     m_decayReadout = new DecayChartReadout(m_graph1DForm->chartView(), m_graph1DForm->chart());
     m_modelCurveReadout = new ModelCurveReadout(m_graph1DForm->invChartView(), m_graph1DForm->modelOverlay());
     const QList<ValueReadout *> readouts{m_graph1DForm->isoLine(),       m_graph2DForm->isoLine(),
-                                         m_graph2DForm->modelPlot(),     m_contoursDialog->contourPlot(),
+                                         m_graph2DForm->modelPlot(),     m_graph2DForm->misfitPlot(),
+                                         m_contoursDialog->contourPlot(),
                                          m_decayReadout,                 m_modelCurveReadout};
     for (ValueReadout *readout : readouts)
         connect(new ReadoutTracker(readout), &ReadoutTracker::readoutChanged, this, show);

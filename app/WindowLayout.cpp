@@ -2,8 +2,10 @@
 #include "WindowLayout.h"
 
 #include <QDataStream>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QRect>
+#include <QScreen>
 #include <QSet>
 #include <QSettings>
 #include <QSplitter>
@@ -58,7 +60,7 @@ bool splitterStateFits(const QByteArray &state, const QSplitter &splitter)
 // window from whatever the missing bytes read as; a geometry is applied only
 // if its header and both rectangles read completely and the window would be
 // of a usable size.
-bool geometryFits(const QByteArray &geometry)
+bool geometryFits(const QByteArray &geometry, QRect *savedFrame, QRect *savedNormal)
 {
     if (geometry.isEmpty())
         return false;
@@ -66,13 +68,33 @@ bool geometryFits(const QByteArray &geometry)
     stream.setVersion(QDataStream::Qt_4_0);
     quint32 magic = 0;
     quint16 major = 0, minor = 0;
-    QRect frame, normal;
+    QRect &frame = *savedFrame, &normal = *savedNormal;
     stream >> magic >> major >> minor >> frame >> normal;
     auto usable = [](const QRect &r) {
         return r.isValid() && r.width() >= 100 && r.height() >= 100 && r.width() <= 30000 && r.height() <= 30000;
     };
     return stream.status() == QDataStream::Ok && magic == 0x1D9D0CB && major >= 1 && major <= 3 && usable(frame)
         && usable(normal);
+}
+
+// QWidget::restoreGeometry (Qt 5) does not know the frame of a window that
+// has not been shown yet and guesses its title bar as 20 px: a window whose
+// top lay less than 20 px below the top of the screen's free area comes back
+// that much lower, at every start. Where the saved frame's top lay inside a
+// screen's free area, the title bar was reachable as saved and the window is
+// put back exactly where it was (the rectangle without frame, as saved); a
+// frame that reached above every screen keeps Qt's correction.
+void placeAsSaved(QMainWindow &window, const QRect &frame, const QRect &normal)
+{
+    if (window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+        return;
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    const bool reachable = std::any_of(screens.cbegin(), screens.cend(), [&frame](const QScreen *screen) {
+        const QRect free = screen->availableGeometry();
+        return free.intersects(frame) && frame.top() >= free.top() && frame.top() <= free.bottom();
+    });
+    if (reachable && window.geometry() != normal)
+        window.setGeometry(normal);
 }
 
 // The stored value if it is a byte array (a hand-edited or foreign value of
@@ -97,8 +119,11 @@ int WindowLayout::restore(QMainWindow &window, const QSettings &settings)
 {
     int restored = 0;
     const QByteArray geometry = bytes(settings, QLatin1String(kGeometry));
-    if (geometryFits(geometry) && window.restoreGeometry(geometry))
+    QRect frame, normal;
+    if (geometryFits(geometry, &frame, &normal) && window.restoreGeometry(geometry)) {
+        placeAsSaved(window, frame, normal);
         ++restored;
+    }
 
     const QByteArray state = bytes(settings, QLatin1String(kState));
     if (!state.isEmpty()) {

@@ -5,7 +5,9 @@
 
 #include <QCursor>
 #include <QKeyEvent>
+#include <QLineF>
 #include <QMouseEvent>
+#include <QtCharts/QScatterSeries>
 
 using namespace QtCharts;
 
@@ -33,6 +35,22 @@ void ChartView::mousePressEvent(QMouseEvent *event)
     if (m_touchActive || event->button() != Qt::LeftButton)
         return;
     QChartView::mousePressEvent(event);
+    // The channel drawn nearest to the mouse is picked here, whatever the
+    // markers' own press picked: the predicted response and the error bars
+    // are drawn over the markers and take the press first, and where markers
+    // overlap the press goes to the one on top, not the nearest.
+    QXYSeries *series = m_editChart ? m_editChart->editSeries() : nullptr;
+    if (!series)
+        return;
+    const QPointF chartPos = m_editChart->mapFromScene(mapToScene(event->pos()));
+    const int i = m_editChart->editPointNear(chartPos);
+    if (i < 0)
+        return;
+    const QPointF value = series->at(i);
+    const auto *scatter = qobject_cast<QScatterSeries *>(series);
+    const double reach = scatter ? scatter->markerSize() / 2.0 + 1.0 : 6.0;
+    if (QLineF(m_editChart->mapToPosition(value, series), chartPos).length() <= reach)
+        m_editChart->clickPoint(value);
 }
 
 void ChartView::mouseMoveEvent(QMouseEvent *event)

@@ -17,6 +17,7 @@
 #include "GridPattern.h"
 #include "Graph_IsoLine.h"
 #include "PlotMatrix.h"
+#include "ResidualPlot.h"
 #include "TEMSampleMODES.h"
 
 #include <QGraphicsLayout>
@@ -114,6 +115,7 @@ Form_1DGraph::Form_1DGraph(QWidget *parent)
     m_layout = new QGridLayout(this);
     m_controlForm = new Form_Control(this);
     m_profilePlot = new QwtPlot;
+    m_residualPlot = new ResidualPlot(this);
 
     stackDecayInversionAndControls();
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -150,6 +152,10 @@ Form_1DGraph::Form_1DGraph(QWidget *parent)
         if (!m_chart->isPicking())
             fitDecayAxes();
     });
+    // The residuals follow the model (a drag's re-inversion, undo, discard,
+    // another station) on the decay chart's time range.
+    connect(m_modelOverlay, &StationModelOverlay::modelChanged, this, &Form_1DGraph::drawResiduals);
+    m_residualPlot->followTimeAxis(m_decayAxisX);
 
     connect(this, &Form_1DGraph::PointUseChanged, m_controlForm, &Form_Control::onPointUsedChanged);
     connect(m_controlForm, &Form_Control::LineSeriesMoveStatusChanged, m_chart, &Chart::LineMovedStatusChanged);
@@ -166,6 +172,7 @@ Form_1DGraph::Form_1DGraph(QWidget *parent)
     connect(maskAction, &QAction::triggered, this, [this]() { m_chartView->requestChannelMask(m_chartView->lastContextPos()); });
     m_chartView->insertAction(m_chartView->actions().value(0), maskAction);
     connect(m_chart, &Chart::channelMaskRequested, this, &Form_1DGraph::toggleChannelMask);
+    FigureExport::addSaveAction(m_residualPlot, tr("归一化残差"));
     FigureExport::addSaveAction(m_invChartView, tr("反演曲线"));
     FigureExport::addSaveAction(m_profilePlot, tr("原始数据剖面图"));
     FigureExport::addSaveAction(m_isoLine, tr("视电阻率剖面图"));
@@ -213,9 +220,16 @@ void Form_1DGraph::drawMaskedChannels()
     }
 }
 
+void Form_1DGraph::drawResiduals()
+{
+    const ChannelMaskEdits *mask = m_mask;
+    m_residualPlot->setFit(m_modelOverlay->model(), [mask](double timeUs) { return mask && mask->isMasked(timeUs); });
+}
+
 void Form_1DGraph::onMaskChanged()
 {
     drawMaskedChannels();
+    drawResiduals();
     // The station's model follows the mask as it follows a drag.
     QVector<double> values, times;
     shownDecay(&times, &values);
@@ -231,7 +245,7 @@ void Form_1DGraph::setUndoStack(QUndoStack *stack)
 
 QList<QWidget *> Form_1DGraph::figures() const
 {
-    return {m_chartView, m_invChartView, m_profilePlot, m_isoLine};
+    return {m_chartView, m_residualPlot, m_invChartView, m_profilePlot, m_isoLine};
 }
 
 void Form_1DGraph::onDecayDragged(const QVector<QPointF> &before, const QVector<QPointF> &after, int drag,
@@ -652,22 +666,26 @@ StationEdits Form_1DGraph::editBuffer() const
 
 void Form_1DGraph::stackDecayInversionAndControls()
 {
-    // Decay above inversion above the controls in the left column; the
-    // right column, twice as wide, is left to the profile and section.
+    // Decay above its residuals above inversion above the controls in the
+    // left column; the right column, twice as wide, is left to the profile
+    // and section.
     m_layout->addWidget(m_chartView, 0, 0);
-    m_layout->addWidget(m_invChartView, 1, 0);
-    m_layout->addWidget(m_controlForm, 2, 0);
+    m_layout->addWidget(m_residualPlot, 1, 0);
+    m_layout->addWidget(m_invChartView, 2, 0);
+    m_layout->addWidget(m_controlForm, 3, 0);
     m_layout->setColumnStretch(0, 1);
     m_layout->setColumnStretch(1, 2);
-    m_layout->setRowStretch(0, 10);
+    m_layout->setRowStretch(0, 8);
     m_layout->setRowStretch(1, 3);
-    m_layout->setRowStretch(2, 1);
+    m_layout->setRowStretch(2, 3);
+    m_layout->setRowStretch(3, 1);
 }
 
 void Form_1DGraph::DisplaySetting(bool allShow)
 {
     m_layout->removeWidget(m_chartView);
     m_layout->removeWidget(m_invChartView);
+    m_layout->removeWidget(m_residualPlot);
 
     if (allShow) {
         m_layout->removeWidget(m_controlForm);
@@ -683,10 +701,12 @@ void Form_1DGraph::DisplaySetting(bool allShow)
         m_plotMatrix->hide();
         m_layout->addWidget(m_chartView, 0, 0);
         m_layout->addWidget(m_invChartView, 0, 1);
+        m_layout->addWidget(m_residualPlot, 1, 0);
         m_layout->setColumnStretch(0, 1);
         m_layout->setColumnStretch(1, 1);
         m_layout->setRowStretch(1, 0);
         m_layout->setRowStretch(2, 0);
+        m_layout->setRowStretch(3, 0);
     }
 }
 

@@ -29,6 +29,7 @@ class QwtPlot;
 class QwtPlotCurve;
 class QwtPlotGrid;
 class QwtPlotMarker;
+class ResidualPlot;
 class StationModelOverlay;
 
 namespace QtCharts {
@@ -85,6 +86,8 @@ public:
     const InvParam &invParam() const { return m_invParam; }
     // The station's physical model over the decay and inversion charts.
     StationModelOverlay *modelOverlay() const { return m_modelOverlay; }
+    // The normalised residuals of the station's model, under the decay chart.
+    ResidualPlot *residualPlot() const { return m_residualPlot; }
     // The standard-error bars drawn on the decay chart, one per channel.
     const QList<QtCharts::QLineSeries *> &errorBars() const { return m_errorBars; }
     // Channel values dragged since the point was drawn (not saved yet).
@@ -169,6 +172,8 @@ private:
     void queueDragStep();
     // The mask changed: markers, and the station's model follows.
     void onMaskChanged();
+    // The residual plot shows the overlay's model with the current mask.
+    void drawResiduals();
 
     Ui::Form_1DGraph *ui;
 
@@ -197,6 +202,7 @@ private:
 
     Data_Calc *m_calc;
     StationModelOverlay *m_modelOverlay;
+    ResidualPlot *m_residualPlot;
     CoutourDataUpdate *m_contourUpdate;
 
     InvParam m_invParam;

@@ -4,10 +4,12 @@
 
 #include "FigureExport.h"
 #include "Graph_IsoLine.h"
+#include "MisfitProfilePlot.h"
 #include "ModelSectionPlot.h"
 #include "PlotMatrix.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QToolButton>
@@ -21,6 +23,7 @@
 #include <qwt_scale_engine.h>
 #include <qwt_scale_widget.h>
 #include <qwt_symbol.h>
+#include <qwt_text_label.h>
 
 #include <algorithm>
 #include <cmath>
@@ -54,9 +57,13 @@ Form_2DGraph::Form_2DGraph(QWidget *parent)
     m_profilePlot->setCanvas(canvas);
     grid->attach(m_profilePlot);
 
-    m_plotMatrix = new PlotMatrix(2, 1, this);
+    // The third row holds the misfit profile, shown under the model section.
+    m_plotMatrix = new PlotMatrix(3, 1, this);
     m_plotMatrix->placePlot(m_profilePlot, 0, 0);
     m_plotMatrix->placePlot(m_isoLine, 1, 0);
+    m_misfitPlot = new MisfitProfilePlot(this);
+    m_plotMatrix->placePlot(m_misfitPlot, 2, 0);
+    m_misfitPlot->hide();
 
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
@@ -67,6 +74,7 @@ Form_2DGraph::Form_2DGraph(QWidget *parent)
     // The model section waits outside the matrix until it is switched in.
     m_modelPlot = new ModelSectionPlot(this);
     m_modelPlot->hide();
+    m_misfitPlot->followStationAxisOf(m_modelPlot);
 
     // Two exclusive buttons in the corner of the lower plot's title line.
     m_sectionSwitch = new QWidget(m_isoLine);
@@ -97,9 +105,15 @@ Form_2DGraph::Form_2DGraph(QWidget *parent)
     m_sectionSwitch->adjustSize();
     m_sectionSwitch->move(4, 2);
     m_sectionSwitch->raise();
+    // Its size is final once polished and shown (and with the texts as
+    // translated): the title's room follows every resize.
+    m_sectionSwitch->installEventFilter(this);
+    keepTitleClearOfSwitch(m_isoLine);
     connect(m_modelButton, &QToolButton::toggled, this, &Form_2DGraph::showModelSection);
     FigureExport::addSaveAction(m_profilePlot, tr("原始数据剖面图"));
     FigureExport::addSaveAction(m_isoLine, tr("视电阻率剖面图"));
+    FigureExport::addSaveAction(m_modelPlot, tr("物理反演模型剖面"));
+    FigureExport::addSaveAction(m_misfitPlot, tr("拟合差剖面"));
 }
 
 void Form_2DGraph::showModelSection(bool model)
@@ -121,6 +135,7 @@ void Form_2DGraph::showModelSection(bool model)
     out->hide();
     m_plotMatrix->placePlot(in, 1, 0);
     in->show();
+    m_misfitPlot->setVisible(model);
     m_sectionSwitch->setParent(in);
     // Sized in its new parent, whose font and style may differ (and for the
     // texts as translated): a size from before clips the longer label.
@@ -128,13 +143,33 @@ void Form_2DGraph::showModelSection(bool model)
     m_sectionSwitch->move(4, 2);
     m_sectionSwitch->show();
     m_sectionSwitch->raise();
+    keepTitleClearOfSwitch(in);
     in->replot();
     emit sectionKindChanged(model);
+}
+
+// The switch sits in the title line of the lower plot: the title is
+// centred in the room right of it (and wraps there), so that a long title
+// (as translated) is not drawn under the buttons.
+void Form_2DGraph::keepTitleClearOfSwitch(QwtPlot *plot)
+{
+    plot->titleLabel()->setContentsMargins(m_sectionSwitch->width() + 8, 0, 0, 0);
+    plot->updateLayout();
+}
+
+bool Form_2DGraph::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_sectionSwitch && event->type() == QEvent::Resize) {
+        if (auto *plot = qobject_cast<QwtPlot *>(m_sectionSwitch->parentWidget()))
+            keepTitleClearOfSwitch(plot);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Form_2DGraph::setLineModels(const QVector<StationModel> &models, const QVector<QPointF> &terrain)
 {
     m_modelPlot->setModels(models, terrain);
+    m_misfitPlot->setModels(models);
     // Station for station under the profile above.
     const QwtInterval x = m_profilePlot->axisInterval(QwtPlot::xBottom);
     if (!models.isEmpty() && x.isValid() && x.width() > 0.0) {
@@ -145,6 +180,8 @@ void Form_2DGraph::setLineModels(const QVector<StationModel> &models, const QVec
 
 QList<QWidget *> Form_2DGraph::figures() const
 {
+    if (m_modelShown)
+        return {m_profilePlot, m_modelPlot, m_misfitPlot};
     return {m_profilePlot, m_isoLine};
 }
 
@@ -157,6 +194,7 @@ void Form_2DGraph::onGraph2DCoutour(const SectionResult &section, InvParam param
 {
     const QVector<double> &names = section.names;
     const QList<double> &mintopolist = section.minTopo;
+    m_misfitPlot->setStations(names);
 
     double xmin = 0.0, xmax = 0.0;
     if (!names.isEmpty()) {

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 class Graph_IsoLine;
+class MisfitProfilePlot;
 class ModelSectionPlot;
 class PlotMatrix;
 class QButtonGroup;
@@ -40,12 +41,15 @@ public:
     PlotMatrix *plotMatrix() const { return m_plotMatrix; }
     // Curves of the last drawing: one per channel, then the bottom-depth marks.
     const QList<QwtPlotCurve *> &profileCurves() const { return m_profileCurves; }
-    // The plots that can be saved as figures (profile, section).
+    // The plots that can be saved as figures (profile, the section shown and,
+    // under the model section, the misfit profile).
     QList<QWidget *> figures() const;
 
     // The lower plot shows the transform section or the model section of the
     // line; the switch at its top left corner chooses.
     ModelSectionPlot *modelPlot() const { return m_modelPlot; }
+    // The misfit of each station's model, under the model section.
+    MisfitProfilePlot *misfitPlot() const { return m_misfitPlot; }
     QToolButton *transformSectionButton() const { return m_transformButton; }
     QToolButton *modelSectionButton() const { return m_modelButton; }
     bool isModelSectionShown() const { return m_modelShown; }
@@ -62,7 +66,12 @@ public slots:
     // bottom of each station's inversion (minTopo) and the gridded section.
     void onGraph2DCoutour(const SectionResult &section, InvParam param);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void keepTitleClearOfSwitch(QwtPlot *plot);
+
     Ui::Form_2DGraph *ui;
     QwtPlot *m_profilePlot;
     QList<QwtPlotCurve *> m_profileCurves;
@@ -70,6 +79,7 @@ private:
     Graph_IsoLine *m_isoLine;
     QGridLayout *m_layout;
     ModelSectionPlot *m_modelPlot;
+    MisfitProfilePlot *m_misfitPlot;
     QWidget *m_sectionSwitch;
     QToolButton *m_transformButton;
     QToolButton *m_modelButton;

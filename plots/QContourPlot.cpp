@@ -116,6 +116,7 @@ void QContourPlot::setContourData(const QVector<double> *x, const QVector<double
     plotLayout()->setAlignCanvasToScales(true);
     rightAxis->setColorMap(zInterval, new LinearColorMapIndexed);
     rightAxis->setColorBarWidth(20);
+    setAxisTitle(QwtPlot::yRight, tr("视电阻率 (Ω·m)"));
 
     replot();
 }
@@ -183,6 +184,7 @@ void QContourPlot::setModelSection(const ModelSectionData &section, double cellS
     rightAxis->setColorBarWidth(20);
     setAxisScaleDraw(QwtPlot::yRight, new LogResistivityScaleDraw(scale.minLog()));
     setAxisScaleDiv(QwtPlot::yRight, QwtScaleDiv(1.0, 1.0 + range, QList<double>(), QList<double>(), major));
+    setAxisTitle(QwtPlot::yRight, tr("电阻率 (Ω·m)"));
     enableAxis(QwtPlot::yRight, true);
     plotLayout()->setAlignCanvasToScales(true);
     m_showsModel = true;

@@ -52,7 +52,7 @@ void StationModelOverlay::removeSeries()
     take(m_invChart, m_doi);
 }
 
-void StationModelOverlay::clear()
+void StationModelOverlay::forget()
 {
     removeSeries();
     if (m_model.isValid())
@@ -60,14 +60,21 @@ void StationModelOverlay::clear()
     m_model = StationModel();
 }
 
+void StationModelOverlay::clear()
+{
+    forget();
+    emit modelChanged();
+}
+
 void StationModelOverlay::setModel(const StationModel &model)
 {
-    clear();
-    if (!model.isValid())
-        return;
-    m_invTitle = m_invChart->title();
-    m_model = model;
-    redraw();
+    forget();
+    if (model.isValid()) {
+        m_invTitle = m_invChart->title();
+        m_model = model;
+        redraw();
+    }
+    emit modelChanged();
 }
 
 void StationModelOverlay::redraw()

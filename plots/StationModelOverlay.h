@@ -43,11 +43,15 @@ public:
     QtCharts::QLineSeries *doiSeries() const;
 
 signals:
-    // The model was drawn or cleared (the view refits its axes).
+    // The model was drawn (the view refits its axes).
     void drawn();
+    // Another model is shown, or none (after setModel and clear).
+    void modelChanged();
 
 private:
     void removeSeries();
+    // Takes the series off and forgets the model, without a signal.
+    void forget();
     QtCharts::QLineSeries *addTo(QtCharts::QChart *chart, QtCharts::QAbstractAxis *x, QtCharts::QAbstractAxis *y);
 
     QtCharts::QChart *m_decayChart;

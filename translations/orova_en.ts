@@ -713,6 +713,10 @@
         <source>恢复通道 %1（%2 µs）</source>
         <translation>Unmask channel %1 (%2 µs)</translation>
     </message>
+    <message>
+        <source>归一化残差</source>
+        <translation>Normalised residuals</translation>
+    </message>
 </context>
 <context>
     <name>Form_2DGraph</name>
@@ -743,6 +747,14 @@
     <message>
         <source>视电阻率剖面图</source>
         <translation>Apparent resistivity section</translation>
+    </message>
+    <message>
+        <source>物理反演模型剖面</source>
+        <translation>Physical inversion model section</translation>
+    </message>
+    <message>
+        <source>拟合差剖面</source>
+        <translation>Misfit profile</translation>
     </message>
 </context>
 <context>
@@ -1362,6 +1374,45 @@ No: each line laterally constrained</translation>
     </message>
 </context>
 <context>
+    <name>MisfitProfilePlot</name>
+    <message>
+        <source>拟合差 χ</source>
+        <translation>Misfit χ</translation>
+    </message>
+    <message>
+        <source>χ = 1（目标）</source>
+        <translation>χ = 1 (target)</translation>
+    </message>
+    <message>
+        <source>收敛</source>
+        <translation>converged</translation>
+    </message>
+    <message>
+        <source>未收敛（迭代上限或停滞）</source>
+        <translation>not converged (iteration limit or stalled)</translation>
+    </message>
+    <message>
+        <source>未保存</source>
+        <translation>unsaved</translation>
+    </message>
+    <message>
+        <source>测点 %1</source>
+        <translation>Station %1</translation>
+    </message>
+    <message>
+        <source>没有模型</source>
+        <translation>no model</translation>
+    </message>
+    <message>
+        <source>未保存的模型</source>
+        <translation>unsaved model</translation>
+    </message>
+    <message>
+        <source>测点 (m)</source>
+        <translation>Station (m)</translation>
+    </message>
+</context>
+<context>
     <name>ModelSectionPlot</name>
     <message>
         <source>高程 (m)</source>
@@ -1503,6 +1554,17 @@ No: each line laterally constrained</translation>
     </message>
 </context>
 <context>
+    <name>QContourPlot</name>
+    <message>
+        <source>视电阻率 (Ω·m)</source>
+        <translation>Apparent resistivity (Ω·m)</translation>
+    </message>
+    <message>
+        <source>电阻率 (Ω·m)</source>
+        <translation>Resistivity (Ω·m)</translation>
+    </message>
+</context>
+<context>
     <name>RecentProjectsMenu</name>
     <message>
         <source>最近的工程</source>
@@ -1523,6 +1585,25 @@ No: each line laterally constrained</translation>
     <message>
         <source>清除列表</source>
         <translation>Clear list</translation>
+    </message>
+</context>
+<context>
+    <name>ResidualPlot</name>
+    <message>
+        <source>时间 (µs)</source>
+        <translation type="vanished">Time (µs)</translation>
+    </message>
+    <message>
+        <source>归一化残差：该测点没有物理模型</source>
+        <translation>Normalised residuals: the station has no physical model</translation>
+    </message>
+    <message>
+        <source>归一化残差：模型没有可用的门</source>
+        <translation>Normalised residuals: the model has no usable gates</translation>
+    </message>
+    <message>
+        <source>归一化残差 (d−f)/σ，χ = %1</source>
+        <translation>Normalised residuals (d−f)/σ, χ = %1</translation>
     </message>
 </context>
 <context>

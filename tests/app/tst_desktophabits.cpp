@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QSettings>
 #include <QSplitter>
 #include <QSqlDatabase>
@@ -70,6 +71,8 @@ private slots:
     void cleanup();
 
     void layoutRoundTrip();
+    void windowComesBackWhereItWas_data();
+    void windowComesBackWhereItWas();
     void brokenLayoutIgnored_data();
     void brokenLayoutIgnored();
     void mainWindowRemembersItsDock();
@@ -156,6 +159,49 @@ void TestDesktopHabits::layoutRoundTrip()
     QCOMPARE(sizes.size(), 2);
     // The splitter hands out its new width in the saved proportion.
     QVERIFY2(qAbs(sizes.at(0) * 3 - sizes.at(1)) <= 6, qPrintable(QStringLiteral("%1 %2").arg(sizes.at(0)).arg(sizes.at(1))));
+}
+void TestDesktopHabits::windowComesBackWhereItWas_data()
+{
+    QTest::addColumn<QPoint>("framePos");
+    QTest::addColumn<bool>("exact");
+    // A window at or just below the top of the screen came back 20 px lower.
+    QTest::newRow("top left corner") << QPoint(0, 0) << true;
+    QTest::newRow("just below the top") << QPoint(120, 8) << true;
+    QTest::newRow("lower down") << QPoint(150, 120) << true;
+    // A title bar above the screen is brought back within reach.
+    QTest::newRow("title bar above the screen") << QPoint(60, -40) << false;
+}
+
+void TestDesktopHabits::windowComesBackWhereItWas()
+{
+    QFETCH(QPoint, framePos);
+    QFETCH(bool, exact);
+    QRect savedFrame, savedGeometry;
+    {
+        FrameWindow w;
+        w.resize(400, 300);
+        w.move(framePos);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        savedFrame = w.frameGeometry();
+        savedGeometry = w.geometry();
+        QSettings settings(iniPath(), QSettings::IniFormat);
+        WindowLayout::save(w, settings);
+    }
+    FrameWindow w;
+    QSettings settings(iniPath(), QSettings::IniFormat);
+    QVERIFY(WindowLayout::restore(w, settings) >= 1);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.size(), QSize(400, 300));
+    if (exact) {
+        QCOMPARE(w.frameGeometry(), savedFrame);
+        QCOMPARE(w.geometry(), savedGeometry);
+    } else {
+        const QRect free = w.screen()->availableGeometry();
+        QVERIFY2(w.frameGeometry().top() >= free.top(), qPrintable(QString::number(w.frameGeometry().top())));
+        QCOMPARE(w.frameGeometry().left(), savedFrame.left());
+    }
 }
 
 void TestDesktopHabits::brokenLayoutIgnored_data()

@@ -2,6 +2,7 @@
 // The line call with its feedback: progress reaches the total, a cancel stops
 // the run between iterations, and what is stored afterwards is per station
 // either the model it had before or a whole new one.
+#include "FitResiduals.h"
 #include "PhysicalInversionRunner.h"
 #include "ProcessedSurvey.h"
 #include "ProcessingFeedback.h"
@@ -10,6 +11,8 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
+
+#include <cmath>
 
 namespace {
 
@@ -39,6 +42,7 @@ private slots:
     void progressReachesTheTotal();
     void cancelKeepsEachStationWhole_data();
     void cancelKeepsEachStationWhole();
+    void residualsExplainTheMisfit();
 };
 
 void TestPhysicalInversionRunner::progressReachesTheTotal_data()
@@ -67,6 +71,33 @@ void TestPhysicalInversionRunner::progressReachesTheTotal()
     for (int s = 1; s < result.models.size(); ++s)
         QVERIFY(result.models.at(s - 1).stationName < result.models.at(s).stationName);
     QCOMPARE(StationModelStore(survey.kivo()).loadLine(survey.line(0)->id(), 0).size(), 6);
+}
+
+// The residuals the point view draws against the misfit the solver reports:
+// the solver's chi (least squares) is the root mean square of its residuals
+// on logarithms, (ln d - ln f) d / sigma, which the plotted (d - f) / sigma
+// equal to first order; with errors of a few per cent the two agree closely.
+void TestPhysicalInversionRunner::residualsExplainTheMisfit()
+{
+    ProcessedSurvey survey(linePlan());
+    QVERIFY(survey.isReady());
+    PhysicalInversionSettings settings;
+    settings.layers = 15;
+    settings.lateral = false;
+    settings.robust = false;
+    const LineInversionResult result = PhysicalInversionRunner(survey.kivo(), settings).invertLine(survey.line(0));
+    QCOMPARE(result.models.size(), 6);
+    for (const StationModel &m : result.models) {
+        const FitResiduals r = FitResiduals::ofModel(m);
+        QCOMPARE(r.count(), m.observed.size());
+        QCOMPARE(r.skippedGates, 0);
+        double sum = 0.0;
+        for (double v : r.residuals)
+            sum += v * v;
+        const double rms = std::sqrt(sum / r.count());
+        QVERIFY2(std::abs(rms - m.misfit) <= 0.05 * m.misfit + 0.02,
+                 qPrintable(QStringLiteral("station %1: rms %2, chi %3").arg(m.stationName).arg(rms).arg(m.misfit)));
+    }
 }
 
 void TestPhysicalInversionRunner::cancelKeepsEachStationWhole_data()

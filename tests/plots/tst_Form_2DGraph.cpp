@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Form_2DGraph.h"
 #include "Form_Graph.h"
+#include "MisfitProfilePlot.h"
 #include "ModelSectionPlot.h"
 #include "Graph_IsoLine.h"
 #include "PlotMatrix.h"
@@ -16,6 +17,7 @@
 #include <qwt_scale_div.h>
 #include <qwt_scale_engine.h>
 #include <qwt_symbol.h>
+#include <qwt_text_label.h>
 
 // Stands in for the coordinator: emits the line result with the signature
 // the main window connects to the line view.
@@ -89,6 +91,7 @@ private slots:
     void graphFormOffersAGridLayout();
     void sectionSwitchShowsItsWholeTexts();
     void canvasesAlignedBesideAColourBar();
+    void misfitProfileUnderTheModelSection();
 
 private:
     void send(Line &line, InvParam param = InvParam())
@@ -221,18 +224,37 @@ void tst_Form_2DGraph::shortInputListsDrawWhatTheyHold()
 // for texts longer than the Chinese ones it was first laid out for.
 void tst_Form_2DGraph::sectionSwitchShowsItsWholeTexts()
 {
+    // Texts and titles as long as the English ones, set before the form is
+    // first shown, as the translated ones are.
+    m_form->transformSectionButton()->setText(QStringLiteral("Transform section"));
+    m_form->modelSectionButton()->setText(QStringLiteral("Model section"));
+    m_form->isoLine()->setTitle(QStringLiteral("Apparent resistivity section (a transform, not a model)"));
+    m_form->modelPlot()->setTitle(QStringLiteral("Physical inversion model section (3 stations' models are stale)"));
+    m_form->modelSectionButton()->parentWidget()->adjustSize(); // as the form sizes it for its texts
     m_form->resize(900, 700);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
-    m_form->transformSectionButton()->setText(QStringLiteral("Transform section"));
-    m_form->modelSectionButton()->setText(QStringLiteral("Model section"));
-    for (bool model : {true, false, true}) {
-        m_form->showModelSection(model);
+    // As first shown (the transform section), then switched back and forth.
+    for (int step = 0; step < 4; ++step) {
+        const bool model = step % 2 == 1;
+        if (step > 0)
+            m_form->showModelSection(model);
         QCoreApplication::processEvents();
         for (QToolButton *b : {m_form->transformSectionButton(), m_form->modelSectionButton()}) {
             QVERIFY2(b->width() >= b->sizeHint().width(),
                      qPrintable(QStringLiteral("%1: %2 px of %3").arg(b->text()).arg(b->width()).arg(b->sizeHint().width())));
         }
+        // The title is drawn beside the buttons, not under them.
+        QwtPlot *lower = model ? static_cast<QwtPlot *>(m_form->modelPlot()) : m_form->isoLine();
+        QwtTextLabel *title = lower->titleLabel();
+        // A title wider than its room wraps within it.
+        const int textWidth =
+            std::min(title->text().textSize(title->font()).toSize().width(), title->contentsRect().width());
+        const int textLeft = title->mapTo(lower, title->contentsRect().center()).x() - textWidth / 2;
+        QWidget *buttons = m_form->modelSectionButton()->parentWidget();
+        QCOMPARE(buttons->parentWidget(), static_cast<QWidget *>(lower));
+        QVERIFY2(textLeft >= buttons->geometry().right(),
+                 qPrintable(QStringLiteral("title from %1 px, buttons to %2 px").arg(textLeft).arg(buttons->geometry().right())));
     }
 }
 
@@ -257,6 +279,57 @@ void tst_Form_2DGraph::canvasesAlignedBesideAColourBar()
                  qPrintable(QStringLiteral("profile %1..%2, section %3..%4")
                                 .arg(top.left()).arg(top.right()).arg(bottom.left()).arg(bottom.right())));
     }
+}
+
+// Under the model section, and only there: the misfit of the line's
+// models, station for station under the section's columns, with a gap at
+// the stations without a model; saved with the section's figures.
+void tst_Form_2DGraph::misfitProfileUnderTheModelSection()
+{
+    m_form->resize(900, 700);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    Line line = makeLine(4, 6, 100);
+    send(line);
+    QVector<StationModel> models;
+    for (double station : {100.0, 110.0, 130.0, 140.0, 150.0}) {
+        StationModel m;
+        m.pointId = int(station);
+        m.stationName = station;
+        m.topsM = {0.0, 30.0};
+        m.resistivityOhmM = {80.0, 20.0};
+        m.doiM = 120.0;
+        m.misfit = station == 140.0 ? 5.0 : 1.1;
+        m.converged = station != 140.0;
+        models.append(m);
+    }
+    m_form->setLineModels(models, QVector<QPointF>());
+    MisfitProfilePlot *misfit = m_form->misfitPlot();
+    QCOMPARE(misfit->profile().stations().size(), 6);
+    QVERIFY(!misfit->profile().stations().at(2).hasModel()); // 120: no model
+    QCOMPARE(misfit->runCurves().size(), 2);
+
+    for (bool model : {false, true, false}) {
+        m_form->showModelSection(model);
+        QCoreApplication::processEvents();
+        QCOMPARE(misfit->isVisible(), model);
+        QCOMPARE(m_form->figures().contains(misfit), model);
+        QCOMPARE(m_form->figures().contains(m_form->modelPlot()), model);
+        QCOMPARE(m_form->figures().contains(m_form->isoLine()), !model);
+    }
+    m_form->showModelSection(true);
+    QCoreApplication::processEvents();
+    QTest::qWait(50); // the matrix aligns the axes from the event loop
+    ModelSectionPlot *section = m_form->modelPlot();
+    QCOMPARE(misfit->axisScaleDiv(QwtPlot::xBottom), section->axisScaleDiv(QwtPlot::xBottom));
+    const QRect above(section->canvas()->mapTo(m_form, QPoint(0, 0)), section->canvas()->size());
+    const QRect below(misfit->canvas()->mapTo(m_form, QPoint(0, 0)), misfit->canvas()->size());
+    QVERIFY2(std::abs(above.left() - below.left()) <= 1 && std::abs(above.right() - below.right()) <= 2,
+             qPrintable(QStringLiteral("section %1..%2, misfit %3..%4")
+                            .arg(above.left()).arg(above.right()).arg(below.left()).arg(below.right())));
+    QVERIFY(below.top() > above.bottom());
+    // A station lies at the same pixel in both.
+    QCOMPARE(qRound(misfit->transform(QwtPlot::xBottom, 130.0)), qRound(section->transform(QwtPlot::xBottom, 130.0)));
 }
 
 void tst_Form_2DGraph::graphFormOffersAGridLayout()

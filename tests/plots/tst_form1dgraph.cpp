@@ -4,6 +4,8 @@
 #include "Data_Calc.h"
 #include "Data_GridFilter.h"
 #include "Form_1DGraph.h"
+#include "ChannelMaskEdits.h"
+#include "ResidualPlot.h"
 #include "Form_Control.h"
 #include "Graph_IsoLine.h"
 #include "Graph_IsoLineData.h"
@@ -139,6 +141,7 @@ private slots:
 
     void constructionAndDisplayLayouts();
     void drawingShowsMagnitudesAndFirstValues();
+    void dragPicksAChannelUnderThePredictedResponse();
     void dragMovesPickedChannel_data();
     void dragMovesPickedChannel();
     void releaseWithoutPickReinvertsUnchangedValues();
@@ -152,6 +155,7 @@ private slots:
     void dragStepsWithoutCurrentStationKeepTheSection();
     void axisRangesSurviveRedrawing();
     void staleNoteReadableInTheTitle();
+    void residualsFollowTheModelAndTheMask();
     void decayAxesFitTheData_data();
     void decayAxesFitTheData();
     void axisLabelsReadableAfterHiddenDrawing();
@@ -256,20 +260,23 @@ void tst_Form1DGraph::constructionAndDisplayLayouts()
 
     QGridLayout *layout = m_form->gridLayout();
     QWidget *decay = m_form->chartView();
+    QWidget *residuals = m_form->residualPlot();
     QWidget *inversion = m_form->invChartView();
     QWidget *panel = m_form->controlForm();
     QWidget *matrix = m_form->plotMatrix();
 
     auto checkFullLayout = [&]() {
         QCOMPARE(cellOf(layout, decay), (Cell{0, 0, 1, 1}));
-        QCOMPARE(cellOf(layout, inversion), (Cell{1, 0, 1, 1}));
-        QCOMPARE(cellOf(layout, panel), (Cell{2, 0, 1, 1}));
+        QCOMPARE(cellOf(layout, residuals), (Cell{1, 0, 1, 1}));
+        QCOMPARE(cellOf(layout, inversion), (Cell{2, 0, 1, 1}));
+        QCOMPARE(cellOf(layout, panel), (Cell{3, 0, 1, 1}));
         QCOMPARE(cellOf(layout, matrix), (Cell{0, 1, 14, 1}));
         QCOMPARE(layout->columnStretch(0), 1);
         QCOMPARE(layout->columnStretch(1), 2);
-        QCOMPARE(layout->rowStretch(0), 10);
+        QCOMPARE(layout->rowStretch(0), 8);
         QCOMPARE(layout->rowStretch(1), 3);
-        QCOMPARE(layout->rowStretch(2), 1);
+        QCOMPARE(layout->rowStretch(2), 3);
+        QCOMPARE(layout->rowStretch(3), 1);
         QVERIFY(panel->isVisible());
         QVERIFY(matrix->isVisible());
     };
@@ -280,6 +287,7 @@ void tst_Form1DGraph::constructionAndDisplayLayouts()
     m_form->DisplaySetting(false);
     QCOMPARE(cellOf(layout, decay), (Cell{0, 0, 1, 1}));
     QCOMPARE(cellOf(layout, inversion), (Cell{0, 1, 1, 1}));
+    QCOMPARE(cellOf(layout, residuals), (Cell{1, 0, 1, 1}));
     QCOMPARE(layout->indexOf(panel), -1);
     QCOMPARE(layout->indexOf(matrix), -1);
     QVERIFY(!panel->isVisible());
@@ -288,6 +296,7 @@ void tst_Form1DGraph::constructionAndDisplayLayouts()
     QCOMPARE(layout->columnStretch(1), 1);
     QCOMPARE(layout->rowStretch(1), 0);
     QCOMPARE(layout->rowStretch(2), 0);
+    QCOMPARE(layout->rowStretch(3), 0);
     // The compact layout gives both charts the same width.
     QCoreApplication::processEvents();
     QVERIFY(qAbs(decay->width() - inversion->width()) <= 1);
@@ -300,7 +309,7 @@ void tst_Form1DGraph::constructionAndDisplayLayouts()
     m_form->DisplaySetting(false);
     m_form->DisplaySetting(true);
     checkFullLayout();
-    QCOMPARE(layout->count(), 4);
+    QCOMPARE(layout->count(), 5);
 }
 
 void tst_Form1DGraph::drawingShowsMagnitudesAndFirstValues()
@@ -401,6 +410,36 @@ void tst_Form1DGraph::dragMovesPickedChannel()
     }
     // The inversion ran on the edited values.
     QCOMPARE(m_form->editedValues(), yValues(m_form->decayPoints()));
+}
+
+// The predicted response of a model that fits is drawn through the markers,
+// over them: a press on a marker still picks its channel.
+void tst_Form1DGraph::dragPicksAChannelUnderThePredictedResponse()
+{
+    drawPoint(kValues, kTimes, kValues);
+    StationModel m;
+    m.topsM = {0.0, 35.0};
+    m.resistivityOhmM = {110.0, 11.0};
+    m.misfit = 1.0;
+    m.timesUs = kTimes;
+    m.observed = kValues;
+    m.predicted = kValues;
+    m.stdError = QVector<double>(kValues.size(), 1e-12);
+    m_form->modelOverlay()->setModel(m);
+    QVERIFY(m_form->modelOverlay()->predictedSeries());
+    // The axes refit to the model and the chart lays itself out again from
+    // posted events; the pixels are read afterwards.
+    QTest::qWait(100);
+
+    const int picked = 2;
+    const QPoint start = pixelOf(QPointF(kTimes[picked], kValues[picked]));
+    press(start);
+    QVERIFY(m_form->chart()->isPicking());
+    QCOMPARE(m_form->chart()->pickedPoint(), QPointF(kTimes[picked], kValues[picked]));
+    moveTo(start - QPoint(0, 40));
+    release(start - QPoint(0, 40));
+    QVERIFY(m_form->decayPoints()->at(picked).y() > 1.5 * kValues[picked]);
+    QCOMPARE(m_form->decayPoints()->at(picked + 1).y(), kValues[picked + 1]);
 }
 
 void tst_Form1DGraph::releaseWithoutPickReinvertsUnchangedValues()
@@ -797,6 +836,43 @@ void tst_Form1DGraph::staleNoteReadableInTheTitle()
     QVERIFY2(title.contains(QStringLiteral("模型已过期")), qPrintable(title));
     QVERIFY2(title.contains(QStringLiteral("27.31")), qPrintable(title));
     QVERIFY2(!title.endsWith(QStringLiteral("...")) && !title.endsWith(QChar(0x2026)), qPrintable(title));
+}
+
+// The residual plot shows the model the overlay shows: a drag's
+// re-inversion, an undo or another station hand the overlay a model (or
+// none), and a masked channel turns hollow at once.
+void tst_Form1DGraph::residualsFollowTheModelAndTheMask()
+{
+    drawPoint(kValues, kTimes, kValues);
+    StationModel m;
+    m.pointId = 7;
+    m.topsM = {0.0, 35.0};
+    m.resistivityOhmM = {110.0, 11.0};
+    m.misfit = 1.5;
+    // Residuals (d - f) / sigma = 1, -2 and 0.5 at the first three channels.
+    for (int i = 0; i < 3; ++i) {
+        m.timesUs.append(kTimes.at(i));
+        m.observed.append(kValues.at(i));
+        m.stdError.append(0.1 * kValues.at(i));
+    }
+    m.predicted = {0.9 * kValues.at(0), 1.2 * kValues.at(1), 0.95 * kValues.at(2)};
+    m_form->modelOverlay()->setModel(m);
+    ResidualPlot *plot = m_form->residualPlot();
+    QCOMPARE(plot->usedPoints()->count(), 3);
+    QVERIFY(std::abs(plot->usedPoints()->at(1).y() + 2.0) < 1e-9);
+    QCOMPARE(plot->usedPoints()->at(2).x(), kTimes.at(2));
+
+    ChannelMaskEdits mask;
+    m_form->setChannelMask(&mask);
+    mask.reset(7, 0, QVector<double>());
+    mask.setMasked(7, kTimes.at(1), true);
+    QCOMPARE(plot->maskedPoints()->count(), 1);
+    QCOMPARE(plot->maskedPoints()->at(0).x(), kTimes.at(1));
+    QCOMPARE(plot->usedPoints()->count(), 2);
+
+    m_form->modelOverlay()->clear();
+    QCOMPARE(plot->usedPoints()->count() + plot->maskedPoints()->count(), 0);
+    m_form->setChannelMask(nullptr);
 }
 
 void tst_Form1DGraph::decayAxesFitTheData_data()
