@@ -299,6 +299,27 @@ void TestBatchMap::terrainFromCoordinates()
     // The correction is on: the depths hang from the elevations (50 m and more).
     QVERIFY(read(coords.second + ".1d.dat") != read(flat.second + ".1d.dat"));
 
+    // The choice remembered in parameters.ini counts without the flag; a
+    // --topo file given on the command line wins over it.
+    {
+        QSettings ini(m_dir->filePath(QStringLiteral("parameters.ini")), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("TerrainSource"), QStringLiteral("coordinates"));
+    }
+    const auto remembered = exportLine(QStringLiteral("remembered"), {});
+    QVERIFY2(remembered.first.exitCode == 0, qPrintable(remembered.first.err));
+    QCOMPARE(read(remembered.second + ".1d.dat"), read(coords.second + ".1d.dat"));
+    const QString raisedFile = m_dir->filePath(QStringLiteral("raised.dat"));
+    {
+        QFile raised(raisedFile);
+        QVERIFY(raised.open(QIODevice::WriteOnly));
+        raised.write("100 300\n400 340\n");
+    }
+    const auto override = exportLine(QStringLiteral("override"), {"--topo", raisedFile});
+    QVERIFY2(override.first.exitCode == 0, qPrintable(override.first.err));
+    const auto explicitFile = exportLine(QStringLiteral("explicit"), {"--terrain", "file", "--topo", raisedFile});
+    QCOMPARE(read(override.second + ".1d.dat"), read(explicitFile.second + ".1d.dat"));
+    QVERIFY(read(override.second + ".1d.dat") != read(coords.second + ".1d.dat"));
+
     QCOMPARE(exportLine(QStringLiteral("both"), {"--terrain", "coords", "--topo", topoFile}).first.exitCode, 2);
     QCOMPARE(exportLine(QStringLiteral("bad"), {"--terrain", "gps"}).first.exitCode, 2);
 }
