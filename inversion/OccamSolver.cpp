@@ -159,9 +159,10 @@ private:
     {
         return r == k ? m_regDiagonal[Eigen::Index(s) * m_layers + k] : r == k + 1 ? -1.0 : 0.0;
     }
-    // The sparse system's pattern and its analysis, made when a solve needs
-    // them and released once the iteration's steps are solved for, so that
-    // the matrix and its factor do not sit beside the trial iterates.
+    // The sparse system's pattern and its analysis, made when the first
+    // solve needs them and kept for the run (released with the rest of the
+    // linearisation before the outcome is made: rebuilding it at every
+    // iteration left the heap fragmented and the peak higher).
     bool analyse();
     void releaseSystem();
     void releaseLinearisation();
@@ -888,7 +889,6 @@ OccamSolver::Outcome Run::run()
             message = "the normal equations could not be solved";
             break;
         }
-        releaseSystem(); // made again if the damped steps below need it
 
         // Line search: the full step with its Jacobian (the usual case), then
         // halved steps on the forward alone. While the misfit is being
@@ -939,10 +939,8 @@ OccamSolver::Outcome Run::run()
             for (int increase = 0; increase < std::max(0, m_settings.maxDampedSteps) && !accepted; ++increase) {
                 Eigen::VectorXd damped;
                 std::fill(m_fixed.begin(), m_fixed.end(), char(0));
-                if (solveFor(lambda, damped) && holdAtBounds(current, lambda, damped)) {
-                    releaseSystem();
+                if (solveFor(lambda, damped) && holdAtBounds(current, lambda, damped))
                     accepted = lineSearch(damped);
-                }
                 m_damping *= 10.0;
             }
             m_descentOnly = false;

@@ -25,8 +25,7 @@
 // run stops; the outcome carries its FitStatus, and a failed run no model.
 // One station uses a dense LDL'; several use Eigen's SimplicialLDLT on the
 // block-tridiagonal normal matrix (the stations' blocks and the ties between
-// consecutive stations), analysed once an iteration and factored per lambda,
-// and released before the trial steps are evaluated. Ties between
+// consecutive stations), analysed once and factored per lambda. Ties between
 // stations that are not consecutive (the cross-line ties of a spatially
 // constrained inversion) are solved for by preconditioned conjugate
 // gradients with that block-tridiagonal factor as the preconditioner, so
