@@ -60,6 +60,11 @@ QLocale::Language AppLanguage::resolve(Choice choice, const QLocale &system)
     return system.language() == QLocale::Chinese ? QLocale::Chinese : QLocale::English;
 }
 
+void AppLanguage::initResources()
+{
+    initTranslationResources();
+}
+
 QString AppLanguage::englishCatalogue()
 {
     return QStringLiteral(":/i18n/orova_en.qm");

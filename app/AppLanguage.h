@@ -33,6 +33,8 @@ public:
     // Removes a translator installed by install(), e.g. between tests.
     static void uninstall(QCoreApplication *app);
 
-    // Resource path of the English catalogue.
+    // Resource path of the English catalogue (initResources() makes it
+    // available to a loader other than install()).
     static QString englishCatalogue();
+    static void initResources();
 };

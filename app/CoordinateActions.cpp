@@ -1,17 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CoordinateActions.h"
 
+#include "Dialog_GisExport.h"
 #include "GisExport.h"
 #include "LibKIVO.h"
 #include "MapStations.h"
 #include "StationCoordinateCsv.h"
+#include "StationCoordinateStore.h"
 #include "UserInteraction.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace
 {
@@ -37,7 +43,7 @@ CoordinateActions::CoordinateActions(QWidget *window, std::function<LibKIVO *()>
         tr("把测点和已保存的反演模型写成 GeoPackage、各深度切片的 GeoTIFF 和 ParaView 的 VTU 文件"));
     connect(m_import, &QAction::triggered, this, &CoordinateActions::importCoordinates);
     connect(m_export, &QAction::triggered, this, &CoordinateActions::exportCoordinates);
-    connect(m_gis, &QAction::triggered, this, &CoordinateActions::exportGis);
+    connect(m_gis, &QAction::triggered, this, [this] { exportGis(); });
     setProjectOpen(false);
 }
 
@@ -101,19 +107,43 @@ void CoordinateActions::exportGis()
     if (!session || !session->Database())
         return;
     UserInteraction *ui = UserInteraction::instance();
-    QString fileName =
-        ui->getSaveFileName(m_window, tr("导出 GIS 和三维模型"), QString(), tr("GeoPackage (*.gpkg)"));
-    if (fileName.isEmpty())
+    QHash<int, StationCoordinate> coordinates;
+    int epsg = 0;
+    QString error;
+    if (!StationCoordinateStore::load(*session->Database(), &coordinates, &epsg, &error)) {
+        ui->warning(m_window, tr("导出 GIS 和三维模型"), tr("无法读取测点坐标：%1").arg(error));
         return;
-    // The name chosen is the GeoPackage; the slices and the VTK file go beside it.
-    if (fileName.endsWith(QStringLiteral(".gpkg"), Qt::CaseInsensitive))
-        fileName.chop(5);
+    }
+    if (coordinates.isEmpty()) {
+        ui->information(m_window, tr("导出 GIS 和三维模型"),
+                        tr("工程中没有测点坐标，无法放到地图上。请先用“导入测点坐标...”导入"
+                           "（CSV：测线,测点,东坐标,北坐标,高程）。"));
+        return;
+    }
+    const bool elevations = std::any_of(coordinates.cbegin(), coordinates.cend(),
+                                        [](const StationCoordinate &c) { return c.hasElevation(); });
+
+    Dialog_GisExport dialog(m_window);
+    dialog.setPrefix(m_gisPrefix.isEmpty() ? defaultGisPrefix() : m_gisPrefix);
+    dialog.setElevationsAvailable(elevations);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_gisPrefix = dialog.request().prefix;
+    exportGis(dialog.request());
+}
+
+void CoordinateActions::exportGis(const Dialog_GisExport::Request &request)
+{
+    LibKIVO *session = m_session();
+    if (!session || !session->Database())
+        return;
+    UserInteraction *ui = UserInteraction::instance();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     MapStations stations;
     QString error;
     QStringList files;
     const bool ok = stations.load(session, m_mode(), &error) &&
-                    GisExport::write(stations, fileName, GisExport::Options(), &files, &error);
+                    GisExport::write(stations, request.prefix, request.options, &files, &error);
     QApplication::restoreOverrideCursor();
     if (!ok) {
         ui->warning(m_window, tr("导出 GIS 和三维模型"), tr("无法导出：%1").arg(error));
@@ -123,6 +153,17 @@ void CoordinateActions::exportGis()
     for (const QString &file : files)
         names << QFileInfo(file).fileName();
     ui->information(m_window, tr("导出 GIS 和三维模型"),
-                    tr("已写出（深度切片 10、30、60、100 米）：") + QLatin1Char('\n') +
-                        names.join(QLatin1Char('\n')));
+                    tr("已写出到 %1：").arg(QDir::toNativeSeparators(QFileInfo(request.prefix).absolutePath())) +
+                        QLatin1Char('\n') + names.join(QLatin1Char('\n')));
+}
+
+// Beside the last opened project: "<project>_gis".
+QString CoordinateActions::defaultGisPrefix() const
+{
+    const QString project =
+        QSettings(QStringLiteral("history.ini"), QSettings::IniFormat).value(QStringLiteral("historypath")).toString();
+    if (project.isEmpty())
+        return QDir::current().filePath(QStringLiteral("gis"));
+    const QFileInfo info(project);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral("_gis"));
 }

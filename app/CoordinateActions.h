@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Dialog_GisExport.h"
+
 #include <QObject>
+#include <QString>
 
 #include <functional>
 
@@ -10,7 +13,8 @@ class QAction;
 class QWidget;
 
 // The project menu's map entries: import and export of the station
-// coordinates, and the GIS and 3D export of the stored models (GisExport).
+// coordinates, and the GIS and 3D export of the stored models (GisExport,
+// its files and slices asked for in Dialog_GisExport).
 // Files are chosen and problems shown through UserInteraction; a coordinates
 // file with bad rows is refused whole and every bad row is listed. GUI thread.
 class CoordinateActions : public QObject
@@ -30,13 +34,20 @@ public:
 
     void importCoordinates();
     void exportCoordinates();
+    // Explains and stops when the project has no coordinates; otherwise asks
+    // for the files and slices (Dialog_GisExport) and writes them.
     void exportGis();
+    // Writes the files of a request and reports them, or the problem.
+    void exportGis(const Dialog_GisExport::Request &request);
 
 private:
+    QString defaultGisPrefix() const;
+
     QWidget *m_window;
     std::function<LibKIVO *()> m_session;
     std::function<int()> m_mode;
     QAction *m_import;
     QAction *m_export;
     QAction *m_gis;
+    QString m_gisPrefix; // the last accepted, offered again
 };

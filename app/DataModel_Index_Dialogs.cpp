@@ -4,12 +4,17 @@
 // processing a project links no widget library (the batch tool's process).
 #include "DataModel_Index.h"
 
+#include "CoordinateTerrain.h"
 #include "Data_Line.h"
 #include "Data_Point.h"
 #include "Dialog_InvParameters.h"
 #include "KIVO_Collection.h"
+#include "LibKIVO.h"
 #include "LineProcessor.h"
 #include "SectionResult.h"
+#include "UserInteraction.h"
+
+#include <QDebug>
 
 // Made on first use: the batch tool opens projects without a GUI application.
 Dialog_InvParameters *DataModel_Index::invParamDialog()
@@ -43,8 +48,14 @@ void DataModel_Index::onIndexDoubleClicked(int iLine, int iPoint, int iSample, I
 
     KIVO_Collection<Data_Point> *points = line->refDataPoint();
     const int pointCount = points ? points->count() : 0;
-    if (iPoint >= 0 && iPoint < pointCount)
+    if (iPoint >= 0 && iPoint < pointCount) {
+        // A station's neighbourhood takes its own line's terrain; without
+        // one the correction stays off (the line's run says why).
+        QString problem;
+        if (m_session && !CoordinateTerrain::apply(*m_session->Database(), line->id(), &param, &problem))
+            qDebug() << "DataModel_Index: no terrain from the coordinates:" << problem;
         processPoint(line, iPoint, param);
+    }
     else if (pointCount > 1)
         processLine(line);
 }
@@ -54,6 +65,9 @@ void DataModel_Index::processLine(Data_Line *line)
     Dialog_InvParameters *dialog = invParamDialog();
     emit InvPARAMDialogChanged(m_invParam);
     dialog->exec();
+    QString problem;
+    if (m_session && !CoordinateTerrain::apply(*m_session->Database(), line->id(), &m_invParam, &problem))
+        UserInteraction::instance()->warning(nullptr, tr("地形校正"), problem);
     emit curParamChanged(m_invParam);
 
     SectionResult section = LineProcessor(m_calc).processLine(line, m_invParam, m_temMode,

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ParameterSettings.h"
 
+#include "Dialog_InvParameters.h"
+
 #include <QSettings>
 
 InvParam ParameterSettings::load(const QSettings &settings)
@@ -15,6 +17,7 @@ InvParam ParameterSettings::load(const QSettings &settings)
     p.TopoUsed = false;
     p.TopoFile.clear();
     p.TopoPoints.clear();
+    p.Terrain = Dialog_InvParameters::terrainSourceFromSettings(settings);
     p.InvMethod = TransformMethod::TransientRelaxation;
     p.LevelingMethod = 0;
     p.LevelingUsed = false;

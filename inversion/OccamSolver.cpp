@@ -149,6 +149,23 @@ private:
 
     // The linearised system at the current iterate.
     void linearise(const LineState &line);
+    // Lower triangle of one station's n x n block, and where (r, k), r >= k,
+    // lies in it (column k holds rows k..n-1, as the sparse matrix does).
+    Eigen::Index packedSize() const { return Eigen::Index(m_layers) * (m_layers + 1) / 2; }
+    Eigen::Index packedAt(int r, int k) const { return Eigen::Index(k) * m_layers - Eigen::Index(k) * (k - 1) / 2 + (r - k); }
+    double normal(int s, int r, int k) const { return m_normal[Eigen::Index(s) * packedSize() + packedAt(r, k)]; }
+    // The regulariser's block of station s at (r, k), r >= k.
+    double regulariser(int s, int r, int k) const
+    {
+        return r == k ? m_regDiagonal[Eigen::Index(s) * m_layers + k] : r == k + 1 ? -1.0 : 0.0;
+    }
+    // The sparse system's pattern and its analysis, made when the first
+    // solve needs them and kept for the run (released with the rest of the
+    // linearisation before the outcome is made: rebuilding it at every
+    // iteration left the heap fragmented and the peak higher).
+    bool analyse();
+    void releaseSystem();
+    void releaseLinearisation();
     bool solveFor(double lambda, Eigen::VectorXd &delta);
     // The system with cross ties: H = M + C, M the block-tridiagonal part
     // (factored in m_sparse) and C the cross ties' off-diagonal blocks.
@@ -166,7 +183,8 @@ private:
     bool atTarget(double chi) const { return chi <= m_settings.targetChi * (1.0 + m_settings.targetTolerance); }
     bool acceptable(const LineState &trial, const LineState &current, double lambda) const;
     LineState stepped(const LineState &from, const Eigen::VectorXd &delta, double fraction) const;
-    OccamSolver::Outcome finish(const LineState &best, FitStatus status, const std::string &message);
+    // Moves the best iterate's models, predictions and Jacobians into the outcome.
+    OccamSolver::Outcome finish(LineState &best, FitStatus status, const std::string &message);
     OccamSolver::Outcome failed(const std::string &message);
 
     InversionSettings m_settings;
@@ -190,13 +208,18 @@ private:
     double m_damping = 0.0;
     bool m_descentOnly = false;
 
-    // Linearisation of the current iterate.
-    std::vector<Eigen::MatrixXd> m_G;     // W J D per station (data x layers)
+    // Linearisation of the current iterate, per station G = diag(g) J (the
+    // weighted Jacobian, never stored: formed from the iterate's J when
+    // needed) and its normal block A = G'G. The regulariser's block is the
+    // vertical first-difference band (2 on the diagonal, 1 at the ends, -1
+    // beside it) plus a diagonal (reference and lateral ties), so only that
+    // diagonal is kept; the lateral ties' off-diagonal is -m_chain[s].
+    const LineState *m_linearisedAt = nullptr;
+    std::vector<Eigen::VectorXd> m_g;     // data weights W sqrt(IRLS weight) per station
     std::vector<Eigen::VectorXd> m_r;     // W (d - f) per station (reweighted for a robust misfit)
     std::vector<double> m_offset;         // phi - |m_r|^2 per station: the IRLS majoriser's constant
-    std::vector<Eigen::MatrixXd> m_A;     // G'G per station
-    std::vector<Eigen::MatrixXd> m_B;     // regulariser block per station (vertical + lateral diagonal)
-    std::vector<Eigen::VectorXd> m_L;     // lateral off-diagonal between s and s+1, per layer
+    Eigen::VectorXd m_normal;             // A per station, its lower triangle column by column (packedSize())
+    Eigen::VectorXd m_regDiagonal;        // diagonal of the regulariser's blocks, stacked
     Eigen::VectorXd m_gradData;           // G'r, stacked
     Eigen::VectorXd m_gradReg;            // regulariser gradient term, stacked
     double m_lambdaScale = 1.0;
@@ -325,55 +348,56 @@ void Run::linearise(const LineState &line)
 {
     const int S = stationCount();
     const int n = layers();
-    m_G.resize(std::size_t(S));
+    const Eigen::Index P = packedSize();
+    m_linearisedAt = &line;
+    m_g.resize(std::size_t(S));
     m_r.resize(std::size_t(S));
     m_offset.assign(std::size_t(S), 0.0);
-    m_A.resize(std::size_t(S));
-    m_B.resize(std::size_t(S));
-    m_L.assign(std::size_t(std::max(0, S - 1)), Eigen::VectorXd::Zero(n));
+    m_normal.resize(Eigen::Index(S) * P);
+    m_regDiagonal = Eigen::VectorXd::Zero(Eigen::Index(S) * n);
     m_gradData = Eigen::VectorXd::Zero(Eigen::Index(S) * n);
     m_gradReg = Eigen::VectorXd::Zero(Eigen::Index(S) * n);
     m_fixed.assign(std::size_t(S) * std::size_t(n), 0);
-    std::vector<double> verticalTrace(static_cast<std::size_t>(S), 0.0);
 
     parallelFor(S, m_control.threads, [&](int s) {
         const Station &station = m_stations[std::size_t(s)];
         const StationState &st = line.st[std::size_t(s)];
-        Eigen::MatrixXd &G = m_G[std::size_t(s)];
+        Eigen::MatrixXd G; // scratch of this station only
         if (station.usable && st.J.rows() == station.observed.size()) {
             // IRLS (Farquharson & Oldenburg 1998): the data reweighted by
             // sqrt(w(r)) at the current residuals; w = 1 for least squares.
             const Eigen::VectorXd r = station.weights.cwiseProduct(station.observed - st.predicted);
             const Eigen::VectorXd root = m_misfit.weights(r).cwiseSqrt();
-            G = station.weights.cwiseProduct(root).asDiagonal() * st.J;
+            m_g[std::size_t(s)] = station.weights.cwiseProduct(root);
+            G = m_g[std::size_t(s)].asDiagonal() * st.J;
             m_r[std::size_t(s)] = root.cwiseProduct(r);
             m_offset[std::size_t(s)] = m_misfit.isRobust() ? st.phi - m_r[std::size_t(s)].squaredNorm() : 0.0;
         } else {
+            m_g[std::size_t(s)] = Eigen::VectorXd::Zero(station.observed.size());
             G = Eigen::MatrixXd::Zero(station.observed.size(), n);
             m_r[std::size_t(s)] = Eigen::VectorXd::Zero(station.observed.size());
         }
-        m_A[std::size_t(s)] = G.transpose() * G;
+        const Eigen::MatrixXd A = G.transpose() * G;
+        for (int k = 0; k < n; ++k)
+            for (int r = k; r < n; ++r)
+                m_normal[Eigen::Index(s) * P + packedAt(r, k)] = A(r, k);
         m_gradData.segment(Eigen::Index(s) * n, n) = G.transpose() * m_r[std::size_t(s)];
 
         // Vertical first differences c = m[k+1] - m[k]; the step dm makes
         // them c + dm[k+1] - dm[k] (exactly: the regulariser is quadratic).
-        Eigen::MatrixXd &B = m_B[std::size_t(s)];
-        B = Eigen::MatrixXd::Zero(n, n);
+        auto diagonal = m_regDiagonal.segment(Eigen::Index(s) * n, n);
         const Eigen::VectorXd &m = st.m;
         for (int k = 0; k + 1 < n; ++k) {
             const double c = m[k + 1] - m[k];
-            B(k, k) += 1;
-            B(k + 1, k + 1) += 1;
-            B(k + 1, k) -= 1;
-            B(k, k + 1) -= 1;
+            diagonal[k] += 1;
+            diagonal[k + 1] += 1;
             m_gradReg[Eigen::Index(s) * n + k] -= c;
             m_gradReg[Eigen::Index(s) * n + k + 1] += c;
         }
-        verticalTrace[std::size_t(s)] = B.trace();
         // The tie to a reference model: W |m - m_ref|^2.
         if (station.referenceWeight > 0) {
             for (int k = 0; k < n; ++k) {
-                B(k, k) += station.referenceWeight;
+                diagonal[k] += station.referenceWeight;
                 m_gradReg[Eigen::Index(s) * n + k] += station.referenceWeight * (m[k] - station.reference[k]);
             }
         }
@@ -385,9 +409,8 @@ void Run::linearise(const LineState &line)
         const Eigen::VectorXd &m1 = line.st[std::size_t(s + 1)].m;
         for (int k = 0; k < n; ++k) {
             const double c = m1[k] - m0[k];
-            m_B[std::size_t(s)](k, k) += w;
-            m_B[std::size_t(s + 1)](k, k) += w;
-            m_L[std::size_t(s)][k] = -w;
+            m_regDiagonal[Eigen::Index(s) * n + k] += w;
+            m_regDiagonal[Eigen::Index(s + 1) * n + k] += w;
             m_gradReg[Eigen::Index(s) * n + k] -= w * c;
             m_gradReg[Eigen::Index(s + 1) * n + k] += w * c;
         }
@@ -399,8 +422,8 @@ void Run::linearise(const LineState &line)
         const Eigen::VectorXd &m1 = line.st[std::size_t(t.b)].m;
         for (int k = 0; k < n; ++k) {
             const double c = m1[k] - m0[k];
-            m_B[std::size_t(t.a)](k, k) += t.weight;
-            m_B[std::size_t(t.b)](k, k) += t.weight;
+            m_regDiagonal[Eigen::Index(t.a) * n + k] += t.weight;
+            m_regDiagonal[Eigen::Index(t.b) * n + k] += t.weight;
             m_gradReg[Eigen::Index(t.a) * n + k] -= t.weight * c;
             m_gradReg[Eigen::Index(t.b) * n + k] += t.weight * c;
         }
@@ -410,19 +433,31 @@ void Run::linearise(const LineState &line)
     // weights as one of them (the ties cost nothing between equal models).
     double traceA = 0, traceB = 0, traceAll = 0;
     for (int s = 0; s < S; ++s) {
-        traceA += m_A[std::size_t(s)].trace();
-        traceB += verticalTrace[std::size_t(s)];
-        traceAll += m_B[std::size_t(s)].trace();
+        double a = 0, b = 0; // each station's traces summed in order, then added
+        for (int k = 0; k < n; ++k) {
+            a += normal(s, k, k);
+            b += m_regDiagonal[Eigen::Index(s) * n + k];
+        }
+        traceA += a;
+        traceB += 2.0 * (n - 1); // the vertical band's trace
+        traceAll += b;
     }
     if (!(traceB > 0))
         traceB = traceAll;
     m_lambdaScale = (traceA > 0 && traceB > 0 && std::isfinite(traceA / traceB)) ? traceA / traceB : 1.0;
+}
 
-    if (S > 1 && !m_analysed) {
-        // The pattern, once per run: each station's dense lower block and the
-        // diagonal of the lateral ties below it. The unknowns are ordered
-        // station by station, so the natural ordering keeps the factor
-        // within the block band (fill O(S n^2), work O(S n^3)).
+bool Run::analyse()
+{
+    if (m_analysed)
+        return true;
+    const int S = stationCount();
+    const int n = layers();
+    // The pattern: each station's dense lower block and the diagonal of the
+    // lateral ties below it. The unknowns are ordered station by station, so
+    // the natural ordering keeps the factor within the block band (fill
+    // O(S n^2), work O(S n^3)).
+    {
         std::vector<Eigen::Triplet<double>> triplets;
         triplets.reserve(std::size_t(S) * std::size_t(n * (n + 1) / 2 + n));
         for (int s = 0; s < S; ++s) {
@@ -436,14 +471,36 @@ void Run::linearise(const LineState &line)
         }
         m_H.resize(S * n, S * n);
         m_H.setFromTriplets(triplets.begin(), triplets.end());
-        m_H.makeCompressed();
-        m_blockStart.resize(std::size_t(S) * std::size_t(n));
-        for (int c = 0; c < S * n; ++c)
-            m_blockStart[std::size_t(c)] = m_H.outerIndexPtr()[c];
-        m_sparse = std::make_unique<Eigen::SimplicialLDLT<SparseMatrix, Eigen::Lower, Eigen::NaturalOrdering<int>>>();
-        m_sparse->analyzePattern(m_H);
-        m_analysed = m_sparse->info() == Eigen::Success;
     }
+    m_H.makeCompressed();
+    m_blockStart.resize(std::size_t(S) * std::size_t(n));
+    for (int c = 0; c < S * n; ++c)
+        m_blockStart[std::size_t(c)] = m_H.outerIndexPtr()[c];
+    m_sparse = std::make_unique<Eigen::SimplicialLDLT<SparseMatrix, Eigen::Lower, Eigen::NaturalOrdering<int>>>();
+    m_sparse->analyzePattern(m_H);
+    m_analysed = m_sparse->info() == Eigen::Success;
+    return m_analysed;
+}
+
+void Run::releaseSystem()
+{
+    m_sparse.reset();
+    m_H = SparseMatrix();
+    m_blockStart = std::vector<int>();
+    m_analysed = false;
+}
+
+void Run::releaseLinearisation()
+{
+    releaseSystem();
+    m_linearisedAt = nullptr;
+    m_g = std::vector<Eigen::VectorXd>();
+    m_r = std::vector<Eigen::VectorXd>();
+    m_normal = Eigen::VectorXd();
+    m_regDiagonal = Eigen::VectorXd();
+    m_gradData = Eigen::VectorXd();
+    m_gradReg = Eigen::VectorXd();
+    m_lastDelta = Eigen::VectorXd();
 }
 
 bool Run::solveFor(double lambda, Eigen::VectorXd &delta)
@@ -457,15 +514,23 @@ bool Run::solveFor(double lambda, Eigen::VectorXd &delta)
     // A tiny ridge keeps the factorisation definite when lambda is small
     // and some direction has no data; it changes the step negligibly.
     double diagMean = 0;
-    for (int s = 0; s < S; ++s)
-        diagMean += (m_A[std::size_t(s)] + lambda * m_B[std::size_t(s)]).trace();
+    for (int s = 0; s < S; ++s) {
+        double trace = 0;
+        for (int k = 0; k < n; ++k)
+            trace += normal(s, k, k) + lambda * regulariser(s, k, k);
+        diagMean += trace;
+    }
     diagMean /= double(S) * n;
     const double ridge = 1e-10 * (std::isfinite(diagMean) && diagMean > 0 ? diagMean : 1.0);
 
     if (S == 1) {
-        Eigen::MatrixXd H = m_A[0] + lambda * m_B[0];
+        Eigen::MatrixXd H(n, n);
+        for (int k = 0; k < n; ++k)
+            for (int r = k; r < n; ++r)
+                H(r, k) = H(k, r) = normal(0, r, k) + lambda * regulariser(0, r, k);
         H.diagonal().array() += ridge;
-        H.diagonal() += m_damping * m_A[0].diagonal();
+        for (int k = 0; k < n; ++k)
+            H(k, k) += m_damping * normal(0, k, k);
         for (int p = 0; p < n; ++p) {
             if (m_fixed[std::size_t(p)]) {
                 H.row(p).setZero();
@@ -478,12 +543,10 @@ bool Run::solveFor(double lambda, Eigen::VectorXd &delta)
             return false;
         delta = ldlt.solve(rhs);
     } else {
-        if (!m_analysed)
+        if (!analyse())
             return false;
         double *values = m_H.valuePtr();
         for (int s = 0; s < S; ++s) {
-            const Eigen::MatrixXd &A = m_A[std::size_t(s)];
-            const Eigen::MatrixXd &B = m_B[std::size_t(s)];
             for (int k = 0; k < n; ++k) {
                 // Column s*n + k holds rows k..n-1 of the block, then the tie.
                 const bool fixedColumn = m_fixed[std::size_t(s * n + k)];
@@ -492,11 +555,13 @@ bool Run::solveFor(double lambda, Eigen::VectorXd &delta)
                     if (fixedColumn || m_fixed[std::size_t(s * n + r)])
                         values[at++] = r == k ? 1.0 : 0.0;
                     else
-                        values[at++] = A(r, k) + lambda * B(r, k) + (r == k ? ridge + m_damping * A(k, k) : 0.0);
+                        values[at++] = normal(s, r, k) + lambda * regulariser(s, r, k) +
+                                       (r == k ? ridge + m_damping * normal(s, k, k) : 0.0);
                 }
                 if (s + 1 < S)
-                    values[at] = fixedColumn || m_fixed[std::size_t((s + 1) * n + k)] ? 0.0
-                                                                                       : lambda * m_L[std::size_t(s)][k];
+                    values[at] = fixedColumn || m_fixed[std::size_t((s + 1) * n + k)]
+                                     ? 0.0
+                                     : lambda * -m_chain[std::size_t(s)];
             }
         }
         m_sparse->factorize(m_H);
@@ -588,8 +653,15 @@ double Run::linearisedChi(const Eigen::VectorXd &delta) const
 {
     const int n = layers();
     double sum = 0;
+    Eigen::MatrixXd G;
     for (int s = 0; s < stationCount(); ++s) {
-        sum += (m_r[std::size_t(s)] - m_G[std::size_t(s)] * delta.segment(Eigen::Index(s) * n, n)).squaredNorm();
+        const Eigen::VectorXd &g = m_g[std::size_t(s)];
+        const Eigen::MatrixXd &J = m_linearisedAt->st[std::size_t(s)].J;
+        if (m_stations[std::size_t(s)].usable && J.rows() == g.size())
+            G.noalias() = g.asDiagonal() * J;
+        else
+            G.setZero(g.size(), n);
+        sum += (m_r[std::size_t(s)] - G * delta.segment(Eigen::Index(s) * n, n)).squaredNorm();
         sum += m_offset[std::size_t(s)];
     }
     const double chi = m_weightedTotal > 0 ? std::sqrt(sum / m_weightedTotal) : 0.0;
@@ -717,7 +789,7 @@ OccamSolver::Outcome Run::failed(const std::string &message)
     return out;
 }
 
-OccamSolver::Outcome Run::finish(const LineState &best, FitStatus status, const std::string &message)
+OccamSolver::Outcome Run::finish(LineState &best, FitStatus status, const std::string &message)
 {
     if (status == FitStatus::Failed || best.st.size() != m_stations.size() || !best.ok)
         return failed(message.empty() ? std::string("no usable model") : message);
@@ -734,7 +806,7 @@ OccamSolver::Outcome Run::finish(const LineState &best, FitStatus status, const 
     out.stations.resize(std::size_t(stationCount()));
     for (int s = 0; s < stationCount(); ++s) {
         const Station &station = m_stations[std::size_t(s)];
-        const StationState &st = best.st[std::size_t(s)];
+        StationState &st = best.st[std::size_t(s)];
         SoundingFit &fit = out.stations[std::size_t(s)];
         fit.iterations = m_iterations;
         fit.lambda = out.lambda;
@@ -754,8 +826,8 @@ OccamSolver::Outcome Run::finish(const LineState &best, FitStatus status, const 
         fit.model = st.m;
         for (int k = 0; k + 1 < n; ++k)
             fit.roughness += (fit.model[k + 1] - fit.model[k]) * (fit.model[k + 1] - fit.model[k]);
-        fit.predicted = st.predicted;
-        fit.jacobian = st.J;
+        fit.predicted = std::move(st.predicted);
+        fit.jacobian = std::move(st.J);
         fit.chi = station.weighted > 0 ? std::sqrt(st.sumSq / station.weighted) : 0.0;
         fit.misfitChi = station.weighted > 0 ? std::sqrt(st.phi / station.weighted) : 0.0;
         fit.message = message;
@@ -929,6 +1001,7 @@ OccamSolver::Outcome Run::run()
         if (message.empty())
             message = "no step lowered the misfit of the start model";
     }
+    releaseLinearisation();
     return finish(current, status, message);
 }
 

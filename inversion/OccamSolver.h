@@ -29,7 +29,10 @@
 // stations that are not consecutive (the cross-line ties of a spatially
 // constrained inversion) are solved for by preconditioned conjugate
 // gradients with that block-tridiagonal factor as the preconditioner, so
-// time and memory stay linear in the number of stations.
+// time and memory stay linear in the number of stations. Per station the
+// linearisation keeps the lower triangle of J'WJ, the regulariser's diagonal
+// and the data weights; the weighted Jacobian WJ is formed from the
+// iterate's Jacobian where it is needed, never stored.
 class OccamSolver
 {
 public:

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CoordinateSystem.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include <cpl_conv.h>
@@ -51,21 +52,21 @@ bool CoordinateSystem::validate(int epsg, QString *name, QString *error)
     const auto h = static_cast<OGRSpatialReferenceH>(srs.get());
     if (!h) {
         if (error)
-            *error = QStringLiteral("EPSG:%1 is not a known coordinate system").arg(epsg);
+            *error = QCoreApplication::translate("CoordinateSystem", "EPSG:%1 不是已知的坐标系").arg(epsg);
         return false;
     }
     const QString label = QString::fromUtf8(OSRGetName(h));
     if (!OSRIsProjected(h)) {
         if (error)
-            *error = QStringLiteral(
-                         "EPSG:%1 (%2) is not a projected coordinate system (easting and northing in m)")
+            *error = QCoreApplication::translate(
+                         "CoordinateSystem", "EPSG:%1（%2）不是投影坐标系（东坐标和北坐标以米计）")
                          .arg(epsg)
                          .arg(label);
         return false;
     }
     if (OSRGetLinearUnits(h, nullptr) != 1.0) {
         if (error)
-            *error = QStringLiteral("EPSG:%1 (%2) does not measure in metres").arg(epsg).arg(label);
+            *error = QCoreApplication::translate("CoordinateSystem", "EPSG:%1（%2）的单位不是米").arg(epsg).arg(label);
         return false;
     }
     if (name)

@@ -4,6 +4,7 @@
 #include "StationModel.h"
 
 #include <QString>
+#include <QVector>
 
 // A horizontal slice through the station models: a depth below each
 // station's surface, or an elevation (m above the datum of the coordinates).
@@ -28,4 +29,11 @@ struct MapSlice {
 
     // A file-name part: "depth_30m", "elevation_-120.5m".
     QString name() const;
+
+    // A list of slices of one reference as a user types it: numbers in m
+    // (a decimal point, no grouping) separated by commas, semicolons or
+    // spaces, "10, 30, 60, 100". False with the reason (and *slices
+    // untouched) for an empty list, a word, a value that is not finite, a
+    // negative depth or a value given twice.
+    static bool parseList(const QString &text, Reference reference, QVector<MapSlice> *slices, QString *error);
 };

@@ -5,6 +5,7 @@
 #include "StationCoordinateStore.h"
 #include "SurveyStations.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QLocale>
@@ -22,7 +23,7 @@ const QStringList kColumns = {QStringLiteral("line"), QStringLiteral("station"),
 
 QString at(int lineNumber, const QString &text)
 {
-    return QStringLiteral("line %1: %2").arg(lineNumber).arg(text);
+    return QCoreApplication::translate("StationCoordinateCsv", "第 %1 行：%2").arg(lineNumber).arg(text);
 }
 
 QString unquote(QString field)
@@ -81,7 +82,7 @@ StationCoordinateCsv::Parsed StationCoordinateCsv::parse(const QByteArray &text,
                 continue;
             if (crsLineNumber > 0) {
                 result.errors << at(lineNumber,
-                                    QStringLiteral("a second coordinate system line (the first is line %1)")
+                                    QCoreApplication::translate("StationCoordinateCsv", "第二个坐标系行（第一个在第 %1 行）")
                                         .arg(crsLineNumber));
                 continue;
             }
@@ -90,7 +91,7 @@ StationCoordinateCsv::Parsed StationCoordinateCsv::parse(const QByteArray &text,
             if (!CoordinateSystem::parseEpsg(match.captured(1), &fileEpsg) && epsgOverride <= 0)
                 result.errors << at(
                     lineNumber,
-                    QStringLiteral("\"%1\" is not an EPSG code (EPSG:N)").arg(match.captured(1).trimmed()));
+                    QCoreApplication::translate("StationCoordinateCsv", "“%1”不是 EPSG 代码（EPSG:N）").arg(match.captured(1).trimmed()));
             continue;
         }
         QStringList fields = row.split(QLatin1Char(','));
@@ -106,14 +107,14 @@ StationCoordinateCsv::Parsed StationCoordinateCsv::parse(const QByteArray &text,
             if (!isNumber) {
                 if (names != kColumns && names != kColumns.mid(0, 4))
                     result.errors << at(lineNumber,
-                                        QStringLiteral("the header must be \"%1\"").arg(header()));
+                                        QCoreApplication::translate("StationCoordinateCsv", "表头必须是“%1”").arg(header()));
                 expectedFields = names.size() == 4 ? 4 : 5;
                 continue;
             }
         }
         const int wanted = expectedFields > 0 ? expectedFields : (fields.size() == 4 ? 4 : 5);
         if (fields.size() != wanted) {
-            result.errors << at(lineNumber, QStringLiteral("%1 fields, %2 expected (%3)")
+            result.errors << at(lineNumber, QCoreApplication::translate("StationCoordinateCsv", "有 %1 个字段，应为 %2 个（%3）")
                                                 .arg(fields.size())
                                                 .arg(wanted)
                                                 .arg(kColumns.mid(0, wanted).join(QLatin1Char(','))));
@@ -122,24 +123,24 @@ StationCoordinateCsv::Parsed StationCoordinateCsv::parse(const QByteArray &text,
         QStringList problems;
         StationCoordinate c;
         if (!finiteNumber(fields.at(2), &c.eastingM))
-            problems << QStringLiteral("easting \"%1\" is not a number").arg(fields.at(2));
+            problems << QCoreApplication::translate("StationCoordinateCsv", "东坐标“%1”不是数值").arg(fields.at(2));
         if (!finiteNumber(fields.at(3), &c.northingM))
-            problems << QStringLiteral("northing \"%1\" is not a number").arg(fields.at(3));
+            problems << QCoreApplication::translate("StationCoordinateCsv", "北坐标“%1”不是数值").arg(fields.at(3));
         if (wanted == 5 && !fields.at(4).isEmpty() && !finiteNumber(fields.at(4), &c.elevationM))
-            problems << QStringLiteral("elevation \"%1\" is not a number").arg(fields.at(4));
+            problems << QCoreApplication::translate("StationCoordinateCsv", "高程“%1”不是数值").arg(fields.at(4));
         QString notFound;
         c.pointId = stations.find(fields.at(0), fields.at(1), &notFound);
         if (c.pointId < 0) {
             problems.prepend(notFound);
         } else if (rowOfPoint.contains(c.pointId)) {
-            problems.prepend(QStringLiteral("line %1 station %2 is given twice (first on line %3)")
+            problems.prepend(QCoreApplication::translate("StationCoordinateCsv", "测线 %1 测点 %2 出现两次（第一次在第 %3 行）")
                                  .arg(fields.at(0), fields.at(1))
                                  .arg(rowOfPoint.value(c.pointId)));
         } else {
             rowOfPoint.insert(c.pointId, lineNumber);
         }
         if (!problems.isEmpty()) {
-            result.errors << at(lineNumber, problems.join(QStringLiteral("; ")));
+            result.errors << at(lineNumber, problems.join(QCoreApplication::translate("StationCoordinateCsv", "；")));
             continue;
         }
         result.coordinates.append(c);
@@ -148,17 +149,16 @@ StationCoordinateCsv::Parsed StationCoordinateCsv::parse(const QByteArray &text,
     result.epsg = epsgOverride > 0 ? epsgOverride : fileEpsg;
     if (result.epsg <= 0) {
         if (crsLineNumber == 0)
-            result.errors << QStringLiteral(
-                "no coordinate system: give a \"# crs: EPSG:N\" line or --crs EPSG:N");
+            result.errors << QCoreApplication::translate("StationCoordinateCsv", "没有坐标系：请给出“# crs: EPSG:N”行或 --crs EPSG:N");
     } else {
         QString problem;
         if (!CoordinateSystem::validate(result.epsg, nullptr, &problem))
             result.errors << (epsgOverride > 0 || crsLineNumber == 0
-                                  ? QStringLiteral("--crs: %1").arg(problem)
+                                  ? QCoreApplication::translate("StationCoordinateCsv", "--crs：%1").arg(problem)
                                   : at(crsLineNumber, problem));
     }
     if (result.coordinates.isEmpty() && result.errors.isEmpty())
-        result.errors << QStringLiteral("the file holds no station coordinates");
+        result.errors << QCoreApplication::translate("StationCoordinateCsv", "文件中没有测点坐标");
     if (!result.errors.isEmpty())
         result.coordinates.clear();
     return result;
@@ -170,7 +170,7 @@ bool StationCoordinateCsv::importFile(QSqlDatabase db, const QString &fileName, 
     errors->clear();
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        *errors << QStringLiteral("cannot read %1: %2").arg(fileName, file.errorString());
+        *errors << QCoreApplication::translate("StationCoordinateCsv", "无法读取 %1：%2").arg(fileName, file.errorString());
         return false;
     }
     SurveyStations stations;
@@ -224,13 +224,13 @@ bool StationCoordinateCsv::exportFile(const QSqlDatabase &db, const QString &fil
     if (!StationCoordinateStore::load(db, &byPoint, &epsg, error) || !stations.read(db, error))
         return false;
     if (byPoint.isEmpty()) {
-        *error = QStringLiteral("the project has no station coordinates");
+        *error = QCoreApplication::translate("StationCoordinateCsv", "工程中没有测点坐标");
         return false;
     }
     const QByteArray text = format(byPoint.values().toVector(), epsg, stations);
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        *error = QStringLiteral("cannot write %1: %2").arg(fileName, file.errorString());
+        *error = QCoreApplication::translate("StationCoordinateCsv", "无法写入 %1：%2").arg(fileName, file.errorString());
         return false;
     }
     if (exported)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SurveyStations.h"
 
+#include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -32,7 +33,7 @@ bool SurveyStations::read(const QSqlDatabase &db, QString *error)
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT ID, NAME FROM Data_Line ORDER BY ID"))) {
         if (error)
-            *error = QStringLiteral("cannot read the lines: %1").arg(q.lastError().text());
+            *error = QCoreApplication::translate("SurveyStations", "无法读取测线：%1").arg(q.lastError().text());
         return false;
     }
     QHash<int, int> lineIndex;
@@ -48,7 +49,7 @@ bool SurveyStations::read(const QSqlDatabase &db, QString *error)
     if (!q.exec(QStringLiteral("SELECT ID, NAME, Data_LineID, USE FROM Data_Point ORDER BY ID"))) {
         m_lines.clear();
         if (error)
-            *error = QStringLiteral("cannot read the stations: %1").arg(q.lastError().text());
+            *error = QCoreApplication::translate("SurveyStations", "无法读取测点：%1").arg(q.lastError().text());
         return false;
     }
     while (q.next()) {
@@ -79,7 +80,7 @@ int SurveyStations::find(const QString &lineText, const QString &stationText, QS
     const Line *line = findLine(lineText);
     if (!line) {
         if (error)
-            *error = QStringLiteral("no line %1 in the project").arg(lineText.trimmed());
+            *error = QCoreApplication::translate("SurveyStations", "工程中没有测线 %1").arg(lineText.trimmed());
         return -1;
     }
     int found = -1;
@@ -88,14 +89,14 @@ int SurveyStations::find(const QString &lineText, const QString &stationText, QS
             continue;
         if (found >= 0) {
             if (error)
-                *error = QStringLiteral("line %1 has two stations %2")
+                *error = QCoreApplication::translate("SurveyStations", "测线 %1 有两个测点 %2")
                              .arg(label(line->name), stationText.trimmed());
             return -1;
         }
         found = station.pointId;
     }
     if (found < 0 && error)
-        *error = QStringLiteral("line %1 has no station %2").arg(label(line->name), stationText.trimmed());
+        *error = QCoreApplication::translate("SurveyStations", "测线 %1 没有测点 %2").arg(label(line->name), stationText.trimmed());
     return found;
 }
 

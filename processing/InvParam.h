@@ -8,6 +8,11 @@
 #include <QString>
 #include <QVector>
 
+// Where the terrain of the correction comes from: the topography file
+// (mileage, elevation) or the elevations imported with the stations'
+// coordinates (mileage = the station number, as the section places it).
+enum class TerrainSource { TopographyFile, StationElevations };
+
 // Inversion parameters; a plain value record, every owner keeps its own copy.
 // Times in microseconds, depths in metres (MinTopo is a positive depth).
 struct InvParam
@@ -18,6 +23,7 @@ struct InvParam
     bool TopoUsed = false;         // topography loaded: terrain correction on
     QString TopoFile;              // last chosen topography file
     QVector<QPointF> TopoPoints;   // x = mileage, y = elevation, sorted by x
+    TerrainSource Terrain = TerrainSource::TopographyFile; // what fills TopoPoints
     TransformMethod InvMethod = TransformMethod::TransientRelaxation;
     double CurOffTime = 0.0;       // turn-off time of the station in work + 5 us; 0 until set
     double BaseResistivity = 0.0;  // surface resistivity B

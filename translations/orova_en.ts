@@ -69,7 +69,7 @@
     </message>
     <message>
         <source>GeoPackage (*.gpkg)</source>
-        <translation>GeoPackage (*.gpkg)</translation>
+        <translation type="vanished">GeoPackage (*.gpkg)</translation>
     </message>
     <message>
         <source>无法导出：%1</source>
@@ -77,7 +77,49 @@
     </message>
     <message>
         <source>已写出（深度切片 10、30、60、100 米）：</source>
-        <translation>Written (depth slices 10, 30, 60 and 100 m):</translation>
+        <translation type="vanished">Written (depth slices 10, 30, 60 and 100 m):</translation>
+    </message>
+    <message>
+        <source>无法读取测点坐标：%1</source>
+        <translation>Cannot read the station coordinates: %1</translation>
+    </message>
+    <message>
+        <source>工程中没有测点坐标，无法放到地图上。请先用“导入测点坐标...”导入（CSV：测线,测点,东坐标,北坐标,高程）。</source>
+        <translation>The project has no station coordinates, so nothing can be placed on a map. Import them first with &quot;Import station coordinates...&quot; (CSV: line,station,easting,northing,elevation).</translation>
+    </message>
+    <message>
+        <source>已写出到 %1：</source>
+        <translation>Written to %1:</translation>
+    </message>
+</context>
+<context>
+    <name>CoordinateSystem</name>
+    <message>
+        <source>EPSG:%1 不是已知的坐标系</source>
+        <translation>EPSG:%1 is not a known coordinate system</translation>
+    </message>
+    <message>
+        <source>EPSG:%1（%2）不是投影坐标系（东坐标和北坐标以米计）</source>
+        <translation>EPSG:%1 (%2) is not a projected coordinate system (easting and northing in m)</translation>
+    </message>
+    <message>
+        <source>EPSG:%1（%2）的单位不是米</source>
+        <translation>EPSG:%1 (%2) does not measure in metres</translation>
+    </message>
+</context>
+<context>
+    <name>CoordinateTerrain</name>
+    <message>
+        <source>测点 %1 有两个不同的高程（%2 和 %3 米）</source>
+        <translation>station %1 has two different elevations (%2 and %3 m)</translation>
+    </message>
+    <message>
+        <source>只有 %1 个测点有坐标高程，至少需要两个：不做地形校正</source>
+        <translation>only %1 stations have an elevation with their coordinates, at least two are needed: no terrain correction</translation>
+    </message>
+    <message>
+        <source>工程中没有这条测线</source>
+        <translation>the project has no such line</translation>
     </message>
 </context>
 <context>
@@ -89,6 +131,10 @@
     <message>
         <source>%1线 %2点</source>
         <translation>Line %1, station %2</translation>
+    </message>
+    <message>
+        <source>地形校正</source>
+        <translation>Terrain correction</translation>
     </message>
 </context>
 <context>
@@ -154,6 +200,65 @@
     <message>
         <source>%1 × %2 像素</source>
         <translation>%1 × %2 pixels</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_GisExport</name>
+    <message>
+        <source>导出 GIS 和三维模型</source>
+        <translation>Export GIS and 3D model</translation>
+    </message>
+    <message>
+        <source>输出文件</source>
+        <translation>Output files</translation>
+    </message>
+    <message>
+        <source>文件名前缀：写出 前缀.gpkg、每个切片一个 前缀.depth_10m.tif（或 elevation_…）和 前缀.vtu</source>
+        <translation>File name prefix: writes prefix.gpkg, one prefix.depth_10m.tif (or elevation_…) per slice and prefix.vtu</translation>
+    </message>
+    <message>
+        <source>浏览...</source>
+        <translation>Browse...</translation>
+    </message>
+    <message>
+        <source>切片</source>
+        <translation>Slices</translation>
+    </message>
+    <message>
+        <source>地表以下深度</source>
+        <translation>Depth below surface</translation>
+    </message>
+    <message>
+        <source>高程</source>
+        <translation>Elevation</translation>
+    </message>
+    <message>
+        <source>切片位置（米）</source>
+        <translation>Slice positions (m)</translation>
+    </message>
+    <message>
+        <source>用逗号分隔。深度从每个测点的地表向下计；高程需要导入的测点高程。</source>
+        <translation>Separated by commas. Depths count down from each station&apos;s surface; elevations need the imported station elevations.</translation>
+    </message>
+    <message>
+        <source>工程中的测点坐标没有高程</source>
+        <translation>The project&apos;s station coordinates have no elevations</translation>
+    </message>
+    <message>
+        <source>请给出输出文件名。</source>
+        <translation>Please give the output file name.</translation>
+    </message>
+    <message>
+        <source>输出文件夹不存在：%1</source>
+        <translation>The output folder does not exist: %1</translation>
+    </message>
+    <message>
+        <source>切片位置：%1</source>
+        <translation>Slice positions: %1</translation>
+    </message>
+    <message>
+        <source>GeoPackage (*.gpkg)</source>
+        <translation>GeoPackage (*.gpkg)</translation>
     </message>
 </context>
 <context>
@@ -372,6 +477,14 @@
     <message>
         <source>高程文件中少于两个高程点：%1</source>
         <translation>The topography file holds fewer than two points: %1</translation>
+    </message>
+    <message>
+        <source>地形来源</source>
+        <translation>Terrain from</translation>
+    </message>
+    <message>
+        <source>测点坐标高程</source>
+        <translation>Station coordinate elevations</translation>
     </message>
 </context>
 <context>
@@ -1311,6 +1424,25 @@ No: each line laterally constrained</translation>
     </message>
 </context>
 <context>
+    <name>MapSlice</name>
+    <message>
+        <source>请至少给出一个切片（米，用逗号分隔）</source>
+        <translation>give at least one slice (m, separated by commas)</translation>
+    </message>
+    <message>
+        <source>“%1”不是数值</source>
+        <translation>&quot;%1&quot; is not a number</translation>
+    </message>
+    <message>
+        <source>深度 %1 米小于 0</source>
+        <translation>depth %1 m is below 0</translation>
+    </message>
+    <message>
+        <source>%1 米给出了两次</source>
+        <translation>%1 m is given twice</translation>
+    </message>
+</context>
+<context>
     <name>MapSliceView</name>
     <message>
         <source>东坐标 (m)</source>
@@ -1638,6 +1770,73 @@ No: each line laterally constrained</translation>
     </message>
 </context>
 <context>
+    <name>StationCoordinateCsv</name>
+    <message>
+        <source>第二个坐标系行（第一个在第 %1 行）</source>
+        <translation>a second coordinate system line (the first is line %1)</translation>
+    </message>
+    <message>
+        <source>“%1”不是 EPSG 代码（EPSG:N）</source>
+        <translation>&quot;%1&quot; is not an EPSG code (EPSG:N)</translation>
+    </message>
+    <message>
+        <source>表头必须是“%1”</source>
+        <translation>the header must be &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>有 %1 个字段，应为 %2 个（%3）</source>
+        <translation>%1 fields, %2 expected (%3)</translation>
+    </message>
+    <message>
+        <source>东坐标“%1”不是数值</source>
+        <translation>easting &quot;%1&quot; is not a number</translation>
+    </message>
+    <message>
+        <source>北坐标“%1”不是数值</source>
+        <translation>northing &quot;%1&quot; is not a number</translation>
+    </message>
+    <message>
+        <source>高程“%1”不是数值</source>
+        <translation>elevation &quot;%1&quot; is not a number</translation>
+    </message>
+    <message>
+        <source>测线 %1 测点 %2 出现两次（第一次在第 %3 行）</source>
+        <translation>line %1 station %2 is given twice (first on line %3)</translation>
+    </message>
+    <message>
+        <source>；</source>
+        <translation>; </translation>
+    </message>
+    <message>
+        <source>没有坐标系：请给出“# crs: EPSG:N”行或 --crs EPSG:N</source>
+        <translation>no coordinate system: give a &quot;# crs: EPSG:N&quot; line or --crs EPSG:N</translation>
+    </message>
+    <message>
+        <source>--crs：%1</source>
+        <translation>--crs: %1</translation>
+    </message>
+    <message>
+        <source>文件中没有测点坐标</source>
+        <translation>the file holds no station coordinates</translation>
+    </message>
+    <message>
+        <source>无法读取 %1：%2</source>
+        <translation>cannot read %1: %2</translation>
+    </message>
+    <message>
+        <source>工程中没有测点坐标</source>
+        <translation>the project has no station coordinates</translation>
+    </message>
+    <message>
+        <source>无法写入 %1：%2</source>
+        <translation>cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>第 %1 行：%2</source>
+        <translation>line %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>StationModelOverlay</name>
     <message>
         <source>层状模型  拟合差 χ = %1  DOI = %2 m</source>
@@ -1703,6 +1902,29 @@ No: each line laterally constrained</translation>
     <message>
         <source>无法保存屏蔽的通道：%1</source>
         <translation>Cannot save the masked channels: %1</translation>
+    </message>
+</context>
+<context>
+    <name>SurveyStations</name>
+    <message>
+        <source>无法读取测线：%1</source>
+        <translation>cannot read the lines: %1</translation>
+    </message>
+    <message>
+        <source>无法读取测点：%1</source>
+        <translation>cannot read the stations: %1</translation>
+    </message>
+    <message>
+        <source>工程中没有测线 %1</source>
+        <translation>no line %1 in the project</translation>
+    </message>
+    <message>
+        <source>测线 %1 有两个测点 %2</source>
+        <translation>line %1 has two stations %2</translation>
+    </message>
+    <message>
+        <source>测线 %1 没有测点 %2</source>
+        <translation>line %1 has no station %2</translation>
     </message>
 </context>
 <context>

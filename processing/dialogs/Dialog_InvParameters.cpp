@@ -28,6 +28,11 @@ Dialog_InvParameters::Dialog_InvParameters(QWidget *parent)
     ui->tiaopingmethodcomboBox->addItem(tr("样条回归处理"));
     ui->tiaopingmethodcomboBox->setCurrentIndex(0);
     ui->checkBox->setChecked(false);
+    // Index = TerrainSource.
+    ui->terrainSourceComboBox->addItem(tr("高程文件"));
+    ui->terrainSourceComboBox->addItem(tr("测点坐标高程"));
+    connect(ui->terrainSourceComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &Dialog_InvParameters::showTerrainSource);
 
     for (QLineEdit *edit : {ui->lineEdit, ui->lineEdit_2, ui->baseReslineEdit_7, ui->lineEdit_4, ui->starttimeEdit,
                             ui->endTimeEdit, ui->lineEdit_startPoint, ui->lineEdit_endPoint})
@@ -43,6 +48,9 @@ Dialog_InvParameters::Dialog_InvParameters(QWidget *parent)
     ui->baseReslineEdit_7->setText(m_paramSettings->value(QStringLiteral("BaseResistivity")).toString());
     ui->starttimeEdit->setText(m_paramSettings->value(QStringLiteral("startTime")).toString());
     ui->endTimeEdit->setText(m_paramSettings->value(QStringLiteral("endTime")).toString());
+    m_param.Terrain = terrainSourceFromSettings(*m_paramSettings);
+    ui->terrainSourceComboBox->setCurrentIndex(int(m_param.Terrain));
+    showTerrainSource();
 
     m_historySettings = new QSettings(QStringLiteral("history.ini"), QSettings::IniFormat, this);
 }
@@ -76,6 +84,8 @@ void Dialog_InvParameters::onParamSettingChanged(InvParam param)
     TransformMethod method;
     if (transformMethodFromStored(storedValue(m_param.InvMethod), &method))
         ui->comboBox->setCurrentIndex(storedValue(method));
+    ui->terrainSourceComboBox->setCurrentIndex(int(m_param.Terrain));
+    showTerrainSource();
 
     ui->checkBox->setChecked(m_param.LevelingUsed);
     ui->tiaopingmethodcomboBox->setEnabled(m_param.LevelingUsed);
@@ -150,9 +160,14 @@ void Dialog_InvParameters::on_OKButton_clicked()
         return;
     }
     // A typed (or remembered) path counts like a browsed one; an empty field
-    // switches the terrain correction off.
+    // switches the terrain correction off. With the stations' elevations the
+    // owner of the record fills the terrain for the line it processes.
+    edited.Terrain = TerrainSource(ui->terrainSourceComboBox->currentIndex());
     const QString topoFile = ui->lineEdit_3->text().trimmed();
-    if (topoFile.isEmpty()) {
+    if (edited.Terrain == TerrainSource::StationElevations) {
+        edited.TopoUsed = false;
+        edited.TopoPoints.clear();
+    } else if (topoFile.isEmpty()) {
         edited.TopoUsed = false;
         edited.TopoFile.clear();
         edited.TopoPoints.clear();
@@ -165,11 +180,15 @@ void Dialog_InvParameters::on_OKButton_clicked()
         }
     }
     m_param = edited;
-    if (topoFile.isEmpty())
-        m_historySettings->remove(topographyKey());
-    else
-        m_historySettings->setValue(topographyKey(), topoFile);
-    m_historySettings->sync();
+    // The remembered file stays while the stations' elevations are chosen,
+    // for a later switch back.
+    if (edited.Terrain == TerrainSource::TopographyFile) {
+        if (topoFile.isEmpty())
+            m_historySettings->remove(topographyKey());
+        else
+            m_historySettings->setValue(topographyKey(), topoFile);
+        m_historySettings->sync();
+    }
 
     // Levelling only makes sense for very early start times; with the usual
     // 60-100 us it is switched off whatever the check box says.
@@ -188,6 +207,9 @@ void Dialog_InvParameters::on_OKButton_clicked()
     m_paramSettings->setValue(QStringLiteral("MinTopo"), m_param.MinTopo);
     m_paramSettings->setValue(QStringLiteral("startTime"), m_param.startTime);
     m_paramSettings->setValue(QStringLiteral("endTime"), m_param.endTime);
+    m_paramSettings->setValue(terrainSourceKey(), m_param.Terrain == TerrainSource::StationElevations
+                                                      ? QStringLiteral("coordinates")
+                                                      : QStringLiteral("file"));
     // Other objects read the file through their own QSettings: write it now.
     m_paramSettings->sync();
 
@@ -203,6 +225,25 @@ void Dialog_InvParameters::on_CancelButton_clicked()
 void Dialog_InvParameters::on_checkBox_clicked()
 {
     ui->tiaopingmethodcomboBox->setEnabled(ui->checkBox->isChecked());
+}
+
+QString Dialog_InvParameters::terrainSourceKey()
+{
+    return QStringLiteral("TerrainSource");
+}
+
+TerrainSource Dialog_InvParameters::terrainSourceFromSettings(const QSettings &settings)
+{
+    return settings.value(terrainSourceKey()).toString() == QLatin1String("coordinates")
+               ? TerrainSource::StationElevations
+               : TerrainSource::TopographyFile;
+}
+
+void Dialog_InvParameters::showTerrainSource()
+{
+    const bool file = ui->terrainSourceComboBox->currentIndex() == int(TerrainSource::TopographyFile);
+    ui->lineEdit_3->setEnabled(file);
+    ui->TopoButton->setEnabled(file);
 }
 
 void Dialog_InvParameters::on_TopoButton_clicked()

@@ -22,7 +22,9 @@ class Dialog_InvParameters;
 // values that make the inversion meaningless, and the dialog stays open.
 // The browse button or a typed path gives the topography file of the terrain
 // correction (OK loads a typed one and refuses one it cannot read); the path
-// is remembered per project (the last opened one) in "history.ini".
+// is remembered per project (the last opened one) in "history.ini". The
+// terrain may come from the stations' coordinate elevations instead (kept in
+// "parameters.ini"); the record then carries the choice and no points.
 class Dialog_InvParameters : public QDialog
 {
     Q_OBJECT
@@ -42,6 +44,11 @@ public:
     // Mileages that occur more than once in sorted points, each reported once.
     static QVector<double> duplicateMileages(const QVector<QPointF> &sortedPoints);
 
+    // The terrain's source in "parameters.ini": "file" (also when absent)
+    // or "coordinates".
+    static QString terrainSourceKey();
+    static TerrainSource terrainSourceFromSettings(const QSettings &settings);
+
 signals:
     void ParametersChanged(InvParam paramters);
 
@@ -53,6 +60,8 @@ private slots:
     void on_CancelButton_clicked();
     void on_TopoButton_clicked();
     void on_checkBox_clicked();
+    // The file field and its button only count for the topography file.
+    void showTerrainSource();
 
 private:
     bool readFields(InvParam &edited, QString *problem, QLineEdit **field) const;

@@ -74,6 +74,7 @@ private slots:
     void typedTopography_data();
     void typedTopography();
     void topographyRememberedPerProject();
+    void terrainFromStationElevations();
 
 private:
     template<typename T> T *child(const char *name) const
@@ -212,7 +213,8 @@ void TestInvParametersDialog::okStoresAndEmits()
     QCOMPARE(ini.value("MinTopo").toDouble(), 300.0);
     QCOMPARE(ini.value("startTime").toDouble(), 70.0);
     QCOMPARE(ini.value("endTime").toDouble(), 5000.0);
-    QCOMPARE(ini.allKeys().size(), 6);
+    QCOMPARE(ini.value("TerrainSource").toString(), QStringLiteral("file"));
+    QCOMPARE(ini.allKeys().size(), 7);
 }
 
 void TestInvParametersDialog::okLevelling_data()
@@ -658,6 +660,44 @@ void TestInvParametersDialog::topographyRememberedPerProject()
     m_dialog = new Dialog_InvParameters(nullptr);
     m_dialog->onParamSettingChanged(usableParam());
     QCOMPARE(child<QLineEdit>("lineEdit_3")->text(), QString());
+}
+
+// The stations' elevations instead of a file: the file field is off, OK
+// neither reads nor needs a file, the record asks its owner for the line's
+// terrain (it carries no points), and the choice is kept in parameters.ini.
+void TestInvParametersDialog::terrainFromStationElevations()
+{
+    m_dialog->onParamSettingChanged(usableParam());
+    auto *source = child<QComboBox>("terrainSourceComboBox");
+    QCOMPARE(source->count(), 2);
+    QCOMPARE(source->currentIndex(), int(TerrainSource::TopographyFile));
+    QVERIFY(child<QLineEdit>("lineEdit_3")->isEnabled());
+    child<QLineEdit>("lineEdit_3")->setText(m_dir->filePath("none.dat")); // unreadable, and not read
+    source->setCurrentIndex(int(TerrainSource::StationElevations));
+    QVERIFY(!child<QLineEdit>("lineEdit_3")->isEnabled());
+    QVERIFY(!child<QPushButton>("TopoButton")->isEnabled());
+
+    QSignalSpy spy(m_dialog, &Dialog_InvParameters::ParametersChanged);
+    m_dialog->show();
+    QTest::mouseClick(child<QPushButton>("OKButton"), Qt::LeftButton);
+    QCOMPARE(spy.count(), 1);
+    QVERIFY(m_user->messages.isEmpty());
+    const InvParam p = spy.at(0).at(0).value<InvParam>();
+    QCOMPARE(int(p.Terrain), int(TerrainSource::StationElevations));
+    QVERIFY(!p.TopoUsed);
+    QVERIFY(p.TopoPoints.isEmpty());
+    QCOMPARE(QSettings(m_dir->filePath("parameters.ini"), QSettings::IniFormat).value("TerrainSource").toString(),
+             QStringLiteral("coordinates"));
+
+    // The next start offers the same choice; an owner's record switches it.
+    delete m_dialog;
+    m_dialog = new Dialog_InvParameters(nullptr);
+    QCOMPARE(child<QComboBox>("terrainSourceComboBox")->currentIndex(), int(TerrainSource::StationElevations));
+    QCOMPARE(int(m_dialog->param().Terrain), int(TerrainSource::StationElevations));
+    QVERIFY(!child<QLineEdit>("lineEdit_3")->isEnabled());
+    m_dialog->onParamSettingChanged(usableParam());
+    QCOMPARE(child<QComboBox>("terrainSourceComboBox")->currentIndex(), int(TerrainSource::TopographyFile));
+    QVERIFY(child<QLineEdit>("lineEdit_3")->isEnabled());
 }
 
 QTEST_MAIN(TestInvParametersDialog)

@@ -2,7 +2,10 @@
 // Station coordinates in the project file: a file imports and exports back
 // to the same text, a re-import replaces, every bad row is reported by its
 // line number and then nothing changes, the command line's EPSG code wins
-// over the file's, and a project without coordinates reads as none.
+// over the file's, a project without coordinates reads as none, and the
+// messages speak the interface's language (Chinese, English with the
+// catalogue installed).
+#include "AppLanguage.h"
 #include "StationCoordinateCsv.h"
 #include "StationCoordinateStore.h"
 #include "SurveyFixture.h"
@@ -37,12 +40,15 @@ class TestStationCoordinates : public QObject
 
 private slots:
     void init();
+    void cleanup();
     void roundTrip();
     void reimportReplaces();
     void commandLineCodeWins();
     void badRows_data();
     void badRows();
     void noCoordinates();
+    void messagesFollowTheLanguage_data();
+    void messagesFollowTheLanguage();
 
 private:
     std::unique_ptr<SurveyFixture> m_survey;
@@ -65,6 +71,11 @@ void TestStationCoordinates::init()
     m_survey->addPoint(line3, 7);
     m_survey->addPoint(line3, 7);
     m_points.insert(QStringLiteral("3/8"), m_survey->addPoint(line3, 8));
+}
+
+void TestStationCoordinates::cleanup()
+{
+    AppLanguage::uninstall(QCoreApplication::instance());
 }
 
 void TestStationCoordinates::roundTrip()
@@ -135,7 +146,7 @@ void TestStationCoordinates::commandLineCodeWins()
     QByteArray bare = kGood;
     bare.remove(0, bare.indexOf('\n') + 1);
     QCOMPARE(StationCoordinateCsv::parse(bare, stations, 32633).epsg, 32633);
-    QVERIFY(StationCoordinateCsv::parse(bare, stations, 0).errors.value(0).contains("no coordinate system"));
+    QVERIFY(StationCoordinateCsv::parse(bare, stations, 0).errors.value(0).contains("没有坐标系"));
 }
 
 void TestStationCoordinates::badRows_data()
@@ -189,6 +200,8 @@ void TestStationCoordinates::badRows()
     QFETCH(int, override);
     QFETCH(QStringList, errors);
 
+    // The expected texts are the English ones.
+    QVERIFY(AppLanguage::install(QCoreApplication::instance(), QLocale::English));
     // Coordinates already stored stay as they were.
     QStringList reported;
     QVERIFY(StationCoordinateCsv::importFile(m_survey->db(), writeText(m_survey->path() + ".a.csv", kGood), 0,
@@ -219,7 +232,37 @@ void TestStationCoordinates::noCoordinates()
     QVERIFY(!StationCoordinateStore::hasCoordinates(m_survey->db()));
     QCOMPARE(m_survey->db().tables(), tablesBefore); // reading creates nothing
     QVERIFY(!StationCoordinateCsv::exportFile(m_survey->db(), m_survey->path() + ".csv", &error));
-    QCOMPARE(error, QStringLiteral("the project has no station coordinates"));
+    QCOMPARE(error, QStringLiteral("工程中没有测点坐标"));
+}
+
+void TestStationCoordinates::messagesFollowTheLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QStringList>("errors");
+
+    QTest::newRow("Chinese") << int(QLocale::Chinese)
+                             << QStringList{QStringLiteral("第 3 行：工程中没有测线 9"),
+                                            QStringLiteral("第 4 行：测线 1 没有测点 105；高程“high”不是数值"),
+                                            QStringLiteral("第 5 行：有 4 个字段，应为 5 个"
+                                                           "（line,station,easting_m,northing_m,elevation_m）")};
+    QTest::newRow("English") << int(QLocale::English)
+                             << QStringList{QStringLiteral("line 3: no line 9 in the project"),
+                                            QStringLiteral("line 4: line 1 has no station 105; "
+                                                           "elevation \"high\" is not a number"),
+                                            QStringLiteral("line 5: 4 fields, 5 expected "
+                                                           "(line,station,easting_m,northing_m,elevation_m)")};
+}
+
+void TestStationCoordinates::messagesFollowTheLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QStringList, errors);
+    QVERIFY(AppLanguage::install(QCoreApplication::instance(), QLocale::Language(language)));
+    SurveyStations stations;
+    QVERIFY(stations.read(m_survey->db(), nullptr));
+    const QByteArray text = "# crs: EPSG:32615\nline,station,easting_m,northing_m,elevation_m\n"
+                            "9,100,1,2,3\n1,105,1,2,high\n1,100,1,2\n";
+    QCOMPARE(StationCoordinateCsv::parse(text, stations, 0).errors, errors);
 }
 
 QTEST_GUILESS_MAIN(TestStationCoordinates)

@@ -4,7 +4,8 @@
 // import again unchanged; a file with bad rows names each and imports nothing;
 // export-gis without coordinates says so in one line and exits 1, with
 // coordinates and stored models it writes the GeoPackage, the slices and the
-// VTK file.
+// VTK file; a line's terrain from the imported elevations corrects the
+// sections exactly as a topography file of the same points does.
 #include "LibKIVO.h"
 #include "StationCoordinateStore.h"
 #include "StationModelStore.h"
@@ -15,6 +16,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
@@ -54,6 +56,7 @@ private slots:
     void badCoordinatesImportNothing();
     void exportGisNeedsCoordinates();
     void exportGisWritesEveryFile();
+    void terrainFromCoordinates();
 
 private:
     BatchRun run(const QStringList &args) const;
@@ -231,6 +234,94 @@ void TestBatchMap::exportGisWritesEveryFile()
         QVERIFY2(QFileInfo(name).size() > 0, qPrintable(name));
     }
     QCOMPARE(r.out.split('\n', Qt::SkipEmptyParts), wrote);
+}
+
+// export --terrain coords against export --topo FILE, FILE written from the
+// imported elevations of line 1 (station number, elevation): the same
+// sections; without elevations the run says so and corrects nothing.
+void TestBatchMap::terrainFromCoordinates()
+{
+    {
+        QSettings ini(m_dir->filePath(QStringLiteral("parameters.ini")), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("ConstraintParam"), 1);
+        ini.setValue(QStringLiteral("SmoothParam"), 1);
+        ini.setValue(QStringLiteral("BaseResistivity"), 100);
+        ini.setValue(QStringLiteral("MinTopo"), 300);
+        ini.setValue(QStringLiteral("startTime"), 0);
+    }
+    const auto exportLine = [&](const QString &name, const QStringList &flags) {
+        const QString prefix = m_dir->filePath(QStringLiteral("out/") + name);
+        const BatchRun r = run(QStringList{"export", m_project, "--line", "1", "--out", prefix} + flags);
+        return qMakePair(r, prefix);
+    };
+    const auto read = [](const QString &fileName) {
+        QFile file(fileName);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+
+    // No coordinates yet: the run goes on without the correction and says so.
+    const auto flat = exportLine(QStringLiteral("flat"), {});
+    QVERIFY2(flat.first.exitCode == 0, qPrintable(flat.first.err));
+    const auto none = exportLine(QStringLiteral("none"), {"--terrain", "coords"});
+    QVERIFY2(none.first.exitCode == 0, qPrintable(none.first.err));
+    QCOMPARE(none.first.errLines().size(), 1);
+    QVERIFY2(none.first.err.contains(QStringLiteral("line 1: no terrain correction: only 0 stations")),
+             qPrintable(none.first.err));
+    QCOMPARE(read(none.second + ".1d.dat"), read(flat.second + ".1d.dat"));
+
+    QCOMPARE(run({"coords", m_project, "--import", m_coordinates}).exitCode, 0);
+    QString topography;
+    {
+        QFile csv(m_coordinates);
+        QVERIFY(csv.open(QIODevice::ReadOnly | QIODevice::Text));
+        for (const QByteArray &row : csv.readAll().split('\n')) {
+            const QList<QByteArray> f = row.split(',');
+            if (f.size() == 5 && f.at(0) == "1")
+                topography += QString::fromLatin1(f.at(1) + ' ' + f.at(4) + '\n');
+        }
+    }
+    QCOMPARE(topography.count(QLatin1Char('\n')), m_plan.stations);
+    const QString topoFile = m_dir->filePath(QStringLiteral("line1.dat"));
+    {
+        QFile file(topoFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(topography.toLatin1());
+    }
+    const auto coords = exportLine(QStringLiteral("coords"), {"--terrain", "coords"});
+    QVERIFY2(coords.first.exitCode == 0 && coords.first.err.isEmpty(), qPrintable(coords.first.err));
+    const auto file = exportLine(QStringLiteral("file"), {"--topo", topoFile});
+    QVERIFY2(file.first.exitCode == 0, qPrintable(file.first.err));
+    for (const char *suffix : {".1d.dat", ".2d.dat"}) {
+        const QByteArray fromCoords = read(coords.second + suffix);
+        QVERIFY(!fromCoords.isEmpty());
+        QCOMPARE(fromCoords, read(file.second + suffix));
+    }
+    // The correction is on: the depths hang from the elevations (50 m and more).
+    QVERIFY(read(coords.second + ".1d.dat") != read(flat.second + ".1d.dat"));
+
+    // The choice remembered in parameters.ini counts without the flag; a
+    // --topo file given on the command line wins over it.
+    {
+        QSettings ini(m_dir->filePath(QStringLiteral("parameters.ini")), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("TerrainSource"), QStringLiteral("coordinates"));
+    }
+    const auto remembered = exportLine(QStringLiteral("remembered"), {});
+    QVERIFY2(remembered.first.exitCode == 0, qPrintable(remembered.first.err));
+    QCOMPARE(read(remembered.second + ".1d.dat"), read(coords.second + ".1d.dat"));
+    const QString raisedFile = m_dir->filePath(QStringLiteral("raised.dat"));
+    {
+        QFile raised(raisedFile);
+        QVERIFY(raised.open(QIODevice::WriteOnly));
+        raised.write("100 300\n400 340\n");
+    }
+    const auto override = exportLine(QStringLiteral("override"), {"--topo", raisedFile});
+    QVERIFY2(override.first.exitCode == 0, qPrintable(override.first.err));
+    const auto explicitFile = exportLine(QStringLiteral("explicit"), {"--terrain", "file", "--topo", raisedFile});
+    QCOMPARE(read(override.second + ".1d.dat"), read(explicitFile.second + ".1d.dat"));
+    QVERIFY(read(override.second + ".1d.dat") != read(coords.second + ".1d.dat"));
+
+    QCOMPARE(exportLine(QStringLiteral("both"), {"--terrain", "coords", "--topo", topoFile}).first.exitCode, 2);
+    QCOMPARE(exportLine(QStringLiteral("bad"), {"--terrain", "gps"}).first.exitCode, 2);
 }
 
 QTEST_GUILESS_MAIN(TestBatchMap)

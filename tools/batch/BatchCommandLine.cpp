@@ -68,6 +68,8 @@ const char usage[] =
     "                             (default: the table the project's lines hold)\n"
     "  --method 0|1|2             0 apparent resistivity, 1 tunnel face, 2 transient relaxation (default 2)\n"
     "  --topo FILE                topography (mileage,elevation per line): terrain correction\n"
+    "  --terrain file|coords      terrain from the --topo file (default) or from the elevations\n"
+    "                             imported with the stations' coordinates (see coords)\n"
     "  --grid fixed:L|recursive:B section grid: fixed spacing L or growth base B (default fixed:5)\n"
     "  --constraint C             depth scale factor (ConstraintParam)\n"
     "  --smooth S                 horizontal smoothing of the grid (SmoothParam)\n"
@@ -102,6 +104,7 @@ const char usage[] =
     "  --base-frequency HZ        bipolar repetition at this base frequency (default 0 = one turn-off)\n"
     "  --lowpass HZ               receiver first-order low-pass cut-off (default 0 = none)\n"
     "  --topo FILE                topography: the model picture hangs from the terrain\n"
+    "  --terrain file|coords      terrain from the --topo file (default) or the stations' elevations\n"
     "\n"
     "Map settings (export-gis):\n"
     "  --depths D,...             slices at depths below the surface in m (default 10,30,60,100)\n"
@@ -155,7 +158,7 @@ const QStringList &lineOptions()
         QStringLiteral("method"),     QStringLiteral("topo"),         QStringLiteral("grid"),
         QStringLiteral("constraint"), QStringLiteral("smooth"),       QStringLiteral("base-res"),
         QStringLiteral("target-depth"), QStringLiteral("start-time"), QStringLiteral("start-point"),
-        QStringLiteral("end-point")};
+        QStringLiteral("end-point"), QStringLiteral("terrain")};
     return names;
 }
 

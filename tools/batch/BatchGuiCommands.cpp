@@ -8,13 +8,17 @@
 #include "BatchInteraction.h"
 #include "BatchProject.h"
 #include "BatchSoundings.h"
+#include "CoordinateTerrain.h"
+#include "Data_Line.h"
 #include "Dialog_InvParameters.h"
+#include "LibKIVO.h"
 #include "LineRenderer.h"
 #include "ModelSectionRenderer.h"
 #include "ParameterSettings.h"
 #include "PhysicalInversionRunner.h"
 #include "ResultExporter.h"
 #include "StationModelTables.h"
+#include "TerminalTranslator.h"
 #include "SurveyInversionRunner.h"
 
 #include "AppLanguage.h"
@@ -58,6 +62,45 @@ bool loadTopography(const QString &fileName, InvParam *param, QString *error)
     return true;
 }
 
+// --terrain: the topography file or the stations' elevations. Without it
+// the record's choice (parameters.ini) stands, unless --topo names a file.
+bool terrainOption(const QCommandLineParser &parser, InvParam *param, QString *error)
+{
+    const QString value = parser.value(QStringLiteral("terrain")).trimmed();
+    if (!parser.isSet(QStringLiteral("terrain"))) {
+        if (parser.isSet(QStringLiteral("topo")))
+            param->Terrain = TerrainSource::TopographyFile;
+        return true;
+    }
+    if (value == QLatin1String("file")) {
+        param->Terrain = TerrainSource::TopographyFile;
+        return true;
+    }
+    if (value != QLatin1String("coords")) {
+        *error = QStringLiteral("--terrain needs file or coords, not \"%1\"").arg(value);
+        return false;
+    }
+    if (parser.isSet(QStringLiteral("topo"))) {
+        *error = QStringLiteral("--terrain coords takes no --topo");
+        return false;
+    }
+    param->Terrain = TerrainSource::StationElevations;
+    param->TopoUsed = false;
+    param->TopoPoints.clear();
+    return true;
+}
+
+// The line's terrain from the stations' elevations when asked for; without
+// one the run goes on with the correction off, and says so.
+void applyCoordinateTerrain(const BatchProject &project, Data_Line *line, const QString &fileName,
+                            const QString &lineName, InvParam *param)
+{
+    QString problem;
+    if (!CoordinateTerrain::apply(*project.session()->Database(), line->id(), param, &problem))
+        err() << "orova-batch: " << fileName << ": line " << lineName << ": no terrain correction: " << problem
+              << '\n';
+}
+
 int runLineCommand(const QString &command, const QCommandLineParser &parser, const QString &fileName,
                    BatchInteraction *interaction)
 {
@@ -86,7 +129,8 @@ int runLineCommand(const QString &command, const QCommandLineParser &parser, con
         || !numberOption(parser, QStringLiteral("target-depth"), &settings.param.MinTopo, &error)
         || !numberOption(parser, QStringLiteral("start-time"), &settings.param.startTime, &error)
         || !numberOption(parser, QStringLiteral("start-point"), &settings.param.startPoint, &error)
-        || !numberOption(parser, QStringLiteral("end-point"), &settings.param.endPoint, &error))
+        || !numberOption(parser, QStringLiteral("end-point"), &settings.param.endPoint, &error)
+        || !terrainOption(parser, &settings.param, &error))
         return usageError(error);
     if (settings.param.MinTopo < 0.0)
         return usageError(QStringLiteral("the target depth is a positive depth, not %1").arg(settings.param.MinTopo));
@@ -120,6 +164,7 @@ int runLineCommand(const QString &command, const QCommandLineParser &parser, con
     Data_Line *line = project.findLine(lineName, &error);
     if (!line)
         return fileError(fileName, error);
+    applyCoordinateTerrain(project, line, fileName, lineName, &settings.param);
 
     settings.mode = mode >= 0 ? mode : project.loadedMode();
     const SectionResult section = project.computeLine(line, settings);
@@ -280,6 +325,8 @@ int runInvert(const QCommandLineParser &parser, const QString &fileName, BatchIn
 
     // Terrain for the model picture, read before anything is written.
     InvParam terrain;
+    if (!terrainOption(parser, &terrain, &error))
+        return usageError(error);
     if (parser.isSet(QStringLiteral("topo")) && !loadTopography(parser.value(QStringLiteral("topo")), &terrain, &error))
         return fileError(parser.value(QStringLiteral("topo")), error);
 
@@ -300,6 +347,7 @@ int runInvert(const QCommandLineParser &parser, const QString &fileName, BatchIn
     Data_Line *line = project.findLine(lineName, &error);
     if (!line)
         return fileError(fileName, error);
+    applyCoordinateTerrain(project, line, fileName, lineName, &terrain);
     settings.mode = mode >= 0 ? mode : int(project.loadedMode());
 
     PhysicalInversionRunner runner(project.session(), settings);
@@ -369,6 +417,10 @@ int orova_batch_gui_main(int argc, char **argv)
         if (choice != AppLanguage::FollowSystem || QLocale::system().language() != QLocale::C)
             AppLanguage::install(&app, AppLanguage::resolve(choice, QLocale::system()));
     }
+    // The terminal stays English, as the rest of this program's messages.
+    auto *terminal = new TerminalTranslator(&app);
+    if (terminal->load())
+        app.installTranslator(terminal);
 
     QCommandLineParser parser;
     if (!parse(&parser, QCoreApplication::arguments()))

@@ -35,30 +35,20 @@ QString foreignOption(const QCommandLineParser &parser, const QStringList &allow
     return QString();
 }
 
-// "10,30,60": finite numbers (non-negative for depths); false with a message.
+// "10,30,60": finite numbers (non-negative for depths), appended to
+// *slices; false with a message.
 bool numberList(const QCommandLineParser &parser, const QString &name, bool depths, QVector<MapSlice> *slices,
                 QString *error)
 {
     if (!parser.isSet(name))
         return true;
-    const QStringList parts = parser.value(name).split(QLatin1Char(','), Qt::SkipEmptyParts);
-    for (const QString &part : parts) {
-        bool ok = false;
-        const double v = part.trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(v) || (depths && v < 0.0)) {
-            *error =
-                QStringLiteral("--%1 needs a comma-separated list of %2, not \"%3\"")
-                    .arg(name,
-                         depths ? QStringLiteral("depths (m, 0 or more)") : QStringLiteral("elevations (m)"),
-                         parser.value(name));
-            return false;
-        }
-        slices->append(depths ? MapSlice::depth(v) : MapSlice::elevation(v));
-    }
-    if (parts.isEmpty()) {
-        *error = QStringLiteral("--%1 needs at least one value").arg(name);
+    QVector<MapSlice> parsed;
+    if (!MapSlice::parseList(parser.value(name), depths ? MapSlice::BelowSurface : MapSlice::Elevation, &parsed,
+                             error)) {
+        *error = QStringLiteral("--%1: %2").arg(name, *error);
         return false;
     }
+    *slices += parsed;
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "BatchMapCommands.h"
 #include "BatchProject.h"
 #include "BatchSoundings.h"
+#include "TerminalTranslator.h"
 
 #include <QCoreApplication>
 
@@ -62,6 +63,12 @@ int main(int argc, char *argv[])
     installMessageFilter();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orova-batch"));
+    // The terminal speaks English, as every message of this program does,
+    // whatever the locale (a bare C locale included): the libraries' own
+    // texts (a coordinates file's bad rows) come through the catalogue.
+    TerminalTranslator terminal;
+    if (terminal.load())
+        app.installTranslator(&terminal);
 
     QCommandLineParser parser;
     if (!parse(&parser, QCoreApplication::arguments()))

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "TerminalTranslator.h"
+
+#include "AppLanguage.h"
+
+TerminalTranslator::TerminalTranslator(QObject *parent)
+    : QTranslator(parent)
+{
+}
+
+bool TerminalTranslator::load()
+{
+    AppLanguage::initResources();
+    return m_english.load(AppLanguage::englishCatalogue());
+}
+
+QString TerminalTranslator::translate(const char *context, const char *sourceText, const char *disambiguation,
+                                      int n) const
+{
+    if (!contexts().contains(QLatin1String(context)))
+        return QString();
+    return m_english.translate(context, sourceText, disambiguation, n);
+}
+
+const QStringList &TerminalTranslator::contexts()
+{
+    static const QStringList names = {QStringLiteral("CoordinateSystem"), QStringLiteral("CoordinateTerrain"),
+                                      QStringLiteral("MapSlice"), QStringLiteral("StationCoordinateCsv"),
+                                      QStringLiteral("SurveyStations")};
+    return names;
+}
