@@ -5,9 +5,10 @@
 // earth that made the data, within the tolerances a geophysicist would accept.
 // As on a real receiver, DATA_SOFF holds the current's fall (the generator's
 // estimate for the loop: about 43 us) and the decays are its response,
-// computed by the generator's own convolution of the step-off; the channels
-// count from the detected turn-off time, well after the fall ends. The
-// inversion takes the fall from DATA_SOFF (the default).
+// computed by the independent reference (tests/reference), which shares no
+// code with the forward model inverted here; the channels count from the
+// detected turn-off time, well after the fall ends. The inversion takes the
+// fall from DATA_SOFF (the default).
 #include "CentralLoopResponse.h"
 #include "PhysicalInversionRunner.h"
 #include "InversionControl.h"
@@ -242,10 +243,7 @@ void TestPhysicalRecovery::bodyUnderLine()
         const double to = std::min(m.doiM, 250.0);
         const double deviation = worstDeviation(m, 100.0, 10.0, to);
         qInfo("station %d (five away): worst layer 10..%.0f m off by %.1f %%", s, to, 100 * deviation);
-        // 18 %: with the recorded fall and the square loop both modelled, the
-        // end station of the line reads 16-18 % off in its deepest layers
-        // next to the DOI (15 % held while the data had a step turn-off).
-        QVERIFY(deviation <= 0.18);
+        QVERIFY(deviation <= 0.15);
     }
 }
 

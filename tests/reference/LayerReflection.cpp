@@ -12,6 +12,11 @@ LayerReflection::LayerReflection(std::vector<double> conductivities, std::vector
 
 std::complex<double> LayerReflection::operator()(double lambda, std::complex<double> s) const
 {
+    return layeredPart(lambda, s) + topHalfSpace(lambda, s);
+}
+
+std::complex<double> LayerReflection::layeredPart(double lambda, std::complex<double> s) const
+{
     // Layers 0..n-1 top down; interface i lies on top of layer i (interface 0
     // is the surface), the medium above interface 0 is the air (u = lambda).
     const int n = int(m_sigma.size());
@@ -19,6 +24,7 @@ std::complex<double> LayerReflection::operator()(double lambda, std::complex<dou
     auto u = [&](int i) { return std::sqrt(l2 + s * (Physics::Mu0 * m_sigma[std::size_t(i)])); };
     std::complex<double> lower = u(n - 1);
     std::complex<double> reflection = 0.0; // no wave comes up from the basal half-space
+    std::complex<double> top = 0.0;        // the surface coefficient of the top layer alone
     for (int i = n - 1; i >= 0; --i) {
         const std::complex<double> upper = i == 0 ? std::complex<double>(lambda) : u(i - 1);
         const std::complex<double> r = (upper - lower) / (upper + lower);
@@ -28,9 +34,10 @@ std::complex<double> LayerReflection::operator()(double lambda, std::complex<dou
             const std::complex<double> e = std::exp(-2.0 * lower * m_h[std::size_t(i)]);
             reflection = (r + reflection * e) / (1.0 + r * reflection * e);
         }
+        top = r;
         lower = upper;
     }
-    return reflection;
+    return reflection - top;
 }
 
 std::complex<double> LayerReflection::topHalfSpace(double lambda, std::complex<double> s) const

@@ -23,6 +23,8 @@ public:
     std::complex<double> operator()(double lambda, std::complex<double> s) const;
     // The same for the half-space of the top layer's conductivity.
     std::complex<double> topHalfSpace(double lambda, std::complex<double> s) const;
+    // operator() minus topHalfSpace(), from one set of wavenumbers.
+    std::complex<double> layeredPart(double lambda, std::complex<double> s) const;
 
 private:
     std::vector<double> m_sigma;

@@ -81,6 +81,6 @@ std::complex<double> LoopLaplaceField::secondary(std::complex<double> s) const
     for (const LoopWire::Node &n : m_wire)
         field += n.weight * halfSpaceElement(p * n.rhoM) / (n.rhoM * n.rhoM);
     for (std::size_t k = 0; k < m_lambda.size(); ++k)
-        field += m_weights[k] * (m_reflection(m_lambda[k], s) - m_reflection.topHalfSpace(m_lambda[k], s));
+        field += m_weights[k] * m_reflection.layeredPart(m_lambda[k], s);
     return field;
 }

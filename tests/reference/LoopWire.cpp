@@ -46,6 +46,17 @@ LoopWire LoopWire::rectangle(double sideXM, double sideYM, double rxXM, double r
             }
         }
     }
+    // Elements at the same distance share their kernel: with the receiver on
+    // an axis of symmetry (the centre of a rectangle) their weights add up.
+    std::sort(wire.m_nodes.begin(), wire.m_nodes.end(), [](const Node &p, const Node &q) { return p.rhoM < q.rhoM; });
+    std::vector<Node> merged;
+    for (const Node &n : wire.m_nodes) {
+        if (!merged.empty() && n.rhoM - merged.back().rhoM <= 1e-12 * n.rhoM)
+            merged.back().weight += n.weight;
+        else
+            merged.push_back(n);
+    }
+    wire.m_nodes = merged;
     wire.m_valid = true;
     return wire;
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kTalbotTerms = 18;
+constexpr int kTalbotTerms = 16;
 constexpr int kTimesPerDecade = 16;
 
 struct SplineDeleter

@@ -18,7 +18,7 @@
 class TalbotInversion
 {
 public:
-    explicit TalbotInversion(int terms = 18);
+    explicit TalbotInversion(int terms = 16);
 
     int terms() const { return m_terms; }
     // The M points s_k (upper half-plane, k = 0 first) at which F is needed for time t > 0.

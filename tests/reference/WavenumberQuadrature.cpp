@@ -17,7 +17,7 @@ WavenumberQuadrature::WavenumberQuadrature(double lambdaMin, double lambdaMax, d
     if (!table)
         return;
     std::vector<double> edges = {0.0};
-    const double width = M_PI / rhoMax;
+    const double width = 2.0 * M_PI / rhoMax;
     double edge = std::max(lambdaMin, 1e-12);
     for (; edge < width && edge < lambdaMax; edge *= 2.0)
         edges.push_back(edge);

@@ -11,9 +11,10 @@
 // lambdaMax = 13 / h leaves less than 1e-11 behind and no tail needs to be
 // extrapolated. Near 0 the panels double in width from lambdaMin (where the
 // kernel may turn at the smallest skin wavenumber or the deepest interface,
-// and l J1(l rho) ~ l^2 rho / 2 makes the rest negligible); from pi / rhoMax
-// on each panel is half a period of J1 at the largest distance wide, so that
-// the oscillation is resolved for every rho <= rhoMax. Eight nodes a panel.
+// and l J1(l rho) ~ l^2 rho / 2 makes the rest negligible); from 2 pi / rhoMax
+// on each panel is one period of J1 at the largest distance wide (eight
+// Gauss nodes integrate a sinusoid over a period to 1e-14), so that the
+// oscillation is resolved for every rho <= rhoMax.
 class WavenumberQuadrature
 {
 public:
