@@ -407,10 +407,14 @@ int main(int argc, char *argv[])
             if (f.seconds < full.seconds)
                 full = f;
         }
+        // Each system inverts its own data, so the iterations may differ: the
+        // time per iteration is the cost of the response itself.
         std::ostringstream comment;
         comment << fullLine << " stations; circle " << circle.iterations << " iterations, chi " << circle.chi
                 << "; full instrument " << full.iterations << " iterations, chi " << full.chi << ", peak "
-                << full.peakMb << " MB";
+                << full.peakMb << " MB; per iteration " << circle.seconds / std::max(1, circle.iterations) << " s and "
+                << full.seconds / std::max(1, full.iterations) << " s, ratio "
+                << (full.seconds / std::max(1, full.iterations)) / (circle.seconds / std::max(1, circle.iterations));
         figure("line inversion, full instrument", full.seconds, "s", circle.seconds, "s", 2.0, comment.str());
     }
     if (small > 0 && large > 0) {
