@@ -13,9 +13,10 @@
 // layered earth. Each current element's kernel is split as
 //     A(rho) = 1/rho^2 + g(p rho)/rho^2 + int_0^inf (r_TE - r_1) l J1(l rho) dl,
 // with r_1 the reflection coefficient of the half-space of the top layer,
-// p = sqrt(s mu0 sigma_1), and its part in closed form (the horizontal
-// electric dipole on a half-space, Ward & Hohmann 1988, eq. 4.155 with
-// i k = p): g(x) = (2/x^2) [3 - (3 + 3x + x^2) e^{-x}] - 1, summed as its
+// p = sqrt(s mu0 sigma_1), and its part in closed form (the quasi-static
+// horizontal electric dipole on a homogeneous earth, Ward & Hohmann 1988,
+// ch. 4, with i k = p; through the circle it reproduces their eq. 4.98 to
+// 1e-7): g(x) = (2/x^2) [3 - (3 + 3x + x^2) e^{-x}] - 1, summed as its
 // series -2 sum_{n>=4} (-1)^n (n-1)(n-3) x^{n-2} / n! for |x| < 1 (the
 // closed form cancels there). The remainder's kernel r_TE - r_1 decays like
 // exp(-2 l h_1) and goes through WavenumberQuadrature, the wire sum folded
