@@ -5,11 +5,16 @@
 //   --growth SMALL,LARGE    laterally constrained lines of SMALL and LARGE
 //                           stations, each in its own process: time and peak memory
 //   --line N                time of an N-station line
+//   --full-line N           an N-station line with the full instrument (square
+//                           of wire, 40 us fall, 25 Hz repetition) against the
+//                           same line with the step-off of the circle, each in
+//                           its own process, alternately
 //   --max-iterations N      iterations of the lines at most (default: the solver's)
 //   --sci LINES,STATIONS    spatially constrained inversion of LINES lines of
 //                           STATIONS stations against the same lines inverted one
 //                           after the other, each in its own process: time and peak memory
 //   --line-child N          internal: invert an N-station line, print the figures
+//   --system KIND           internal: the line child's system (square, circle, full)
 //   --survey-child L S SCI  internal: L lines of S stations, line by line (SCI 0)
 //                           or in one SCI system (SCI 1), print the figures
 // One line per figure, as orova-bench prints them.
@@ -57,25 +62,39 @@ long peakResidentKb()
     return -1;
 }
 
+// The systems a line can be inverted with: the square of wire with a step
+// turn-off (the benchmarks' default); the idealised circle of its area with a
+// step; the full instrument, the square with a 40 us linear fall and the
+// bipolar repetition at 25 Hz.
+enum class SystemKind { Square, Circle, Full };
+
 // The survey of the benchmarks: 100 m square loop, 10 A, 24 gates from
 // 10 us to 10 ms, 1 % Gaussian noise with a 3 % error floor; the soundings
 // are inverted in ln V on a 25-layer grid down to the diffusion depth of the
 // latest gate in the start model's half-space (as the station tie does).
+// The circle and the full instrument share gates from 10 us to 9 ms (with the
+// repetition at 25 Hz the gates must end before the next switch-on at 10 ms).
 struct Survey {
     LoopSystem loop;
     std::vector<Gate> gates;
     std::shared_ptr<CentralLoopResponse> response;
 
-    Survey()
+    explicit Survey(SystemKind kind = SystemKind::Square)
     {
         loop.loopSideM = 100;
         loop.loopWidthM = 100;
         loop.turns = 1;
         loop.rxAreaM2 = 100;
         loop.currentA = 10;
+        loop.circularLoop = kind == SystemKind::Circle;
+        if (kind == SystemKind::Full) {
+            loop.turnOff = TurnOffWaveform::linearRamp(40e-6);
+            loop.baseFrequencyHz = 25;
+        }
+        const double span = kind == SystemKind::Square ? 1000.0 : 900.0;
         for (int k = 0; k < kGates; ++k)
-            gates.push_back(Gate{1e-5 * std::pow(1000.0, double(k) / kGates),
-                                 1e-5 * std::pow(1000.0, (k + 1.0) / kGates)});
+            gates.push_back(Gate{1e-5 * std::pow(span, double(k) / kGates),
+                                 1e-5 * std::pow(span, (k + 1.0) / kGates)});
         response = std::make_shared<CentralLoopResponse>(loop, gates);
     }
 
@@ -162,9 +181,9 @@ void ratio(int repetitions)
 }
 
 // Child: invert one line and print its figures.
-int lineChild(int stations, int threads, int maxIterations)
+int lineChild(int stations, int threads, int maxIterations, SystemKind kind)
 {
-    const Survey survey;
+    const Survey survey(kind);
     std::vector<SoundingProblem> problems;
     problems.reserve(std::size_t(stations));
     for (int s = 0; s < stations; ++s)
@@ -277,11 +296,12 @@ LineRun runSurveyChild(const char *self, int lines, int perLine, bool sci, int t
     return run;
 }
 
-LineRun runChild(const char *self, int stations, int threads, int maxIterations)
+LineRun runChild(const char *self, int stations, int threads, int maxIterations,
+                 const std::string &system = "square")
 {
     const std::string command =
         std::string("'") + self + "' --line-child " + std::to_string(stations) + " --threads " + std::to_string(threads) +
-        " --max-iterations " + std::to_string(maxIterations);
+        " --max-iterations " + std::to_string(maxIterations) + " --system " + system;
     FILE *pipe = popen(command.c_str(), "r");
     LineRun run;
     if (!pipe) {
@@ -305,8 +325,9 @@ LineRun runChild(const char *self, int stations, int threads, int maxIterations)
 int main(int argc, char *argv[])
 {
     int repetitions = 3, threads = 2, lineChildStations = 0, line = 0, small = 0, large = 0, maxIterations = 0;
-    int sciLines = 0, sciPerLine = 0, childLines = 0, childPerLine = 0, childSci = -1;
+    int sciLines = 0, sciPerLine = 0, childLines = 0, childPerLine = 0, childSci = -1, fullLine = 0;
     bool doRatio = false;
+    SystemKind system = SystemKind::Square;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> std::string {
@@ -328,6 +349,17 @@ int main(int argc, char *argv[])
             lineChildStations = std::atoi(next().c_str());
         else if (a == "--line")
             line = std::atoi(next().c_str());
+        else if (a == "--full-line")
+            fullLine = std::atoi(next().c_str());
+        else if (a == "--system") {
+            const std::string v = next();
+            if (v == "square" || v == "circle" || v == "full") {
+                system = v == "square" ? SystemKind::Square : v == "circle" ? SystemKind::Circle : SystemKind::Full;
+            } else {
+                std::fprintf(stderr, "orova-bench-inversion: --system square|circle|full\n");
+                return 2;
+            }
+        }
         else if (a == "--survey-child") {
             childLines = std::atoi(next().c_str());
             childPerLine = std::atoi(next().c_str());
@@ -351,7 +383,7 @@ int main(int argc, char *argv[])
         }
     }
     if (lineChildStations > 0)
-        return lineChild(lineChildStations, threads, maxIterations);
+        return lineChild(lineChildStations, threads, maxIterations, system);
     if (childSci >= 0)
         return surveyChild(childLines, childPerLine, childSci == 1, threads, maxIterations);
 
@@ -362,6 +394,28 @@ int main(int argc, char *argv[])
         const LineRun r = runChild(argv[0], line, threads, maxIterations);
         std::printf("laterally constrained line of %d stations: %.1f s, %d iterations, chi %.3f, peak %.1f MB\n", line,
                     r.seconds, r.iterations, r.chi, r.peakMb);
+    }
+    if (fullLine > 0) {
+        // Alternately, the fastest of each kept (the machine's load varies).
+        LineRun circle, full;
+        circle.seconds = full.seconds = 1e300;
+        for (int r = 0; r < repetitions; ++r) {
+            const LineRun c = runChild(argv[0], fullLine, threads, maxIterations, "circle");
+            const LineRun f = runChild(argv[0], fullLine, threads, maxIterations, "full");
+            if (c.seconds < circle.seconds)
+                circle = c;
+            if (f.seconds < full.seconds)
+                full = f;
+        }
+        // Each system inverts its own data, so the iterations may differ: the
+        // time per iteration is the cost of the response itself.
+        std::ostringstream comment;
+        comment << fullLine << " stations; circle " << circle.iterations << " iterations, chi " << circle.chi
+                << "; full instrument " << full.iterations << " iterations, chi " << full.chi << ", peak "
+                << full.peakMb << " MB; per iteration " << circle.seconds / std::max(1, circle.iterations) << " s and "
+                << full.seconds / std::max(1, full.iterations) << " s, ratio "
+                << (full.seconds / std::max(1, full.iterations)) / (circle.seconds / std::max(1, circle.iterations));
+        figure("line inversion, full instrument", full.seconds, "s", circle.seconds, "s", 2.0, comment.str());
     }
     if (small > 0 && large > 0) {
         const LineRun a = runChild(argv[0], small, threads, maxIterations);

@@ -72,12 +72,15 @@ cmake --build "$BUILD_DIR" --target orova-bench-forward -j2 >/dev/null
 # line inversion (each line in its own process for its peak memory).
 cmake --build "$BUILD_DIR" --target orova-bench-inversion -j2 >/dev/null
 if [ -n "${BENCH_FAST:-}" ]; then
-  LCI_LINE=20; LCI_SMALL=50; LCI_LARGE=100; SCI_SURVEY=3,20
+  LCI_LINE=20; LCI_SMALL=50; LCI_LARGE=100; SCI_SURVEY=3,20; FULL_LINE=20
 else
-  LCI_LINE=200; LCI_SMALL=500; LCI_LARGE=1000; SCI_SURVEY=10,100
+  LCI_LINE=200; LCI_SMALL=500; LCI_LARGE=1000; SCI_SURVEY=10,100; FULL_LINE=100
 fi
 "$BUILD_DIR/bench/orova-bench-inversion" --ratio --repetitions "$REPETITIONS" \
   --line "$LCI_LINE" --growth "$LCI_SMALL,$LCI_LARGE"
+# A line inverted with the full instrument (square of wire, 40 us fall, 25 Hz
+# repetition) against the same line with the step-off of the circle.
+"$BUILD_DIR/bench/orova-bench-inversion" --full-line "$FULL_LINE" --repetitions "$REPETITIONS"
 # Spatially constrained inversion of 10 lines of 100 stations against the 10
 # line inversions one after the other (each in its own process).
 "$BUILD_DIR/bench/orova-bench-inversion" --sci "$SCI_SURVEY"

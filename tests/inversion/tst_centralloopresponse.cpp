@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The inversion's forward model against independent references: the closed
-// form of the half-space (Ward & Hohmann 1988) and the survey generator's
-// Laplace-domain layered solution (Gaver-Stehfest inversion), both for the
+// form of the half-space (Ward & Hohmann 1988) and the tests' independent
+// Laplace-domain layered solution (tests/reference, Talbot inversion), both for the
 // circle of the loop's area (LoopSystem::circularLoop), the limits of a
 // layered earth, and the analytic Jacobian against finite differences (the
 // square of wire). The rectangle, the receivers and the waveform:
@@ -163,9 +163,10 @@ void tst_CentralLoopResponse::layeredAgainstLaplaceSolution_data()
 {
     QTest::addColumn<std::vector<double> >("rho");
     QTest::addColumn<std::vector<double> >("thickness");
-    // A resistive layer between conductors (50/500/20) turns the decay
-    // sharply; sixteen Stehfest terms ring around it by +-1 %, so it is not here.
-    QTest::addColumn<double>("lastTime"); // s, where the Gaver-Stehfest reference still holds
+    // The cases and times of the Gaver-Stehfest reference this test was
+    // written against (it rang around sharp turns and lost the late times);
+    // tst_referenceforward compares the two codes on more earths to 20 ms.
+    QTest::addColumn<double>("lastTime"); // s
     QTest::newRow("conductive layer 100/20/300") << std::vector<double>{100, 20, 300} << std::vector<double>{40, 80} << 1e-3;
     QTest::newRow("demo 100/30/300") << std::vector<double>{100, 30, 300} << std::vector<double>{40, 60} << 1e-3;
     QTest::newRow("resistive basement 10/1000") << std::vector<double>{10, 1000} << std::vector<double>{50} << 1e-3;
@@ -178,9 +179,6 @@ void tst_CentralLoopResponse::layeredAgainstLaplaceSolution()
     QFETCH(std::vector<double>, thickness);
     QFETCH(double, lastTime);
     const LoopSystem system = circleOfSquare(100.0);
-    // The Gaver-Stehfest inversion in double precision loses the late times
-    // (its Laplace-domain values are not accurate enough for more terms);
-    // up to about 1 ms it holds a few 1e-3 on these models.
     const std::vector<Gate> gates = instants(10e-6, lastTime, 8);
     const CentralLoopResponse response(system, gates);
     const std::vector<double> v = response.voltages(earthOf(rho, thickness));
@@ -188,7 +186,7 @@ void tst_CentralLoopResponse::layeredAgainstLaplaceSolution()
     EarthModel model;
     model.resistivities = QVector<double>(rho.begin(), rho.end());
     model.thicknesses = QVector<double>(thickness.begin(), thickness.end());
-    const LayeredEarthResponse reference(model, std::sqrt(100.0 * 100.0 / M_PI), system.currentA, 16);
+    const LayeredEarthResponse reference(model, std::sqrt(100.0 * 100.0 / M_PI), system.currentA);
     double worst = 0;
     for (std::size_t i = 0; i < gates.size(); ++i) {
         const double expected = system.rxAreaM2 * reference.dBzdt(gates[i].startS);

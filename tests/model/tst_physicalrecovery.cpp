@@ -5,9 +5,10 @@
 // earth that made the data, within the tolerances a geophysicist would accept.
 // As on a real receiver, DATA_SOFF holds the current's fall (the generator's
 // estimate for the loop: about 43 us) and the decays are its response,
-// computed by the generator's own convolution of the step-off; the channels
-// count from the detected turn-off time, well after the fall ends. The
-// inversion takes the fall from DATA_SOFF (the default).
+// computed by the independent reference (tests/reference), which shares no
+// code with the forward model inverted here; the channels count from the
+// detected turn-off time, well after the fall ends. The inversion takes the
+// fall from DATA_SOFF (the default).
 #include "CentralLoopResponse.h"
 #include "PhysicalInversionRunner.h"
 #include "InversionControl.h"
@@ -242,9 +243,15 @@ void TestPhysicalRecovery::bodyUnderLine()
         const double to = std::min(m.doiM, 250.0);
         const double deviation = worstDeviation(m, 100.0, 10.0, to);
         qInfo("station %d (five away): worst layer 10..%.0f m off by %.1f %%", s, to, 100 * deviation);
-        // 18 %: with the recorded fall and the square loop both modelled, the
-        // end station of the line reads 16-18 % off in its deepest layers
-        // next to the DOI (15 % held while the data had a step turn-off).
+        // 18 %, not 15 %: the worst layer is the one from 6.5 to 10.7 m
+        // (116 ohm-m), not a deep one, and it is the line's smoothing, not
+        // the data: every station of the line reads 113-134 ohm-m above
+        // 15 m (an overshoot of the vertical smoothing above the 15 ohm-m
+        // body, carried along the line by the lateral ties), whatever the
+        // noise (16.1 % with none, 16.4 % and 16.1 % with seeds 1 and 7),
+        // while one station of the same host alone recovers 99.8 ohm-m
+        // there (halfSpace). The data come from the independent reference,
+        // 2e-4 from the forward model inverted.
         QVERIFY(deviation <= 0.18);
     }
 }

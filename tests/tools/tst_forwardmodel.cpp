@@ -4,6 +4,7 @@
 #include "EarthModel.h"
 #include "HalfSpaceResponse.h"
 #include "LayeredEarthResponse.h"
+#include "PhysicalConstants.h"
 
 #include <QtTest>
 
@@ -42,7 +43,7 @@ void tst_ForwardModel::halfSpaceAsymptotes()
     const double a = 56.4;
     const HalfSpaceResponse r(resistivity, a, 10.0);
     // theta a = sqrt(mu0 sigma / 4t) a: early times have theta a >> 1, late << 1.
-    const double mu0 = 4e-7 * M_PI;
+    const double mu0 = Physics::Mu0;
     auto timeFor = [&](double thetaA) { return mu0 / resistivity * a * a / (4.0 * thetaA * thetaA); };
 
     const double early = r.dBzdt(timeFor(8.0));

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SurveyPlan.h"
 
+#include "PhysicalConstants.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -68,11 +70,10 @@ double SurveyPlan::turnOffRampUs() const
 {
     if (rampUs >= 0.0)
         return rampUs;
-    constexpr double kMu0 = 4e-7 * M_PI;  // H/m
     constexpr double kClampVolts = 200.0;  // transmitter's clamp voltage during the turn-off
     constexpr double kWireRadiusM = 1e-3;
     const double inductance =
-        loopTurns * loopTurns * 2.0 * kMu0 * loopSide / M_PI * (std::log(loopSide / kWireRadiusM) - 0.774);
+        loopTurns * loopTurns * 2.0 * Physics::Mu0 * loopSide / M_PI * (std::log(loopSide / kWireRadiusM) - 0.774);
     const double tauUs = inductance * std::fabs(current) / kClampVolts * 1e6;
     return std::isfinite(tauUs) ? std::clamp(tauUs, 5.0, 1000.0) : 5.0;
 }

@@ -38,7 +38,7 @@ struct SurveyPlan
     double lineSpacing = 50.0;
 
     // --- transmitter ---
-    double loopSide = 200.0;  // square loop, modelled as the circle of equal area
+    double loopSide = 200.0;  // square loop, m (modelled as its square of wire)
     double loopTurns = 1.0;
     double current = 10.0;    // amplitude of the bipolar current wave
     int periodMs = 160;       // +I, off, -I, off: a quarter each

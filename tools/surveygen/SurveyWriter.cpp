@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SurveyWriter.h"
 
-#include "CentralLoopResponse.h"
-#include "FallResponse.h"
+#include "InstrumentResponse.h"
 #include "SurveyRandom.h"
 #include "SurveyWaveforms.h"
 
@@ -19,7 +18,6 @@
 #include <QVariant>
 
 #include <gsl/gsl_errno.h>
-#include <gsl/gsl_spline.h>
 
 #include <algorithm>
 #include <atomic>
@@ -27,50 +25,6 @@
 #include <cmath>
 
 namespace {
-
-// The step-off of the station's earth at any times: the central-loop
-// response (the loop the workstation models) at instants on a grid of 40
-// times a decade over them, interpolated as a cubic spline of log |dB/dt|
-// over log t (the decay is smooth there). The generator's own Laplace-domain
-// solution (LayeredEarthResponse) is not used: its Gaver-Stehfest inversion
-// loses the times after about 2 ms that the surveys record (-6 % at 3.6 ms,
-// -23 % at 6.3 ms, -39 % at 11 ms on 100:40,20:80,300 with 12 terms), and
-// the closed-form half-space is the circular loop's, 1.4-1.8 % off the
-// square's at early times.
-QVector<double> stepOffOnGrid(const LoopSystem &system, const LayeredEarth &earth, const QVector<double> &times)
-{
-    QVector<double> result(times.size(), std::nan(""));
-    if (times.isEmpty())
-        return result;
-    const auto [lo, hi] = std::minmax_element(times.cbegin(), times.cend());
-    if (!(*lo > 0.0))
-        return result;
-    const double decades = std::log10(*hi / *lo);
-    const int nodes = std::max(4, int(std::ceil(decades * 40.0)) + 1);
-    std::vector<Gate> instants;
-    std::vector<double> logT(static_cast<std::size_t>(nodes), 0.0), logV(static_cast<std::size_t>(nodes), 0.0);
-    for (int i = 0; i < nodes; ++i) {
-        logT[std::size_t(i)] = std::log10(*lo) + (nodes > 1 ? decades * i / (nodes - 1) : 0.0);
-        const double t = std::pow(10.0, logT[std::size_t(i)]);
-        instants.push_back({t, t});
-    }
-    const std::vector<double> v = CentralLoopResponse(system, instants).voltages(earth);
-    for (int i = 0; i < nodes; ++i) {
-        if (!(std::size_t(i) < v.size() && v[std::size_t(i)] > 0.0))
-            return result;
-        logV[std::size_t(i)] = std::log10(v[std::size_t(i)]);
-    }
-    gsl_spline *spline = gsl_spline_alloc(gsl_interp_cspline, std::size_t(nodes));
-    if (spline && gsl_spline_init(spline, logT.data(), logV.data(), std::size_t(nodes)) == GSL_SUCCESS) {
-        for (int i = 0; i < times.size(); ++i) {
-            const double lt = std::clamp(std::log10(times[i]), logT.front(), logT.back());
-            result[i] = std::pow(10.0, gsl_spline_eval(spline, lt, nullptr));
-        }
-    }
-    if (spline)
-        gsl_spline_free(spline);
-    return result;
-}
 
 struct Column
 {
@@ -205,23 +159,26 @@ void SurveyWriter::calibrationTable(QVector<double> *times, QVector<double> *val
 
 // The receiver voltage V = A_rx |dB_z/dt| of each station for the current's
 // fall as DATA_SOFF records it (the mean current the workstation reads from
-// DATA_SEND times the turns): the step-off (stepOffOnGrid) convolved with the
-// fall by the generator's own quadrature (FallResponse), at each decay time,
-// or with uniform sampling the mean over the sample's 1.6 us. Decay times
-// count from the detected turn-off time, as the workstation's do.
+// DATA_SEND times the turns), from the independent reference (the square of
+// wire, the step-off averaged exactly over the linear fall, one fall after a
+// long on-time): at each decay time, or with uniform sampling the mean over
+// the sample's 1.6 us. Decay times count from the detected turn-off time, as
+// the workstation's do.
 bool SurveyWriter::earthVoltages(const QVector<double> &decayUs, QVector<QVector<double> > *curves)
 {
-    const double current = SurveyWaveforms::meanCurrent(m_plan) * m_plan.loopTurns;
-    double fallStartS = 0.0, fallEndS = 0.0;
-    SurveyWaveforms::normalisedFall(m_plan, &fallStartS, &fallEndS);
-    QVector<FallResponse::Window> windows;
-    windows.reserve(decayUs.size());
+    ReferenceInstrument instrument;
+    instrument.sideXM = instrument.sideYM = m_plan.loopSide;
+    instrument.ampereTurns = SurveyWaveforms::meanCurrent(m_plan) * m_plan.loopTurns;
+    SurveyWaveforms::normalisedFall(m_plan, &instrument.fallStartS, &instrument.fallEndS);
+    std::vector<InstrumentResponse::Window> windows;
+    windows.reserve(std::size_t(decayUs.size()));
     for (double t : decayUs) {
         if (m_plan.uniformSampling)
-            windows.append({(t - 0.8) * 1e-6, (t + 0.8) * 1e-6});
+            windows.push_back({(t - 0.8) * 1e-6, (t + 0.8) * 1e-6});
         else
-            windows.append({t * 1e-6, t * 1e-6});
+            windows.push_back({t * 1e-6, t * 1e-6});
     }
+    const InstrumentResponse response(instrument);
 
     QHash<QString, QVector<double> > responses;
     curves->resize(m_plan.stations);
@@ -229,22 +186,10 @@ bool SurveyWriter::earthVoltages(const QVector<double> &decayUs, QVector<QVector
         const EarthModel model = m_plan.stationModel(station);
         const QString key = modelKey(model);
         if (!responses.contains(key)) {
-            LayeredEarth earth;
-            earth.resistivityOhmM.assign(model.resistivities.cbegin(), model.resistivities.cend());
-            earth.thicknessM.assign(model.thicknesses.cbegin(), model.thicknesses.cend());
-            LoopSystem system;
-            system.loopSideM = m_plan.loopSide;
-            system.loopWidthM = m_plan.loopSide;
-            system.turns = 1;
-            system.rxAreaM2 = 1.0; // dB/dt in T/s
-            system.currentA = current;
-            const FallResponse::StepOff stepOff = [system, earth](const QVector<double> &times) {
-                return stepOffOnGrid(system, earth, times);
-            };
-            const QVector<double> dbdt = FallResponse::windowMeans(stepOff, fallStartS, fallEndS, windows);
-            QVector<double> curve(dbdt.size());
+            const std::vector<double> dbdt = response.windowMeans(model, windows);
+            QVector<double> curve(int(dbdt.size()));
             for (int i = 0; i < curve.size(); ++i) {
-                const double v = m_plan.receiverArea * dbdt[i];
+                const double v = m_plan.receiverArea * dbdt[std::size_t(i)];
                 if (!std::isfinite(v) || v <= 0.0)
                     return fail(QStringLiteral("the earth response could not be computed"));
                 curve[i] = v;

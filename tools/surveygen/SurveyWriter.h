@@ -16,9 +16,10 @@
 class SurveyWriter
 {
 public:
-    // Changes whenever the surveys written change meaning: 2 records the
-    // current's fall in DATA_SOFF and writes the decays as its response.
-    static constexpr int GeneratorVersion = 2;
+    // Changes whenever the surveys written change: 2 records the current's
+    // fall in DATA_SOFF and writes the decays as its response; 3 computes
+    // them with the independent reference (square loop, exact fall average).
+    static constexpr int GeneratorVersion = 3;
 
     explicit SurveyWriter(const SurveyPlan &plan);
 
