@@ -189,12 +189,18 @@ ProjectOpener::Outcome ProjectOpener::open(const QString &fileName, DataModel_In
         return NotOpenable;
     }
 
+    // The processing writes to the file before its commit (the tables it
+    // adds), and a byte copy taken while SQLite rewrites pages can mix the
+    // file's old and new pages: the copy is finished before anything writes.
+    if (m_backupStarted && !awaitBackup()) {
+        qDebug() << "ProjectOpener" << fileName << "backup" << m_backupName << m_backupError;
+        delete attached;
+        return m_backupOutcome == BackupCopy::Canceled || m_backupCanceled ? Canceled : BackupFailed;
+    }
+
     m_feedback.setCommitGate([this] { return awaitBackup(); });
     m_feedback.setCommitRunner([this](const ProcessingFeedback::Commit &commit) { return runCommit(commit); });
-    if (m_phase == BackingUp)
-        m_phase = Processing; // the copy goes on behind the processing
-    else
-        enter(Processing);
+    enter(Processing);
     model->openProject(attached, &m_feedback);
 
     // A project without its project rows returns before the commit gate.
