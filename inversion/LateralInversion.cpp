@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LateralInversion.h"
 
+#include "DistanceTieWeight.h"
 #include "OccamSolver.h"
 
 #include <algorithm>
@@ -36,25 +37,10 @@ LateralInversion::Result LateralInversion::run(const std::vector<SoundingProblem
     // the reference spacing.
     std::vector<double> weights;
     if (spacingM.size() + 1 == soundings.size()) {
-        std::vector<double> valid;
+        const DistanceTieWeight weight(spacingM, m_settings.referenceSpacingM, m_settings.lateralWeight,
+                                       m_settings.minSpacingFraction);
         for (double d : spacingM)
-            if (std::isfinite(d) && d > 0)
-                valid.push_back(d);
-        double reference = m_settings.referenceSpacingM;
-        if (!(std::isfinite(reference) && reference > 0)) {
-            if (valid.empty()) {
-                reference = 1.0;
-            } else {
-                std::nth_element(valid.begin(), valid.begin() + valid.size() / 2, valid.end());
-                reference = valid[valid.size() / 2];
-            }
-        }
-        const double lateral = std::isfinite(m_settings.lateralWeight) ? std::max(0.0, m_settings.lateralWeight) : 0.0;
-        const double minFraction = std::clamp(m_settings.minSpacingFraction, 1e-6, 1.0);
-        for (double d : spacingM) {
-            const double spacing = std::isfinite(d) && d > 0 ? d : reference;
-            weights.push_back(lateral * reference / std::max(spacing, minFraction * reference));
-        }
+            weights.push_back(weight(d));
     }
 
     OccamSolver::Outcome outcome = OccamSolver::solve(m_settings.inversion, problems, weights, control);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SpatialInversion.h"
 
+#include "DistanceTieWeight.h"
 #include "OccamSolver.h"
 
 #include <algorithm>
@@ -43,27 +44,11 @@ SpatialInversion::Result SpatialInversion::run(const std::vector<SoundingProblem
         // run takes it, so that an along-line tie weighs the same here.
         std::vector<double> along;
         for (int s = 0; s + 1 < S; ++s) {
-            const double d = layout.alongSpacingM[std::size_t(s)];
-            if (layout.line[std::size_t(s)] == layout.line[std::size_t(s + 1)] && std::isfinite(d) && d > 0)
-                along.push_back(d);
+            if (layout.line[std::size_t(s)] == layout.line[std::size_t(s + 1)])
+                along.push_back(layout.alongSpacingM[std::size_t(s)]);
         }
-        double reference = m_settings.referenceSpacingM;
-        if (!(std::isfinite(reference) && reference > 0)) {
-            if (along.empty()) {
-                reference = 1.0;
-            } else {
-                std::nth_element(along.begin(), along.begin() + along.size() / 2, along.end());
-                reference = along[along.size() / 2];
-            }
-        }
-        const double lateral = std::isfinite(m_settings.lateralWeight) ? std::max(0.0, m_settings.lateralWeight) : 0.0;
-        const double minFraction = std::clamp(m_settings.minSpacingFraction, 1e-6, 1.0);
-        // Viezzoli et al. (2008): the constraint's variance grows with the
-        // distance it spans; here linearly, as along the line.
-        auto weight = [&](double d) {
-            const double spacing = std::isfinite(d) && d > 0 ? d : reference;
-            return lateral * reference / std::max(spacing, minFraction * reference);
-        };
+        const DistanceTieWeight weight(std::move(along), m_settings.referenceSpacingM, m_settings.lateralWeight,
+                                       m_settings.minSpacingFraction);
         for (int s = 0; s + 1 < S; ++s) {
             if (layout.line[std::size_t(s)] != layout.line[std::size_t(s + 1)])
                 continue;
