@@ -100,7 +100,9 @@ Form_2DGraph::Form_2DGraph(QWidget *parent)
     }
     m_sectionSwitch->setStyleSheet(QStringLiteral(
         "QToolButton { padding: 2px 8px; border: 1px solid #707070; background: #f4f4f4; }"
-        "QToolButton:checked { background: #2f6fb5; color: white; font-weight: bold; }"));
+        // No bold for the checked one: a button is as wide as its text in
+        // the regular weight, so a bold text would be clipped.
+        "QToolButton:checked { background: #2f6fb5; color: white; }"));
     m_transformButton->setChecked(true);
     m_sectionSwitch->adjustSize();
     m_sectionSwitch->move(4, 2);
