@@ -4,6 +4,7 @@
 #include "CoordinateSystem.h"
 #include "MapStations.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <gdal.h>
@@ -90,16 +91,16 @@ bool GeoPackageExport::write(const MapStations &stations, const QString &fileNam
     GDALAllRegister();
     GDALDriverH driver = GDALGetDriverByName("GPKG");
     if (!driver) {
-        *error = QStringLiteral("GDAL has no GeoPackage driver");
+        *error = QCoreApplication::translate("GeoPackageExport", "GDAL 没有 GeoPackage 驱动");
         return false;
     }
     const QByteArray wkt = CoordinateSystem::wkt(stations.epsg());
     if (wkt.isEmpty()) {
-        *error = QStringLiteral("EPSG:%1 is not a known coordinate system").arg(stations.epsg());
+        *error = QCoreApplication::translate("GeoPackageExport", "EPSG:%1 不是已知的坐标系").arg(stations.epsg());
         return false;
     }
     if (QFile::exists(fileName) && !QFile::remove(fileName)) {
-        *error = QStringLiteral("cannot replace %1").arg(fileName);
+        *error = QCoreApplication::translate("GeoPackageExport", "无法替换 %1").arg(fileName);
         return false;
     }
     CPLPushErrorHandler(CPLQuietErrorHandler);
@@ -107,7 +108,7 @@ bool GeoPackageExport::write(const MapStations &stations, const QString &fileNam
     Dataset ds(GDALCreate(driver, fileName.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr));
     CPLPopErrorHandler();
     if (!ds.get()) {
-        *error = gdalError(QStringLiteral("cannot create %1").arg(fileName));
+        *error = gdalError(QCoreApplication::translate("GeoPackageExport", "无法创建 %1").arg(fileName));
         return false;
     }
     OGRSpatialReferenceH srs = OSRNewSpatialReference(wkt.constData());
@@ -116,7 +117,7 @@ bool GeoPackageExport::write(const MapStations &stations, const QString &fileNam
     OGRLayerH lines = GDALDatasetCreateLayer(ds.get(), "lines", srs, wkbLineString, nullptr);
     OSRDestroySpatialReference(srs);
     if (!points || !lines) {
-        *error = gdalError(QStringLiteral("cannot create the layers of %1").arg(fileName));
+        *error = gdalError(QCoreApplication::translate("GeoPackageExport", "无法创建 %1 的图层").arg(fileName));
         return false;
     }
 
@@ -134,7 +135,7 @@ bool GeoPackageExport::write(const MapStations &stations, const QString &fileNam
         fields = addField(points, QStringLiteral("res_%1").arg(k).toLatin1().constData(), OFTReal);
     fields = fields && addField(lines, "line", OFTReal) && addField(lines, "stations", OFTInteger);
     if (!fields) {
-        *error = gdalError(QStringLiteral("cannot define the fields of %1").arg(fileName));
+        *error = gdalError(QCoreApplication::translate("GeoPackageExport", "无法定义 %1 的字段").arg(fileName));
         return false;
     }
 
@@ -186,7 +187,7 @@ bool GeoPackageExport::write(const MapStations &stations, const QString &fileNam
     }
     ok = GDALDatasetCommitTransaction(ds.get()) == OGRERR_NONE && ok;
     if (!ds.close() || !ok) {
-        *error = gdalError(QStringLiteral("cannot write %1").arg(fileName));
+        *error = gdalError(QCoreApplication::translate("GeoPackageExport", "无法写入 %1").arg(fileName));
         QFile::remove(fileName);
         return false;
     }

@@ -3,6 +3,7 @@
 
 #include "CoordinateSystem.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <cpl_string.h>
@@ -15,22 +16,22 @@ bool GeoTiffExport::write(const QString &fileName, const MapSliceGrid::Geometry 
                           const QVector<double> &values, int epsg, const QString &description, QString *error)
 {
     if (!geometry.isValid() || values.size() != geometry.columns * geometry.rows) {
-        *error = QStringLiteral("%1: no grid to write").arg(fileName);
+        *error = QCoreApplication::translate("GeoTiffExport", "%1：没有可写入的网格").arg(fileName);
         return false;
     }
     const QByteArray wkt = CoordinateSystem::wkt(epsg);
     if (wkt.isEmpty()) {
-        *error = QStringLiteral("EPSG:%1 is not a known coordinate system").arg(epsg);
+        *error = QCoreApplication::translate("GeoTiffExport", "EPSG:%1 不是已知的坐标系").arg(epsg);
         return false;
     }
     GDALAllRegister();
     GDALDriverH driver = GDALGetDriverByName("GTiff");
     if (!driver) {
-        *error = QStringLiteral("GDAL has no GeoTIFF driver");
+        *error = QCoreApplication::translate("GeoTiffExport", "GDAL 没有 GeoTIFF 驱动");
         return false;
     }
     if (QFile::exists(fileName) && !QFile::remove(fileName)) {
-        *error = QStringLiteral("cannot replace %1").arg(fileName);
+        *error = QCoreApplication::translate("GeoTiffExport", "无法替换 %1").arg(fileName);
         return false;
     }
     char **options = nullptr;
@@ -74,7 +75,7 @@ bool GeoTiffExport::write(const QString &fileName, const MapSliceGrid::Geometry 
     CPLPopErrorHandler();
     if (!ok) {
         *error =
-            QStringLiteral("cannot write %1%2").arg(fileName, detail.isEmpty() ? QString() : ": " + detail);
+            QCoreApplication::translate("GeoTiffExport", "无法写入 %1%2").arg(fileName, detail.isEmpty() ? QString() : ": " + detail);
         QFile::remove(fileName);
         return false;
     }

@@ -6,6 +6,8 @@
 #include "MapStations.h"
 #include "VtkColumnsExport.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 
 namespace
@@ -91,11 +93,11 @@ bool GisExport::write(const MapStations &stations, const QString &prefix, const 
                       QStringList *files, QString *error)
 {
     if (stations.isEmpty()) {
-        *error = QStringLiteral("the project has no station coordinates (import them first)");
+        *error = QCoreApplication::translate("GisExport", "项目中没有测点坐标（请先导入坐标）");
         return false;
     }
     if (stations.modelCount() == 0) {
-        *error = QStringLiteral("no station on the map has a stored model (invert the lines first)");
+        *error = QCoreApplication::translate("GisExport", "地图上没有任何测点保存了模型（请先反演测线）");
         return false;
     }
     QVector<MapSlice> slices = options.slices;
@@ -106,13 +108,13 @@ bool GisExport::write(const MapStations &stations, const QString &prefix, const 
     for (const MapSlice &slice : slices) {
         if (slice.reference == MapSlice::Elevation && !stations.anyHasElevation()) {
             *error =
-                QStringLiteral("elevation slices need station elevations, and the coordinates have none");
+                QCoreApplication::translate("GisExport", "高程切片需要测点高程，而坐标中没有高程");
             return false;
         }
     }
     const MapSliceGrid::Geometry grid = geometry(stations, options.cellM);
     if (!grid.isValid()) {
-        *error = QStringLiteral("the raster over the stations would be too large; choose a larger cell");
+        *error = QCoreApplication::translate("GisExport", "覆盖测点的栅格过大，请选择更大的网格单元");
         return false;
     }
     const double mask = options.maxDistanceM > 0.0 ? options.maxDistanceM : maxDistance(stations);

@@ -6,6 +6,7 @@
 #include "StationModelStore.h"
 #include "SurveyStations.h"
 
+#include <QCoreApplication>
 #include <QSqlDatabase>
 
 #include <algorithm>
@@ -16,7 +17,7 @@ bool MapStations::load(LibKIVO *kivo, int mode, QString *error)
     m_epsg = 0;
     if (!kivo || !kivo->Database()) {
         if (error)
-            *error = QStringLiteral("the project file is not open");
+            *error = QCoreApplication::translate("MapStations", "项目文件未打开");
         return false;
     }
     const QSqlDatabase db = *kivo->Database();

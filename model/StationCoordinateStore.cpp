@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StationCoordinateStore.h"
 
+#include <QCoreApplication>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -56,7 +57,7 @@ bool StationCoordinateStore::ensureTables(QSqlDatabase &db, QString *error)
                            "EPSG INTEGER NOT NULL)")
                 .arg(systemTable()))) {
         setError(error,
-                 QStringLiteral("the project file cannot hold coordinates: %1").arg(q.lastError().text()));
+                 QCoreApplication::translate("StationCoordinateStore", "项目文件无法保存坐标：%1").arg(q.lastError().text()));
         return false;
     }
     return true;
@@ -68,7 +69,7 @@ bool StationCoordinateStore::load(const QSqlDatabase &db, QHash<int, StationCoor
     byPointId->clear();
     *epsg = 0;
     if (!db.isOpen()) {
-        setError(error, QStringLiteral("the project file is not open"));
+        setError(error, QCoreApplication::translate("StationCoordinateStore", "项目文件未打开"));
         return false;
     }
     if (!hasTable(db, coordinateTable()) || !hasTable(db, systemTable()))
@@ -76,7 +77,7 @@ bool StationCoordinateStore::load(const QSqlDatabase &db, QHash<int, StationCoor
     QSqlQuery system(db);
     if (!system.exec(QStringLiteral("SELECT EPSG FROM %1 WHERE ID = 1").arg(systemTable()))) {
         setError(error,
-                 QStringLiteral("cannot read the coordinate system: %1").arg(system.lastError().text()));
+                 QCoreApplication::translate("StationCoordinateStore", "无法读取坐标系：%1").arg(system.lastError().text()));
         return false;
     }
     bool ok = false;
@@ -87,7 +88,7 @@ bool StationCoordinateStore::load(const QSqlDatabase &db, QHash<int, StationCoor
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT Data_PointID, EASTING, NORTHING, ELEVATION FROM %1")
                     .arg(coordinateTable()))) {
-        setError(error, QStringLiteral("cannot read the station coordinates: %1").arg(q.lastError().text()));
+        setError(error, QCoreApplication::translate("StationCoordinateStore", "无法读取测点坐标：%1").arg(q.lastError().text()));
         return false;
     }
     while (q.next()) {
@@ -101,7 +102,7 @@ bool StationCoordinateStore::load(const QSqlDatabase &db, QHash<int, StationCoor
     }
     if (q.lastError().isValid()) {
         byPointId->clear();
-        setError(error, QStringLiteral("cannot read the station coordinates: %1").arg(q.lastError().text()));
+        setError(error, QCoreApplication::translate("StationCoordinateStore", "无法读取测点坐标：%1").arg(q.lastError().text()));
         return false;
     }
     if (!byPointId->isEmpty())
@@ -113,23 +114,23 @@ bool StationCoordinateStore::replace(QSqlDatabase db, const QVector<StationCoord
                                      QString *error)
 {
     if (epsg <= 0) {
-        setError(error, QStringLiteral("no coordinate system given"));
+        setError(error, QCoreApplication::translate("StationCoordinateStore", "未给出坐标系"));
         return false;
     }
     QSet<int> seen;
     for (const StationCoordinate &c : coordinates) {
         if (c.pointId < 0 || !std::isfinite(c.eastingM) || !std::isfinite(c.northingM)) {
-            setError(error, QStringLiteral("point %1: no valid coordinate").arg(c.pointId));
+            setError(error, QCoreApplication::translate("StationCoordinateStore", "测点 %1：没有有效坐标").arg(c.pointId));
             return false;
         }
         if (seen.contains(c.pointId)) {
-            setError(error, QStringLiteral("point %1 given twice").arg(c.pointId));
+            setError(error, QCoreApplication::translate("StationCoordinateStore", "测点 %1 给出了两次").arg(c.pointId));
             return false;
         }
         seen.insert(c.pointId);
     }
     if (!db.isOpen()) {
-        setError(error, QStringLiteral("the project file is not open"));
+        setError(error, QCoreApplication::translate("StationCoordinateStore", "项目文件未打开"));
         return false;
     }
     // Inside a caller's transaction BEGIN fails; then the caller commits.
@@ -147,7 +148,7 @@ bool StationCoordinateStore::replace(QSqlDatabase db, const QVector<StationCoord
     }
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("DELETE FROM %1").arg(coordinateTable())))
-        return fail(QStringLiteral("cannot replace the coordinates: %1").arg(q.lastError().text()));
+        return fail(QCoreApplication::translate("StationCoordinateStore", "无法替换坐标：%1").arg(q.lastError().text()));
     if (!q.prepare(QStringLiteral("INSERT OR REPLACE INTO %1 (ID, EPSG) VALUES (1, ?)").arg(systemTable())))
         return fail(QStringLiteral("cannot store the coordinate system: %1").arg(q.lastError().text()));
     q.addBindValue(epsg);

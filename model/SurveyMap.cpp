@@ -7,6 +7,7 @@
 #include "SurveyStations.h"
 #include "WindowTable.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
 #include <algorithm>
@@ -16,7 +17,7 @@ bool SurveyMap::load(LibKIVO *kivo, QString *error)
     m_stations.clear();
     m_epsg = 0;
     if (!kivo || !kivo->Database()) {
-        *error = QStringLiteral("no open project");
+        *error = QCoreApplication::translate("SurveyMap", "没有打开的项目");
         return false;
     }
     QHash<int, StationCoordinate> coordinates;

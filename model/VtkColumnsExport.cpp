@@ -3,6 +3,7 @@
 
 #include "MapStations.h"
 
+#include <QCoreApplication>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -34,7 +35,7 @@ bool VtkColumnsExport::write(const MapStations &stations, double widthM, const Q
                              QString *error, int *cells)
 {
     if (!(widthM > 0.0) || !std::isfinite(widthM)) {
-        *error = QStringLiteral("no column width for %1").arg(fileName);
+        *error = QCoreApplication::translate("VtkColumnsExport", "%1 没有柱宽").arg(fileName);
         return false;
     }
     const bool elevations = stations.allHaveElevation();
@@ -75,7 +76,7 @@ bool VtkColumnsExport::write(const MapStations &stations, double widthM, const Q
         }
     }
     if (cellCount == 0) {
-        *error = QStringLiteral("no station on the map has a model");
+        *error = QCoreApplication::translate("VtkColumnsExport", "地图上没有任何测点有模型");
         return false;
     }
     const auto array = [](const char *type, const char *name, const QString &body, int components = 1) {
@@ -107,7 +108,7 @@ bool VtkColumnsExport::write(const MapStations &stations, double widthM, const Q
     QSaveFile file(fileName);
     const QByteArray bytes = xml.toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = QStringLiteral("cannot write %1: %2").arg(fileName, file.errorString());
+        *error = QCoreApplication::translate("VtkColumnsExport", "无法写入 %1：%2").arg(fileName, file.errorString());
         return false;
     }
     if (cells)

@@ -1063,6 +1063,79 @@ Continue?</translation>
     </message>
 </context>
 <context>
+    <name>GeoPackageExport</name>
+    <message>
+        <source>GDAL 没有 GeoPackage 驱动</source>
+        <translation>GDAL has no GeoPackage driver</translation>
+    </message>
+    <message>
+        <source>EPSG:%1 不是已知的坐标系</source>
+        <translation>EPSG:%1 is not a known coordinate system</translation>
+    </message>
+    <message>
+        <source>无法替换 %1</source>
+        <translation>cannot replace %1</translation>
+    </message>
+    <message>
+        <source>无法创建 %1</source>
+        <translation>cannot create %1</translation>
+    </message>
+    <message>
+        <source>无法创建 %1 的图层</source>
+        <translation>cannot create the layers of %1</translation>
+    </message>
+    <message>
+        <source>无法定义 %1 的字段</source>
+        <translation>cannot define the fields of %1</translation>
+    </message>
+    <message>
+        <source>无法写入 %1</source>
+        <translation>cannot write %1</translation>
+    </message>
+</context>
+<context>
+    <name>GeoTiffExport</name>
+    <message>
+        <source>%1：没有可写入的网格</source>
+        <translation>%1: no grid to write</translation>
+    </message>
+    <message>
+        <source>EPSG:%1 不是已知的坐标系</source>
+        <translation>EPSG:%1 is not a known coordinate system</translation>
+    </message>
+    <message>
+        <source>GDAL 没有 GeoTIFF 驱动</source>
+        <translation>GDAL has no GeoTIFF driver</translation>
+    </message>
+    <message>
+        <source>无法替换 %1</source>
+        <translation>cannot replace %1</translation>
+    </message>
+    <message>
+        <source>无法写入 %1%2</source>
+        <translation>cannot write %1%2</translation>
+    </message>
+</context>
+<context>
+    <name>GisExport</name>
+    <message>
+        <source>项目中没有测点坐标（请先导入坐标）</source>
+        <translation>the project has no station coordinates (import them first)</translation>
+    </message>
+    <message>
+        <source>地图上没有任何测点保存了模型（请先反演测线）</source>
+        <translation>no station on the map has a stored model (invert the lines first)</translation>
+    </message>
+    <message>
+        <source>高程切片需要测点高程，而坐标中没有高程</source>
+        <translation>elevation slices need station elevations, and the coordinates have none</translation>
+    </message>
+    <message>
+        <source>覆盖测点的栅格过大，请选择更大的网格单元</source>
+        <translation>the raster over the stations would be too large; choose a larger cell</translation>
+    </message>
+</context>
+<context>
     <name>Graph_IsoLine</name>
     <message>
         <source>视电阻率剖面图</source>
@@ -1506,6 +1579,13 @@ No: each line laterally constrained</translation>
     </message>
 </context>
 <context>
+    <name>MapStations</name>
+    <message>
+        <source>项目文件未打开</source>
+        <translation>the project file is not open</translation>
+    </message>
+</context>
+<context>
     <name>MisfitProfilePlot</name>
     <message>
         <source>拟合差 χ</source>
@@ -1837,6 +1917,41 @@ No: each line laterally constrained</translation>
     </message>
 </context>
 <context>
+    <name>StationCoordinateStore</name>
+    <message>
+        <source>项目文件无法保存坐标：%1</source>
+        <translation>the project file cannot hold coordinates: %1</translation>
+    </message>
+    <message>
+        <source>项目文件未打开</source>
+        <translation>the project file is not open</translation>
+    </message>
+    <message>
+        <source>无法读取坐标系：%1</source>
+        <translation>cannot read the coordinate system: %1</translation>
+    </message>
+    <message>
+        <source>无法读取测点坐标：%1</source>
+        <translation>cannot read the station coordinates: %1</translation>
+    </message>
+    <message>
+        <source>未给出坐标系</source>
+        <translation>no coordinate system given</translation>
+    </message>
+    <message>
+        <source>测点 %1：没有有效坐标</source>
+        <translation>point %1: no valid coordinate</translation>
+    </message>
+    <message>
+        <source>测点 %1 给出了两次</source>
+        <translation>point %1 given twice</translation>
+    </message>
+    <message>
+        <source>无法替换坐标：%1</source>
+        <translation>cannot replace the coordinates: %1</translation>
+    </message>
+</context>
+<context>
     <name>StationModelOverlay</name>
     <message>
         <source>层状模型  拟合差 χ = %1  DOI = %2 m</source>
@@ -1905,6 +2020,13 @@ No: each line laterally constrained</translation>
     </message>
 </context>
 <context>
+    <name>SurveyMap</name>
+    <message>
+        <source>没有打开的项目</source>
+        <translation>no open project</translation>
+    </message>
+</context>
+<context>
     <name>SurveyStations</name>
     <message>
         <source>无法读取测线：%1</source>
@@ -1967,6 +2089,21 @@ No: each line laterally constrained</translation>
     <message>
         <source>DOI 以下（数据不再约束模型）</source>
         <translation>below the DOI (not constrained by the data)</translation>
+    </message>
+</context>
+<context>
+    <name>VtkColumnsExport</name>
+    <message>
+        <source>%1 没有柱宽</source>
+        <translation>no column width for %1</translation>
+    </message>
+    <message>
+        <source>地图上没有任何测点有模型</source>
+        <translation>no station on the map has a model</translation>
+    </message>
+    <message>
+        <source>无法写入 %1：%2</source>
+        <translation>cannot write %1: %2</translation>
     </message>
 </context>
 <context>

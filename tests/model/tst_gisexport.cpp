@@ -5,6 +5,7 @@
 // and, at every station, the stored model's resistivity at the slice (no-data
 // below the DOI and at a station without a model); the VTK file's cell count
 // and values. A project without coordinates exports nothing.
+#include "AppLanguage.h"
 #include "GisExport.h"
 #include "LibKIVO.h"
 #include "MapStations.h"
@@ -62,6 +63,7 @@ private slots:
     void init();
     void readBack_data();
     void readBack();
+    void withoutCoordinates_data();
     void withoutCoordinates();
 
 private:
@@ -265,15 +267,30 @@ void TestGisExport::readBack()
     }
 }
 
+void TestGisExport::withoutCoordinates_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("Chinese") << int(QLocale::Chinese) << QStringLiteral("项目中没有测点坐标（请先导入坐标）");
+    QTest::newRow("English") << int(QLocale::English)
+                             << QStringLiteral("the project has no station coordinates (import them first)");
+}
+
+// The reason reaches the workstation's dialog in its language.
 void TestGisExport::withoutCoordinates()
 {
+    QFETCH(int, language);
+    QFETCH(QString, expected);
+    QVERIFY(AppLanguage::install(QCoreApplication::instance(), QLocale::Language(language)));
     MapStations stations;
     QString error;
     QVERIFY(stations.load(m_survey->kivo(), 0, &error));
     QVERIFY(stations.isEmpty());
     QStringList files;
-    QVERIFY(!GisExport::write(stations, m_survey->path() + ".gis", {}, &files, &error));
-    QCOMPARE(error, QStringLiteral("the project has no station coordinates (import them first)"));
+    const bool written = GisExport::write(stations, m_survey->path() + ".gis", {}, &files, &error);
+    AppLanguage::uninstall(QCoreApplication::instance());
+    QVERIFY(!written);
+    QCOMPARE(error, expected);
     QVERIFY(files.isEmpty());
     QVERIFY(!QFile::exists(m_survey->path() + ".gis.gpkg"));
 }

@@ -24,8 +24,12 @@ QString TerminalTranslator::translate(const char *context, const char *sourceTex
 
 const QStringList &TerminalTranslator::contexts()
 {
-    static const QStringList names = {QStringLiteral("CoordinateSystem"), QStringLiteral("CoordinateTerrain"),
-                                      QStringLiteral("MapSlice"), QStringLiteral("StationCoordinateCsv"),
-                                      QStringLiteral("SurveyStations")};
+    static const QStringList names = {
+        QStringLiteral("CoordinateSystem"),     QStringLiteral("CoordinateTerrain"),
+        QStringLiteral("GeoPackageExport"),     QStringLiteral("GeoTiffExport"),
+        QStringLiteral("GisExport"),            QStringLiteral("MapSlice"),
+        QStringLiteral("MapStations"),          QStringLiteral("StationCoordinateCsv"),
+        QStringLiteral("StationCoordinateStore"), QStringLiteral("SurveyMap"),
+        QStringLiteral("SurveyStations"),       QStringLiteral("VtkColumnsExport")};
     return names;
 }

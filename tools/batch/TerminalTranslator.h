@@ -5,10 +5,11 @@
 #include <QTranslator>
 
 // English for the texts the GUI-free libraries hand to the terminal (a
-// coordinates file's bad rows, why a line has no terrain), whatever language
-// the pictures speak: every other message of orova-batch is English too, and
-// stays readable under a bare C locale. Other contexts pass through to the
-// next translator (or to the Chinese source texts).
+// coordinates file's bad rows, why a line has no terrain, why a GIS export
+// failed), whatever language the pictures speak: every other message of
+// orova-batch is English too, and stays readable under a bare C locale.
+// Other contexts pass through to the next translator (or to the Chinese
+// source texts).
 class TerminalTranslator : public QTranslator
 {
     Q_OBJECT
