@@ -2,6 +2,7 @@
 #include "AppLanguage.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QSettings>
 #include <QTranslator>
 
@@ -14,6 +15,8 @@ static void initTranslationResources()
 
 namespace {
 QTranslator *g_translator = nullptr;
+// Qt's own texts (the standard buttons, the file dialog) in Chinese.
+QTranslator *g_qtTranslator = nullptr;
 }
 
 QString AppLanguage::settingsKey()
@@ -73,8 +76,17 @@ QString AppLanguage::englishCatalogue()
 bool AppLanguage::install(QCoreApplication *app, QLocale::Language language)
 {
     uninstall(app);
-    if (language == QLocale::Chinese)
+    if (language == QLocale::Chinese) {
+        // Qt's catalogue comes from Debian's Qt translations; without it
+        // Qt's few texts stay English and the program's own are unaffected.
+        auto *qt = new QTranslator(app);
+        if (qt->load(QStringLiteral("qt_zh_CN"), QLibraryInfo::location(QLibraryInfo::TranslationsPath))
+            && app->installTranslator(qt))
+            g_qtTranslator = qt;
+        else
+            delete qt;
         return true;
+    }
     initTranslationResources();
     auto *translator = new QTranslator(app);
     if (!translator->load(englishCatalogue()) || !app->installTranslator(translator)) {
@@ -87,9 +99,11 @@ bool AppLanguage::install(QCoreApplication *app, QLocale::Language language)
 
 void AppLanguage::uninstall(QCoreApplication *app)
 {
-    if (!g_translator)
-        return;
-    app->removeTranslator(g_translator);
-    delete g_translator;
-    g_translator = nullptr;
+    for (QTranslator **translator : {&g_translator, &g_qtTranslator}) {
+        if (!*translator)
+            continue;
+        app->removeTranslator(*translator);
+        delete *translator;
+        *translator = nullptr;
+    }
 }

@@ -26,9 +26,10 @@ public:
     // system locale (any script or country), English for every other one.
     static QLocale::Language resolve(Choice choice, const QLocale &system);
 
-    // Installs the translator for language on the application (nothing for
-    // Chinese) and returns whether the interface now speaks that language.
-    // Loads the catalogue from the resources linked into the program.
+    // Installs the translator for language on the application and returns
+    // whether the interface now speaks that language. English comes from the
+    // catalogue linked into the program; Chinese is the source language, and
+    // only Qt's own texts (standard buttons, file dialogs) need Qt's catalogue.
     static bool install(QCoreApplication *app, QLocale::Language language);
     // Removes a translator installed by install(), e.g. between tests.
     static void uninstall(QCoreApplication *app);

@@ -7,6 +7,7 @@ OROVA_PACKAGES=(
   libqwt-qt5-dev libgsl-dev libalglib-dev libgdal-dev libeigen3-dev libnanoflann-dev libqhull-dev
   sqlite3 libsqlite3-dev xvfb xauth fonts-noto-cjk
   qttools5-dev qttools5-dev-tools dpkg-dev
+  qttranslations5-l10n   # Qt's own texts (standard buttons, file dialog) in Chinese
   python3   # scripts/realdata: the field data converted for the tests
   # The GIS export's test reads the files back with GDAL's and VTK's own
   # readers (Debian's Python; python3-vtk9 takes about 75 s to install).

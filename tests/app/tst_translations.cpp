@@ -3,6 +3,7 @@
 // compiled into the program, and spoken by the main window when installed.
 #include "AppLanguage.h"
 #include "Dialog_Contours.h"
+#include "Dialog_GisExport.h"
 #include "Dialog_GridSetting.h"
 #include "Dialog_InvParameters.h"
 #include "Dialog_TimeWindow.h"
@@ -10,10 +11,12 @@
 #include "ResultExporter.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -57,6 +60,7 @@ private slots:
     void rawHeaderInEnglish();
     void dialogTitlesInEnglish_data();
     void dialogTitlesInEnglish();
+    void standardButtonsInChinese();
 };
 
 void TestTranslations::cleanup()
@@ -259,6 +263,31 @@ void TestTranslations::dialogTitlesInEnglish()
     AppLanguage::uninstall(QCoreApplication::instance());
     // Chinese is the source: without the catalogue the texts are as written.
     QCOMPARE(title(), chinese);
+}
+
+// Qt's own texts follow the interface's language: a Chinese dialog's OK and
+// Cancel are not left in English.
+void TestTranslations::standardButtonsInChinese()
+{
+    const auto buttons = [] {
+        Dialog_GisExport dialog;
+        QStringList texts;
+        for (const QDialogButtonBox *box : dialog.findChildren<QDialogButtonBox *>()) {
+            for (QAbstractButton *button : box->buttons())
+                texts << button->text();
+        }
+        return texts;
+    };
+    QVERIFY(AppLanguage::install(QCoreApplication::instance(), QLocale::Chinese));
+    const QStringList chinese = buttons();
+    QVERIFY(AppLanguage::install(QCoreApplication::instance(), QLocale::English));
+    const QStringList english = buttons();
+    AppLanguage::uninstall(QCoreApplication::instance());
+
+    QVERIFY2(english.contains(QStringLiteral("OK")) && english.contains(QStringLiteral("Cancel")),
+             qPrintable(english.join(QLatin1Char(','))));
+    QVERIFY2(chinese.contains(QStringLiteral("确定")) && chinese.contains(QStringLiteral("取消")),
+             qPrintable(chinese.join(QLatin1Char(','))));
 }
 
 QTEST_MAIN(TestTranslations)
