@@ -130,11 +130,11 @@
     </message>
     <message>
         <source>%1线 %2点</source>
-        <translation>Line %1, station %2</translation>
+        <translation type="vanished">Line %1, station %2</translation>
     </message>
     <message>
         <source>地形校正</source>
-        <translation>Terrain correction</translation>
+        <translation type="vanished">Terrain correction</translation>
     </message>
 </context>
 <context>
@@ -1422,6 +1422,10 @@ No: each line laterally constrained</translation>
         <source>，%1 个测点的关断波形不可用，改用设置的斜坡</source>
         <translation>, %1 stations without a usable recorded turn-off used the settings&apos; ramp</translation>
     </message>
+    <message>
+        <source>地形校正</source>
+        <translation>Terrain correction</translation>
+    </message>
 </context>
 <context>
     <name>MapSlice</name>
@@ -1887,6 +1891,13 @@ No: each line laterally constrained</translation>
     <message>
         <source>停用测点 %1</source>
         <translation>Switch off station %1</translation>
+    </message>
+</context>
+<context>
+    <name>SurveyBrowser</name>
+    <message>
+        <source>%1线 %2点</source>
+        <translation>Line %1, station %2</translation>
     </message>
 </context>
 <context>
