@@ -1105,6 +1105,13 @@ Continue?</translation>
     </message>
 </context>
 <context>
+    <name>LineModelExport</name>
+    <message>
+        <source>无法写入 %1</source>
+        <translation>Cannot write %1</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>MainWindow</source>
@@ -1284,7 +1291,7 @@ The file is not a readable OROVA project database.</translation>
     </message>
     <message>
         <source>无法写入 %1</source>
-        <translation>Cannot write %1</translation>
+        <translation type="vanished">Cannot write %1</translation>
     </message>
     <message>
         <source>物理反演模型导出失败：%1</source>
