@@ -30,7 +30,6 @@ QTreeView *Form_ProjectIndex::treeView() const
 
 void Form_ProjectIndex::setDataModelIndex(DataModel_Index *model)
 {
-    m_dataModelIndex = model;
     ui->treeView->setModel(model);
 }
 
@@ -71,8 +70,7 @@ void Form_ProjectIndex::on_treeView_clicked(QModelIndex index)
 {
     int line, point, sample;
     rowIndexes(index, &line, &point, &sample);
-    if (m_dataModelIndex)
-        m_dataModelIndex->onIndexClicked(line, point, sample);
+    emit rowClicked(line, point, sample);
 }
 
 void Form_ProjectIndex::on_treeView_doubleClicked(QModelIndex index)
@@ -94,6 +92,5 @@ void Form_ProjectIndex::on_treeView_doubleClicked(QModelIndex index)
             ui->treeView->collapse(previous);
         m_expandedLine = line;
     }
-    if (m_dataModelIndex)
-        m_dataModelIndex->onIndexDoubleClicked(line, point, sample, m_invParam);
+    emit rowDoubleClicked(line, point, sample, m_invParam);
 }

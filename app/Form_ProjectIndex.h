@@ -17,10 +17,10 @@ namespace Ui {
 class Form_ProjectIndex;
 }
 
-// The project index panel of the main window's dock: shows the coordinator's
-// tree and turns clicks and double-clicks on its rows into line, point and
-// sample indexes for the coordinator. A double-click carries the parameter
-// record last confirmed in the main window.
+// The project index panel of the main window's dock: shows the index tree
+// and turns clicks and double-clicks on its rows into line, point and sample
+// indexes. A double-click carries the parameter record last confirmed in the
+// main window.
 class Form_ProjectIndex : public QWidget
 {
     Q_OBJECT
@@ -44,13 +44,17 @@ public slots:
     void modelChanged();
     void onInveseParamChanged(InvParam param);
 
+signals:
+    void rowClicked(int line, int point, int sample);
+    // After the guard let it through.
+    void rowDoubleClicked(int line, int point, int sample, const InvParam &param);
+
 private slots:
     void on_treeView_doubleClicked(QModelIndex index);
     void on_treeView_clicked(QModelIndex index);
 
 private:
     Ui::Form_ProjectIndex *ui;
-    DataModel_Index *m_dataModelIndex = nullptr;
     int m_expandedLine = -1;
     QPersistentModelIndex m_shownIndex; // the row last double-clicked through
     InvParam m_invParam;

@@ -7,6 +7,10 @@
 #include "ChannelMaskStore.h"
 #include "CoordinateActions.h"
 #include "DataModel_Index.h"
+#include "IndexActivation.h"
+#include "LoadedSurvey.h"
+#include "ShownModels.h"
+#include "SurveyBrowser.h"
 #include "Data_Line.h"
 #include "Data_Point.h"
 #include "Dialog_PhysicalInversion.h"
@@ -34,9 +38,8 @@
 #include "MisfitProfilePlot.h"
 #include "ModelSectionPlot.h"
 #include "StationModelOverlay.h"
-#include "ModelSectionGrid.h"
+#include "LineModelExport.h"
 #include "StationModelStore.h"
-#include "StationModelTables.h"
 #include "SurveyDocument.h"
 #include "StoredLoopGeometry.h"
 #include "ProjectFileCheck.h"
@@ -64,7 +67,6 @@
 #include <QToolBar>
 #include <QPointer>
 #include <QProgressDialog>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
@@ -82,6 +84,7 @@ MainWindow::MainWindow(QWidget *parent, HiddenParts hiddenParts) : QMainWindow(p
 
     m_dataModelIndex = new DataModel_Index(this);
     m_document = new SurveyDocument(this);
+    m_indexActivation = new IndexActivation(m_document->browser(), this);
     m_displaySettingCount = 0;
 
     // Relative names: both files live in the working directory.
@@ -163,29 +166,32 @@ void MainWindow::createHiddenViews()
 // Connection 1 (window -> index view) is made where the index view is created.
 void MainWindow::connectViews()
 {
-    DataModel_Index *model = m_dataModelIndex;
-    connect(model, &DataModel_Index::RawDataChanged, m_graph1DForm, &Form_1DGraph::onRawDecayDataChanged);
-    connect(model, &DataModel_Index::SectionLineGraph, m_graph1DForm, &Form_1DGraph::onSectionLineGraph);
-    connect(model, &DataModel_Index::GraphCoutour, m_graph1DForm, &Form_1DGraph::onGraphCoutour);
-    connect(model, &DataModel_Index::Graph2DCoutour, m_graph2DForm, &Form_2DGraph::onGraph2DCoutour);
-    connect(model, &DataModel_Index::Graph1DVisiable, this, &MainWindow::onFormVisible);
+    SurveyBrowser *browser = m_document->browser();
+    connect(browser, &SurveyBrowser::RawDataChanged, m_graph1DForm, &Form_1DGraph::onRawDecayDataChanged);
+    connect(browser, &SurveyBrowser::SectionLineGraph, m_graph1DForm, &Form_1DGraph::onSectionLineGraph);
+    connect(browser, &SurveyBrowser::GraphCoutour, m_graph1DForm, &Form_1DGraph::onGraphCoutour);
+    connect(browser, &SurveyBrowser::Graph2DCoutour, m_graph2DForm, &Form_2DGraph::onGraph2DCoutour);
+    connect(browser, &SurveyBrowser::Graph1DVisiable, this, &MainWindow::onFormVisible);
     connect(this, &MainWindow::InvParamDialogUIChanged, m_invParamDialog, &Dialog_InvParameters::onParamSettingChanged);
     connect(m_invParamDialog, &Dialog_InvParameters::ParametersChanged, this, &MainWindow::onInvParametersChanged);
-    connect(model, &DataModel_Index::DeliverLinePoints, this, &MainWindow::on_GetLinePoints);
-    connect(model, &DataModel_Index::curParamChanged, this, &MainWindow::onDataModelIndexParamChanged);
-    connect(model, &DataModel_Index::DeliverLineInvdataList, this, &MainWindow::on_GetLineInvdataList);
-    connect(model, &DataModel_Index::DeliverLineSectionDataList, this, &MainWindow::on_GetSectiondataList);
-    connect(m_document, &SurveyDocument::stationRenamed, model, &DataModel_Index::getChangedNameID);
+    connect(browser, &SurveyBrowser::DeliverLinePoints, this, &MainWindow::on_GetLinePoints);
+    connect(browser, &SurveyBrowser::curParamChanged, this, &MainWindow::onDataModelIndexParamChanged);
+    connect(browser, &SurveyBrowser::terrainUnavailable, this, [this](const QString &problem) {
+        UserInteraction::instance()->warning(nullptr, tr("地形校正"), problem);
+    });
+    connect(browser, &SurveyBrowser::DeliverLineInvdataList, this, &MainWindow::on_GetLineInvdataList);
+    connect(browser, &SurveyBrowser::DeliverLineSectionDataList, this, &MainWindow::on_GetSectiondataList);
+    connect(m_document, &SurveyDocument::stationRenamed, m_dataModelIndex, &DataModel_Index::getChangedNameID);
     connect(m_timeWindowDialog, &Dialog_TimeWindow::TimeWindowAlgorithmChanged, this,
             &MainWindow::onTimeWindowAligorithmDetermined);
-    connect(this, &MainWindow::TimeWindowAlgorithmChanged, model, &DataModel_Index::onTimeWindowAlgorithmChanged);
+    connect(this, &MainWindow::TimeWindowAlgorithmChanged, browser, &SurveyBrowser::onTimeWindowAlgorithmChanged);
     connect(m_timeWindowDialog, &Dialog_TimeWindow::ChartAxisScaleChanged, m_graph1DForm,
             &Form_1DGraph::onChartAxisScaleChanged);
     connect(this, &MainWindow::pointDisplaySetting, m_graph1DForm, &Form_1DGraph::DisplaySetting);
-    connect(m_gridSettingDialog, &Dialog_GridSetting::currentGridSettings, model,
-            &DataModel_Index::ongetCurrentGridSettings);
+    connect(m_gridSettingDialog, &Dialog_GridSetting::currentGridSettings, browser,
+            &SurveyBrowser::ongetCurrentGridSettings);
     m_contoursDialog = new Dialog_Contours(this);
-    connect(model, &DataModel_Index::QwtContourPlot, m_contoursDialog, &Dialog_Contours::onGetContoursData);
+    connect(browser, &SurveyBrowser::QwtContourPlot, m_contoursDialog, &Dialog_Contours::onGetContoursData);
 }
 
 void MainWindow::createProjectIndexForm()
@@ -196,6 +202,8 @@ void MainWindow::createProjectIndexForm()
     // A double-click replaces the shown station or line.
     m_projectIndexForm->setDoubleClickGuard([this]() { return releaseShownStation(); });
     connect(m_dataModelIndex, &DataModel_Index::modelChange, m_projectIndexForm, &Form_ProjectIndex::modelChanged);
+    connect(m_projectIndexForm, &Form_ProjectIndex::rowClicked, m_document->browser(), &SurveyBrowser::select);
+    connect(m_projectIndexForm, &Form_ProjectIndex::rowDoubleClicked, m_indexActivation, &IndexActivation::activate);
     connect(this, &MainWindow::InveseParametersChanged, m_projectIndexForm, &Form_ProjectIndex::onInveseParamChanged);
     m_projectIndexForm->setVisible(true);
     ui->verticalLayout->addWidget(m_projectIndexForm);
@@ -231,10 +239,9 @@ void MainWindow::createRecordingsPanel()
     // Its switches and reprocessings are edits of the shown station.
     m_recordingsPanel->setUndoStack(m_undoStack);
     m_recordingsPanel->setUnsavedEditsProbe([this] { return m_graph1DForm->unsavedChannelEdits(); });
-    connect(m_dataModelIndex, &DataModel_Index::DeliverLinePoints, m_recordingsPanel,
+    connect(m_document->browser(), &SurveyBrowser::DeliverLinePoints, m_recordingsPanel,
             [this](const StationSelection &selection) {
-                m_recordingsPanel->showLinePoint(selection.line, selection.point,
-                                                 m_dataModelIndex->lineCollection(), selection.mode);
+                m_recordingsPanel->showLinePoint(selection.line, selection.point, m_document->lines(), selection.mode);
             });
     connect(m_recordingsPanel, &Form_Recordings::standardErrorsChanged, m_graph1DForm,
             &Form_1DGraph::setChannelErrors);
@@ -248,7 +255,7 @@ void MainWindow::onStationChannelsReplaced(Data_Point *point)
 {
     if (!point || m_document->selectedPoint() != point)
         return;
-    m_dataModelIndex->onIndexDoubleClicked(currentLine(), currentPoint(), -1, m_invParam);
+    m_indexActivation->activate(currentLine(), currentPoint(), -1, m_invParam);
 }
 
 // ---- project actions -------------------------------------------------------
@@ -341,7 +348,8 @@ void MainWindow::openProjectFile(const QString &fileName)
     if (m_session)
         closeProject();
     LibKIVO *session = nullptr;
-    const ProjectOpener::Outcome outcome = opener.open(fileName, m_dataModelIndex, &session, this);
+    std::unique_ptr<LoadedSurvey> survey;
+    const ProjectOpener::Outcome outcome = opener.open(fileName, &survey, &session, this);
     progress.hide();
     switch (outcome) {
     case ProjectOpener::Opened:
@@ -365,7 +373,10 @@ void MainWindow::openProjectFile(const QString &fileName)
         return;
     }
     m_session = session;
-    m_document->setProject(m_session, m_dataModelIndex->lineCollection());
+    m_document->openSurvey(m_session, std::move(survey));
+    m_dataModelIndex->setLines(m_document->lines());
+    if (!opener.calibrationProblem().isEmpty())
+        UserInteraction::instance()->information(nullptr, QString(), opener.calibrationProblem());
 
     m_physController->setSession(m_session);
     refreshSurveyMap();
@@ -398,21 +409,17 @@ void MainWindow::on_actionClose_triggered()
 
 void MainWindow::closeProject()
 {
-    // The history, the mask edits and the selection go with the project.
-    m_document->closeProject();
     // A background inversion of this project is dropped, never stored late.
     m_physController->setSession(nullptr);
     m_physController->waitForIdle();
     m_mapView->setSurvey(SurveyMap());
-    m_modelLineIndex = -1;
-    m_modelPointIndex = -1;
-    m_lineModels.clear();
-    m_pendingModels.reset();
-    m_shownFingerprint.clear();
-    m_saveWhenComputed.clear();
+    m_document->shownModels()->clear();
     m_graph1DForm->modelOverlay()->clear();
     m_graph2DForm->setLineModels(QVector<StationModel>(), QVector<QPointF>());
-    m_dataModelIndex->closeProject();
+    m_dataModelIndex->clear();
+    // The history, the mask edits, the selection and the loaded survey go
+    // with the project, before its session.
+    m_document->closeProject();
     delete m_session;
     m_session = nullptr;
 
@@ -645,7 +652,6 @@ void MainWindow::onDataModelIndexParamChanged(InvParam param)
 
 void MainWindow::on_GetLinePoints(const StationSelection &selection)
 {
-    m_document->setProject(m_session, m_dataModelIndex->lineCollection());
     m_document->select(selection);
 }
 
@@ -688,8 +694,9 @@ void MainWindow::on_actionGridParamSetting_triggered()
 void MainWindow::on_actionDisplayContours_triggered()
 {
     // With the model section on screen the map shows the models, in its colours.
-    if (m_graph2DForm->isModelSectionShown() && !m_lineModels.isEmpty()) {
-        m_contoursDialog->showModelSection(m_graph2DForm->modelPlot()->section(), m_modelLineParam);
+    if (m_graph2DForm->isModelSectionShown() && !m_document->shownModels()->lineModels().isEmpty()) {
+        m_contoursDialog->showModelSection(m_graph2DForm->modelPlot()->section(),
+                                           m_document->shownModels()->lineParam());
         m_contoursDialog->show();
         return;
     }
@@ -777,21 +784,15 @@ void MainWindow::connectPhysicalInversion()
     m_graph1DForm->setChannelMask(m_maskEdits);
 
     // The line and point double-clicked last, and the drags on the decay.
-    connect(m_dataModelIndex, &DataModel_Index::Graph1DVisiable, this, [this](bool pointShown) {
+    connect(m_document->browser(), &SurveyBrowser::Graph1DVisiable, this, [this](bool pointShown) {
         if (pointShown)
             return;
-        m_modelLineIndex = m_dataModelIndex->currentLineIndex();
-        m_modelLineParam = m_invParam;
+        m_document->shownModels()->lineShown(m_document->browser()->currentLine(), m_invParam);
         showLineModels();
     });
-    connect(m_dataModelIndex, &DataModel_Index::DeliverLinePoints, this,
+    connect(m_document->browser(), &SurveyBrowser::DeliverLinePoints, this,
             [this](const StationSelection &selection) {
-                m_modelPointIndex = selection.point;
-                if (selection.line != m_modelLineIndex) {
-                    m_modelLineIndex = selection.line;
-                    m_modelLineParam = m_invParam;
-                    m_lineModels.clear();
-                }
+                m_document->shownModels()->stationShown(selection, m_invParam);
                 showPointModel();
             });
     connect(m_graph1DForm, &Form_1DGraph::decayEdited, this, &MainWindow::onDecayEdited);
@@ -801,28 +802,24 @@ void MainWindow::connectPhysicalInversion()
             [this, overlay]() { m_graph2DForm->misfitPlot()->setPendingModel(overlay->model()); });
 }
 
+const QVector<StationModel> &MainWindow::lineModels() const
+{
+    return m_document->shownModels()->lineModels();
+}
+
 Data_Line *MainWindow::modelLine() const
 {
-    KIVO_Collection<Data_Line> *lines = m_session ? m_dataModelIndex->lineCollection() : nullptr;
-    if (!lines || m_modelLineIndex < 0 || m_modelLineIndex >= lines->count())
-        return nullptr;
-    auto it = lines->at(m_modelLineIndex);
-    return it.isEnd() ? nullptr : it.item;
+    return m_document->shownModels()->line();
 }
 
 Data_Point *MainWindow::modelPoint() const
 {
-    Data_Line *line = modelLine();
-    KIVO_Collection<Data_Point> *points = line ? line->refDataPoint() : nullptr;
-    if (!points || m_modelPointIndex < 0 || m_modelPointIndex >= points->count())
-        return nullptr;
-    auto it = points->at(m_modelPointIndex);
-    return it.isEnd() ? nullptr : it.item;
+    return m_document->shownModels()->point();
 }
 
 int MainWindow::modelMode() const
 {
-    return int(m_dataModelIndex->temMode());
+    return m_document->shownModels()->mode();
 }
 
 void MainWindow::openPhysicalSettings()
@@ -844,8 +841,8 @@ void MainWindow::runPhysicalInversion()
     PhysicalInversionSettings settings = m_physSettings;
     settings.mode = modelMode();
     // The station range of the transforms' dialog applies.
-    settings.startPoint = m_modelLineParam.startPoint;
-    settings.endPoint = m_modelLineParam.endPoint;
+    settings.startPoint = m_document->shownModels()->lineParam().startPoint;
+    settings.endPoint = m_document->shownModels()->lineParam().endPoint;
     QString message;
     if (!m_physController->startLine(line, settings, &message)) {
         UserInteraction::instance()->warning(this, tr("物理反演"), message);
@@ -883,46 +880,23 @@ void MainWindow::onLineInversionFinished(int lineId, const LineInversionResult &
     for (const auto &note : result.notes)
         qWarning().noquote() << QStringLiteral("station %1: %2").arg(note.first).arg(note.second);
     statusBar()->showMessage(text, 15000);
-    if (line && line->id() == lineId && !m_lineModels.isEmpty())
+    if (line && line->id() == lineId && !m_document->shownModels()->lineModels().isEmpty())
         m_graph2DForm->showModelSection(true);
 }
 
 void MainWindow::showLineModels()
 {
-    m_lineModels.clear();
-    Data_Line *line = modelLine();
-    if (line && m_session) {
-        StationModelStore store(m_session);
-        QHash<int, StationModel> models = store.loadLine(line->id(), modelMode());
-        StationModelStore::markStale(&models, line);
-        m_lineModels = models.values().toVector();
-        std::sort(m_lineModels.begin(), m_lineModels.end(),
-                  [](const StationModel &a, const StationModel &b) { return a.stationName < b.stationName; });
-    }
-    const QVector<QPointF> terrain = m_modelLineParam.TopoUsed ? m_modelLineParam.TopoPoints : QVector<QPointF>();
-    m_graph2DForm->setLineModels(m_lineModels, terrain);
+    ShownModels *models = m_document->shownModels();
+    m_graph2DForm->setLineModels(models->loadLineModels(), models->terrain());
 }
 
 void MainWindow::showPointModel()
 {
+    const StationModel model = m_document->shownModels()->loadStationModel();
     Data_Point *point = modelPoint();
-    StationModel model;
-    if (point && m_session) {
-        StationModelStore store(m_session);
-        model = store.loadStation(point->id(), modelMode());
-        if (model.isValid()) {
-            QHash<int, StationModel> one;
-            one.insert(model.pointId, model);
-            StationModelStore::markStale(&one, modelLine());
-            model = one.value(model.pointId);
-        }
-    }
-    m_pendingModels.reset(model);
     m_maskEdits->reset(point ? point->id() : -1, modelMode(),
                        point && m_session ? ChannelMaskStore(m_session).load(point->id(), modelMode()) : QVector<double>());
     m_graph1DForm->drawMaskedChannels();
-    m_shownFingerprint.clear();
-    m_saveWhenComputed.clear();
     m_graph1DForm->modelOverlay()->setModel(model);
 }
 
@@ -931,57 +905,35 @@ void MainWindow::showPointModel()
 // section grid's spacing.
 void MainWindow::exportLineModels(const QString &exportedFile)
 {
-    if (m_lineModels.isEmpty())
+    const QVector<StationModel> &lineModels = m_document->shownModels()->lineModels();
+    if (lineModels.isEmpty())
         return;
-    const QFileInfo info(exportedFile);
-    const QString prefix = info.path() + QLatin1Char('/') + info.baseName();
-    QStringList written;
-    QString error;
-    const QString modelFile = prefix + QStringLiteral(".model.csv");
-    const QString fitFile = prefix + QStringLiteral(".fit.csv");
-    const QString gridFile = prefix + QStringLiteral(".model.xyz");
-    bool ok = StationModelTables::writeModelFile(modelFile, m_lineModels, &error);
-    if (ok)
-        written << modelFile;
-    ok = ok && StationModelTables::writeFitFile(fitFile, m_lineModels, &error);
-    if (ok)
-        written << fitFile;
-    if (ok) {
-        QSaveFile out(gridFile);
-        ok = out.open(QIODevice::WriteOnly | QIODevice::Text)
-            && ModelSectionGrid::write(&out, m_graph2DForm->modelPlot()->section(), m_dataModelIndex->gridLength())
-            && out.commit();
-        if (ok)
-            written << gridFile;
-        else
-            error = tr("无法写入 %1").arg(gridFile);
-    }
-    if (!ok) {
-        UserInteraction::instance()->critical(this, ResultExporter::title(), tr("物理反演模型导出失败：%1").arg(error));
+    const LineModelExport::Result exported = LineModelExport::write(
+        exportedFile, lineModels, m_graph2DForm->modelPlot()->section(), m_document->browser()->gridLength());
+    if (!exported.written) {
+        UserInteraction::instance()->critical(this, ResultExporter::title(),
+                                              tr("物理反演模型导出失败：%1").arg(exported.error));
         return;
     }
-    statusBar()->showMessage(tr("已导出物理反演模型：%1").arg(written.join(QStringLiteral("，"))), 10000);
+    statusBar()->showMessage(tr("已导出物理反演模型：%1").arg(exported.files.join(QStringLiteral("，"))), 10000);
 }
 
 void MainWindow::onDecayEdited(const QVector<double> &timesUs, const QVector<double> &values)
 {
+    ShownModels *models = m_document->shownModels();
     // Only a station that has a model follows the hand.
-    if (!m_pendingModels.hasStored())
+    if (!models->pending().hasStored())
         return;
     // The neighbours' models as the file holds them (the line view may not
     // have loaded them).
-    QVector<StationModel> lineModels = m_lineModels;
-    if (lineModels.isEmpty() && modelLine() && m_session)
-        lineModels = StationModelStore(m_session).loadLine(modelLine()->id(), modelMode()).values().toVector();
-    const LineInversionJob job =
-        m_physController->prepareStationEdit(modelPoint(), modelMode(), m_physSettings, timesUs, values,
-                                             m_pendingModels.stored(), lineModels, m_maskEdits->masked());
+    const LineInversionJob job = m_physController->prepareStationEdit(
+        modelPoint(), modelMode(), m_physSettings, timesUs, values, models->pending().stored(),
+        models->neighbourModels(), m_maskEdits->masked());
     if (job.soundings.isEmpty())
         return;
-    m_shownFingerprint = job.soundings.first().fingerprint;
     // Values modelled before (the file's, or an earlier drag's brought back
     // by an undo) show their model at once.
-    const StationModel known = m_pendingModels.modelFor(m_shownFingerprint);
+    const StationModel known = models->showValues(job.soundings.first().fingerprint);
     if (known.isValid()) {
         m_graph1DForm->modelOverlay()->setModel(known);
         return;
@@ -991,49 +943,33 @@ void MainWindow::onDecayEdited(const QVector<double> &timesUs, const QVector<dou
 
 void MainWindow::onStationModelComputed(const StationModel &model)
 {
-    if (!m_pendingModels.add(model))
-        return;
-    Data_Point *point = modelPoint();
-    if (point && point->id() == model.pointId && model.fingerprint == m_shownFingerprint)
+    const ShownModels::Computed computed = m_document->shownModels()->computed(model);
+    if (computed.show)
         m_graph1DForm->modelOverlay()->setModel(model);
-    if (!m_saveWhenComputed.isEmpty() && model.fingerprint == m_saveWhenComputed) {
-        m_saveWhenComputed.clear();
-        StationModel saved;
-        if (m_pendingModels.takeForSave(model.fingerprint, &saved))
-            storeStationModel(saved);
-    }
+    if (computed.store)
+        storeStationModel(computed.toStore);
 }
 
 void MainWindow::saveShownModel()
 {
-    if (m_shownFingerprint.isEmpty())
-        return;
     StationModel model;
-    if (m_pendingModels.takeForSave(m_shownFingerprint, &model))
+    if (m_document->shownModels()->takeShownForSave(m_physController->isStationRunning(), &model))
         storeStationModel(model);
-    else if (!m_pendingModels.has(m_shownFingerprint) && m_physController->isStationRunning())
-        m_saveWhenComputed = m_shownFingerprint;
 }
 
 void MainWindow::storeStationModel(const StationModel &model)
 {
     if (!m_session)
         return;
-    StationModelStore store(m_session);
+    ShownModels *models = m_document->shownModels();
     QString error;
-    if (!store.save({model}, &error)) {
+    bool lineChanged = false;
+    if (!models->store(model, &lineChanged, &error)) {
         UserInteraction::instance()->critical(this, tr("保存"), tr("无法保存测点 %1 的模型：%2").arg(model.stationName).arg(error));
         return;
     }
-    for (StationModel &m : m_lineModels) {
-        if (m.pointId == model.pointId && m.mode == model.mode) {
-            m = model;
-            const QVector<QPointF> terrain =
-                m_modelLineParam.TopoUsed ? m_modelLineParam.TopoPoints : QVector<QPointF>();
-            m_graph2DForm->setLineModels(m_lineModels, terrain);
-            break;
-        }
-    }
+    if (lineChanged)
+        m_graph2DForm->setLineModels(models->lineModels(), models->terrain());
 }
 
 // ---- desktop habits ----------------------------------------------------------

@@ -8,7 +8,6 @@
 #include "DataType_ResultData.h"
 #include "InvParam.h"
 #include "LineInversionJob.h"
-#include "PendingStationModels.h"
 #include "PhysicalInversionSettings.h"
 #include "SectionResult.h"
 #include "StationSelection.h"
@@ -18,6 +17,7 @@
 class SurveyDocument;
 class ChannelMaskEdits;
 class DataModel_Index;
+class IndexActivation;
 class Data_Line;
 class Dialog_Contours;
 class Dialog_GridSetting;
@@ -80,6 +80,7 @@ public:
 
     LibKIVO *session() const { return m_session; }
     DataModel_Index *dataModelIndex() const { return m_dataModelIndex; }
+    IndexActivation *indexActivation() const { return m_indexActivation; }
     Form_ProjectIndex *projectIndexForm() const { return m_projectIndexForm; }
     const InvParam &invParam() const { return m_invParam; }
     const QList<DataType_ResultData> &lineInvDataList() const { return m_lineInvDataList; }
@@ -107,7 +108,7 @@ public:
     Dialog_PhysicalInversion *physicalDialog() const { return m_physDialog; }
     QAction *physicalSettingsAction() const { return m_actionPhysSettings; }
     QAction *physicalRunAction() const { return m_actionPhysRun; }
-    const QVector<StationModel> &lineModels() const { return m_lineModels; }
+    const QVector<StationModel> &lineModels() const;
     Form_2DGraph *lineView() const { return m_graph2DForm; }
 
 signals:
@@ -201,6 +202,8 @@ private:
     QSettings *m_historySettings = nullptr;
 
     DataModel_Index *m_dataModelIndex = nullptr;
+    // A double-click on the index: shows a station, asks for and inverts a line.
+    IndexActivation *m_indexActivation = nullptr;
     Form_ProjectIndex *m_projectIndexForm = nullptr;
 
     Form_1DGraph *m_graph1DForm = nullptr;
@@ -227,17 +230,7 @@ private:
     QAction *m_actionPhysRunAll = nullptr;
     QDockWidget *m_mapDock = nullptr;
     MapSliceView *m_mapView = nullptr;
-    int m_modelLineIndex = -1;      // line double-clicked last
-    int m_modelPointIndex = -1;     // point double-clicked last, in that line
-    InvParam m_modelLineParam;      // the transform parameters of that line's double-click
-    QVector<StationModel> m_lineModels;
-    // The shown station's models from unsaved values (written by Save), the
-    // fingerprint of the values on screen, and of saved values whose model
-    // is still being computed.
-    PendingStationModels m_pendingModels;
     ChannelMaskEdits *m_maskEdits = nullptr; // the shown station's channel mask as edited
-    QByteArray m_shownFingerprint;
-    QByteArray m_saveWhenComputed;
     QUndoStack *m_undoStack = nullptr;
     QMenu *m_figureMenu = nullptr;
     RecentProjectsMenu *m_recentMenu = nullptr;

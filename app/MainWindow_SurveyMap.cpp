@@ -5,7 +5,9 @@
 
 #include "Data_Line.h"
 #include "Data_Point.h"
-#include "DataModel_Index.h"
+#include "IndexActivation.h"
+#include "ShownModels.h"
+#include "SurveyDocument.h"
 #include "KIVO_Collection.h"
 #include "MapSliceView.h"
 #include "BackgroundJob.h"
@@ -57,7 +59,7 @@ void MainWindow::refreshSurveyMap()
 
 void MainWindow::runSurveyInversion()
 {
-    KIVO_Collection<Data_Line> *collection = m_session ? m_dataModelIndex->lineCollection() : nullptr;
+    KIVO_Collection<Data_Line> *collection = m_session ? m_document->lines() : nullptr;
     if (!collection || m_physController->isLineRunning()) {
         UserInteraction::instance()->information(this, tr("物理反演"),
                                                  collection ? tr("一条测线正在反演，请稍候。") : tr("请先打开工程。"));
@@ -123,7 +125,7 @@ void MainWindow::runSurveyInversion()
         background->deleteLater();
         m_actionPhysRunAll->setEnabled(true);
         m_actionPhysRun->setEnabled(true);
-        m_lineModels.clear();
+        m_document->shownModels()->forgetLineModels();
         if (modelLine())
             showLineModels();
         refreshSurveyMap();
@@ -146,7 +148,7 @@ void MainWindow::runSurveyInversion()
 
 void MainWindow::openStationFromMap(int pointId, int lineId)
 {
-    KIVO_Collection<Data_Line> *lines = m_session ? m_dataModelIndex->lineCollection() : nullptr;
+    KIVO_Collection<Data_Line> *lines = m_session ? m_document->lines() : nullptr;
     if (!lines)
         return;
     const auto line =
@@ -157,5 +159,5 @@ void MainWindow::openStationFromMap(int pointId, int lineId)
     const auto point =
         std::find_if(points->begin(), points->end(), [pointId](const Data_Point *p) { return p->id() == pointId; });
     if (point != points->end())
-        m_dataModelIndex->onIndexDoubleClicked(int(line - lines->begin()), int(point - points->begin()), -1, m_invParam);
+        m_indexActivation->activate(int(line - lines->begin()), int(point - points->begin()), -1, m_invParam);
 }

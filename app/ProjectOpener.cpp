@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProjectOpener.h"
 
-#include "DataModel_Index.h"
 #include "LibKIVO.h"
+#include "SurveyOpening.h"
 
 #include <QDebug>
 #include <QEventLoop>
@@ -147,10 +147,13 @@ bool ProjectOpener::runCommit(const ProcessingFeedback::Commit &commit)
     return await(QtConcurrent::run(commit));
 }
 
-ProjectOpener::Outcome ProjectOpener::open(const QString &fileName, DataModel_Index *model, LibKIVO **session,
-                                           QObject *sessionParent)
+ProjectOpener::Outcome ProjectOpener::open(const QString &fileName, std::unique_ptr<LoadedSurvey> *survey,
+                                           LibKIVO **session, QObject *sessionParent)
 {
     *session = nullptr;
+    survey->reset();
+    m_committed = false;
+    m_calibrationProblem.clear();
 
     enter(Checking);
     if (m_keepPainting) {
@@ -201,16 +204,19 @@ ProjectOpener::Outcome ProjectOpener::open(const QString &fileName, DataModel_In
     m_feedback.setCommitGate([this] { return awaitBackup(); });
     m_feedback.setCommitRunner([this](const ProcessingFeedback::Commit &commit) { return runCommit(commit); });
     enter(Processing);
-    model->openProject(attached, &m_feedback);
+    SurveyOpening::Result opened = SurveyOpening::open(attached, &m_feedback);
+    m_committed = opened.committed;
+    m_calibrationProblem = opened.calibrationProblem;
 
     // A project without its project rows returns before the commit gate.
     const bool backedUp = awaitBackup();
     if (!backedUp) {
         qDebug() << "ProjectOpener" << fileName << "backup" << m_backupName << m_backupError;
-        model->closeProject();
+        opened.survey.reset();
         delete attached;
         return m_backupOutcome == BackupCopy::Canceled || m_backupCanceled ? Canceled : BackupFailed;
     }
+    *survey = std::move(opened.survey);
     *session = attached;
     return Opened;
 }

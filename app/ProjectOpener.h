@@ -2,6 +2,7 @@
 #pragma once
 
 #include "BackupCopy.h"
+#include "LoadedSurvey.h"
 #include "ProcessingFeedback.h"
 #include "ProjectFileCheck.h"
 
@@ -11,8 +12,8 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
-class DataModel_Index;
 class LibKIVO;
 
 // The steps of opening a project file, as the workstation and the batch tool
@@ -22,8 +23,9 @@ class LibKIVO;
 //      no backup;
 //   2. the one-time backup copy (BackupCopy) on a thread of its own, started
 //      right after the check and overlapped with
-//   3. the tree and the first-time processing, which keep every change in the
-//      session's open transaction and write nothing to the file, until
+//   3. the load and the first-time processing (SurveyOpening), which keep
+//      every change in the session's open transaction and write nothing to
+//      the file, until
 //   4. the commit, which waits for the backup: it goes ahead only once the
 //      backup is complete and on the disk, and is rolled back otherwise.
 // With keepPainting the check and the commit run on worker threads and the
@@ -54,10 +56,10 @@ public:
     // the base name up to its first dot, "_raw.OROVA".
     static QString backupFileName(const QString &projectFile);
 
-    // Opens fileName into model. On Opened, *session is the attached session
-    // (owned by the caller, parented to sessionParent); otherwise null and
-    // the model holds nothing.
-    Outcome open(const QString &fileName, DataModel_Index *model, LibKIVO **session,
+    // Opens fileName. On Opened, *session is the attached session (owned by
+    // the caller, parented to sessionParent) and *survey what was loaded
+    // from it (to be released before the session); otherwise both are null.
+    Outcome open(const QString &fileName, std::unique_ptr<LoadedSurvey> *survey, LibKIVO **session,
                  QObject *sessionParent = nullptr);
 
     const ProjectFileCheck::Result &checkResult() const { return m_check; }
@@ -66,6 +68,11 @@ public:
     // Stations to process and done, as the last open reported them.
     const ProcessingFeedback &feedback() const { return m_feedback; }
     Phase phase() const { return m_phase; }
+    // Whether the last open's processing reached the file.
+    bool committed() const { return m_committed; }
+    // The calibration file of the last open exists but cannot be read: the
+    // message for the user; empty otherwise.
+    QString calibrationProblem() const { return m_calibrationProblem; }
 
 public slots:
     void cancel();
@@ -98,4 +105,6 @@ private:
     QString m_backupName;
     QString m_backupError;
     ProcessingFeedback m_feedback;
+    bool m_committed = false;
+    QString m_calibrationProblem;
 };

@@ -5,7 +5,7 @@
 #include "BareSqlite.h"
 #include "BenchTimer.h"
 
-#include "DataModel_Index.h"
+#include "LoadedSurvey.h"
 #include "Data_Calc.h"
 #include "Data_GridFilter.h"
 #include "Data_Line.h"
@@ -21,6 +21,7 @@
 #include "LineProcessor.h"
 #include "MainWindow.h"
 #include "ProjectOpener.h"
+#include "SurveyOpening.h"
 #include "TEMSampleMODES.h"
 #include "UserInteraction.h"
 
@@ -72,11 +73,11 @@ void print(const QString &text)
     std::exit(2);
 }
 
-// A session and a coordinator on one project file, as the Open action
+// A session and the survey loaded on one project file, as the Open action
 // makes them.
 struct OpenProject {
     std::unique_ptr<LibKIVO> session;
-    std::unique_ptr<DataModel_Index> model;
+    std::unique_ptr<LoadedSurvey> model;
 
     void create(const QString &path)
     {
@@ -85,9 +86,8 @@ struct OpenProject {
         session = std::make_unique<LibKIVO>();
         if (!session->SetSQLiteName(path))
             fail(QStringLiteral("cannot open %1").arg(path));
-        model = std::make_unique<DataModel_Index>();
     }
-    void open() { model->openProject(session.get()); }
+    void open() { model = SurveyOpening::open(session.get()).survey; }
     void reset()
     {
         model.reset();
@@ -95,7 +95,7 @@ struct OpenProject {
     }
     Data_Line *line(int index) const
     {
-        const KIVO_Collection<Data_Line> *lines = model->lineCollection();
+        const KIVO_Collection<Data_Line> *lines = model ? model->lines() : nullptr;
         return lines && index >= 0 && index < std::distance(lines->begin(), lines->end()) ? *(lines->begin() + index)
                                                                                           : nullptr;
     }
@@ -147,13 +147,13 @@ QStringList selectedColumns(const QMetaObject &meta)
 int samplesHoldingArrays(const OpenProject &project)
 {
     int holding = 0;
-    KIVO_Collection<Data_Line> *lines = project.model->lineCollection();
+    KIVO_Collection<Data_Line> *lines = project.model ? project.model->lines() : nullptr;
     for (int l = 0; lines && l < lines->count(); ++l) {
-        KIVO_Collection<Data_Point> *points = lines->at(l).item->refDataPoint();
+        KIVO_Collection<Data_Point> *points = lines->at(l)->refDataPoint();
         for (int p = 0; points && p < points->count(); ++p) {
-            KIVO_Collection<Data_Sample> *samples = points->at(p).item->refDataSample();
+            KIVO_Collection<Data_Sample> *samples = points->at(p)->refDataSample();
             for (int s = 0; samples && s < samples->count(); ++s) {
-                const Data_Sample *sample = samples->at(s).item;
+                const Data_Sample *sample = samples->at(s);
                 if (sample->isLazyLoaded() || !sample->dataRecv().isEmpty() || !sample->dataSoff().isEmpty())
                     ++holding;
             }
@@ -510,13 +510,12 @@ BenchFigure openAsUserWaits(const QString &survey, const QString &work, int file
         bare.push_back(std::make_unique<BareSqlite>(floorSources.last()));
     }
     struct Opened {
-        std::unique_ptr<DataModel_Index> model;
+        std::unique_ptr<LoadedSurvey> model;
         std::unique_ptr<LibKIVO> session;
     };
     std::vector<Opened> opened;
     auto release = [&opened] {
         for (Opened &o : opened) {
-            o.model->closeProject();
             o.model.reset();
             o.session.reset();
         }
@@ -528,10 +527,9 @@ BenchFigure openAsUserWaits(const QString &survey, const QString &work, int file
         [&] {
             for (const QString &copy : qAsConst(copies)) {
                 Opened o;
-                o.model = std::make_unique<DataModel_Index>();
                 ProjectOpener opener(false);
                 LibKIVO *session = nullptr;
-                if (opener.open(copy, o.model.get(), &session) != ProjectOpener::Opened)
+                if (opener.open(copy, &o.model, &session) != ProjectOpener::Opened)
                     ++refused;
                 o.session.reset(session);
                 opened.push_back(std::move(o));

@@ -6,7 +6,10 @@
 #include "Data_Line.h"
 #include "Data_Point.h"
 #include "KIVO_Collection.h"
+#include "LoadedSurvey.h"
+#include "ShownModels.h"
 #include "StationState.h"
+#include "SurveyBrowser.h"
 
 #include <QDebug>
 #include <QUndoStack>
@@ -25,7 +28,8 @@ const char *const kChannelColumns[] = {"DATA_RECV_OV18", "DATA_RECV_LOG10", "DAT
 
 SurveyDocument::SurveyDocument(QObject *parent)
     : QObject(parent), m_undoStack(new QUndoStack(this)), m_maskEdits(new ChannelMaskEdits(this)),
-      m_state(new StationState(this))
+      m_state(new StationState(this)), m_browser(new SurveyBrowser(this)),
+      m_shownModels(std::make_unique<ShownModels>(this))
 {
     qRegisterMetaType<StationSelection>();
 }
@@ -46,6 +50,16 @@ void SurveyDocument::closeProject()
     m_lines = nullptr;
     // The selection points into collections that are gone now.
     select(StationSelection());
+    m_browser->setSurvey(nullptr, nullptr);
+    m_shownModels->clear();
+    m_survey.reset();
+}
+
+void SurveyDocument::openSurvey(LibKIVO *session, std::unique_ptr<LoadedSurvey> survey)
+{
+    m_survey = std::move(survey);
+    setProject(session, m_survey ? m_survey->lines() : nullptr);
+    m_browser->setSurvey(session, m_survey.get());
 }
 
 void SurveyDocument::select(const StationSelection &selection)
@@ -60,7 +74,7 @@ Data_Line *SurveyDocument::selectedLine() const
 {
     if (!m_lines || m_selection.line < 0 || m_selection.line >= m_lines->count())
         return nullptr;
-    return m_lines->at(m_selection.line).item;
+    return m_lines->at(m_selection.line);
 }
 
 Data_Point *SurveyDocument::selectedPoint() const
@@ -69,7 +83,7 @@ Data_Point *SurveyDocument::selectedPoint() const
     KIVO_Collection<Data_Point> *points = line ? line->refDataPoint() : nullptr;
     if (!points || m_selection.point < 0 || m_selection.point >= points->count())
         return nullptr;
-    return points->at(m_selection.point).item;
+    return points->at(m_selection.point);
 }
 
 StationSaveResult SurveyDocument::saveStation(const StationEdits &edits)

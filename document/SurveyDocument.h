@@ -7,11 +7,16 @@
 
 #include <QObject>
 
+#include <memory>
+
 class ChannelMaskEdits;
 class StationState;
 class Data_Line;
 class Data_Point;
 class LibKIVO;
+class LoadedSurvey;
+class ShownModels;
+class SurveyBrowser;
 class QUndoStack;
 template <class T> class KIVO_Collection;
 
@@ -30,10 +35,21 @@ public:
 
     // The open project; both null when it is closed.
     void setProject(LibKIVO *session, KIVO_Collection<Data_Line> *lines);
-    // Forgets the project: the history, the mask edits and the selection.
+    // Forgets the project: the history, the mask edits, the selection and
+    // the loaded survey.
     void closeProject();
     LibKIVO *session() const { return m_session; }
     KIVO_Collection<Data_Line> *lines() const { return m_lines; }
+
+    // ---- the loaded survey and what a row of the index shows ----
+    // The project as opened (SurveyOpening): the document keeps it, and its
+    // lines become the document's lines, until closeProject().
+    void openSurvey(LibKIVO *session, std::unique_ptr<LoadedSurvey> survey);
+    LoadedSurvey *survey() const { return m_survey.get(); }
+    // Shows stations and lines of the loaded survey.
+    SurveyBrowser *browser() const { return m_browser; }
+    // The layered-earth models of the shown line and station.
+    ShownModels *shownModels() const { return m_shownModels.get(); }
 
     const StationSelection &selection() const { return m_selection; }
     void select(const StationSelection &selection);
@@ -65,4 +81,7 @@ private:
     QUndoStack *m_undoStack;
     ChannelMaskEdits *m_maskEdits;
     StationState *m_state;
+    std::unique_ptr<LoadedSurvey> m_survey;
+    SurveyBrowser *m_browser;
+    std::unique_ptr<ShownModels> m_shownModels;
 };

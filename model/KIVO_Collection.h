@@ -30,24 +30,6 @@ template <class T>
 class KIVO_Collection
 {
 public:
-    // The old position form, kept for the code that still walks by index
-    // and isEnd(); new code iterates with begin()/end() instead.
-    // Index -1 and a null item mark the end position.
-    struct Cursor {
-        int index = -1;
-        KIVO_Collection<T> *collection = nullptr;
-        T *item = nullptr;
-
-        bool isEnd()
-        {
-            if (!collection || index < 0 || index >= collection->count())
-                return true;
-            if (!item)
-                item = collection->at(index).item;
-            return item == nullptr;
-        }
-    };
-
     // Walks the loaded objects in row order, yielding T *. Every reload
     // (setOrderBy, clearFilter, loadTable) and append() invalidates the
     // iterators handed out before, as they do the objects themselves.
@@ -139,13 +121,10 @@ public:
     const_iterator end() const { return m_items.cbegin() + std::min(m_rowCount, int(m_items.size())); }
     bool isEmpty() const { return begin() == end(); }
 
-    Cursor at(int index)
+    // The object of one row; null outside the rows that were read.
+    T *at(int index) const
     {
-        if (index >= 0 && index < count() && index < m_items.size()) {
-            m_current = index;
-            return Cursor{index, this, m_items.at(index)};
-        }
-        return Cursor{-1, this, nullptr};
+        return index >= 0 && index < count() && index < m_items.size() ? m_items.at(index) : nullptr;
     }
 
     void setOrderBy(const QString &orderBy)
@@ -154,7 +133,9 @@ public:
         loadTable(m_where, m_orderBy);
     }
 
-    Cursor append()
+    // A new row, inserted at once (db_new), with this collection's parent
+    // reference set; its object comes last.
+    T *append()
     {
         T *object = new T(m_kivo, nullptr);
         if (m_isReference)
@@ -164,10 +145,9 @@ public:
         object->db_new();
         object->db_ref();
         object->db_localinfo(&m_columnNames, &m_selectColumns, &m_lazyColumns);
-        m_current = m_rowCount;
         ++m_rowCount;
         m_items.append(object);
-        return at(m_current);
+        return object;
     }
 
     void clearFilter()
@@ -326,7 +306,6 @@ private:
 
     LibKIVO *m_kivo = nullptr;
     QSqlQuery *m_query = nullptr;
-    int m_current = 0;
     QList<T *> m_items;
     QStringList m_columnNames;
     QStringList m_lazyColumns;

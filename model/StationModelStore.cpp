@@ -122,7 +122,7 @@ bool StationModelStore::save(const QVector<StationModel> &models, QString *error
                                         [&m](const Data_StationModel *r) { return r->mode() == m.mode; });
         Data_StationModel *row = found != rows.end() ? *found : nullptr;
         if (!row) {
-            row = rows.append().item;
+            row = rows.append();
             if (!row || row->id() <= 0)
                 return fail(QStringLiteral("station %1: the model row cannot be added").arg(m.stationName));
         }

@@ -186,10 +186,10 @@ void Form_Recordings::showLinePoint(int iLine, int iPoint, KIVO_Collection<Data_
 {
     Data_Point *point = nullptr;
     if (lines && iLine >= 0 && iLine < lines->count()) {
-        Data_Line *line = lines->at(iLine).item;
+        Data_Line *line = lines->at(iLine);
         KIVO_Collection<Data_Point> *points = line ? line->refDataPoint() : nullptr;
         if (points && iPoint >= 0 && iPoint < points->count())
-            point = points->at(iPoint).item;
+            point = points->at(iPoint);
     }
     showStation(point, mode);
 }

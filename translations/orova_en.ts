@@ -130,11 +130,11 @@
     </message>
     <message>
         <source>%1线 %2点</source>
-        <translation>Line %1, station %2</translation>
+        <translation type="vanished">Line %1, station %2</translation>
     </message>
     <message>
         <source>地形校正</source>
-        <translation>Terrain correction</translation>
+        <translation type="vanished">Terrain correction</translation>
     </message>
 </context>
 <context>
@@ -1178,6 +1178,13 @@ Continue?</translation>
     </message>
 </context>
 <context>
+    <name>LineModelExport</name>
+    <message>
+        <source>无法写入 %1</source>
+        <translation>Cannot write %1</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>MainWindow</source>
@@ -1357,7 +1364,7 @@ The file is not a readable OROVA project database.</translation>
     </message>
     <message>
         <source>无法写入 %1</source>
-        <translation>Cannot write %1</translation>
+        <translation type="vanished">Cannot write %1</translation>
     </message>
     <message>
         <source>物理反演模型导出失败：%1</source>
@@ -1494,6 +1501,10 @@ No: each line laterally constrained</translation>
     <message>
         <source>，%1 个测点的关断波形不可用，改用设置的斜坡</source>
         <translation>, %1 stations without a usable recorded turn-off used the settings&apos; ramp</translation>
+    </message>
+    <message>
+        <source>地形校正</source>
+        <translation>Terrain correction</translation>
     </message>
 </context>
 <context>
@@ -2002,6 +2013,13 @@ No: each line laterally constrained</translation>
     <message>
         <source>停用测点 %1</source>
         <translation>Switch off station %1</translation>
+    </message>
+</context>
+<context>
+    <name>SurveyBrowser</name>
+    <message>
+        <source>%1线 %2点</source>
+        <translation>Line %1, station %2</translation>
     </message>
 </context>
 <context>

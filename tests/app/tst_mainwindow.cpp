@@ -2,6 +2,8 @@
 // The main window's frame and its project actions: Open with the one-time
 // backup copy, Close, Save, Exit, the title and the enabled states.
 #include "DataModel_Index.h"
+#include "LoadedSurvey.h"
+#include "SurveyBrowser.h"
 #include "Data_Line.h"
 #include "KIVO_Collection.h"
 #include "LibKIVO.h"
@@ -481,12 +483,11 @@ void TestMainWindow::deliveredSelectionIsTheDocuments()
     QVERIFY(!document->selection().hasStation());
 
     open(makeProject("x.OROVA"));
-    DataModel_Index *model = m_window->dataModelIndex();
-    emit model->DeliverLinePoints({2, 5, SAMPLE_LOG20});
+    emit m_window->document()->browser()->DeliverLinePoints({2, 5, SAMPLE_LOG20});
     QCOMPARE(document->selection(), (StationSelection{2, 5, SAMPLE_LOG20}));
     QCOMPARE(m_window->currentLine(), 2);
     QCOMPARE(m_window->currentPoint(), 5);
-    QCOMPARE(document->lines(), model->lineCollection());
+    QCOMPARE(document->lines(), document->survey()->lines());
 
     action("actionClose")->trigger();
     QVERIFY(!document->selection().hasStation());

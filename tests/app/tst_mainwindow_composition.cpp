@@ -2,6 +2,8 @@
 // How the main window passes parameter records, settings and delivered
 // results between its dialogs, the coordinator and the index view.
 #include "DataModel_Index.h"
+#include "SurveyBrowser.h"
+#include "SurveyDocument.h"
 #include "Dialog_GridSetting.h"
 #include "Dialog_InvParameters.h"
 #include "Dialog_TimeWindow.h"
@@ -181,7 +183,7 @@ void TestMainWindowComposition::invSettingDialogRoundTrip()
     InvParam fromCoordinator = m_window->invParam();
     fromCoordinator.CurOffTime = 17.5;
     fromCoordinator.ConstraintParam = 0.8;
-    emit m_window->dataModelIndex()->curParamChanged(fromCoordinator);
+    emit m_window->document()->browser()->curParamChanged(fromCoordinator);
 
     QSignalSpy uiSpy(m_window, &MainWindow::InvParamDialogUIChanged);
     QSignalSpy changedSpy(m_window, &MainWindow::InveseParametersChanged);
@@ -245,7 +247,7 @@ void TestMainWindowComposition::coordinatorRecordTakesEverything()
     p.InvMethod = TransformMethod::ApparentResistivity;
     p.startPoint = 100;
     p.TopoUsed = true;
-    emit m_window->dataModelIndex()->curParamChanged(p);
+    emit m_window->document()->browser()->curParamChanged(p);
     QCOMPARE(m_window->invParam().CurOffTime, 23.0);
     QCOMPARE(m_window->invParam().InvMethod, TransformMethod::ApparentResistivity);
     QCOMPARE(m_window->invParam().startPoint, 100.0);
@@ -264,7 +266,7 @@ void TestMainWindowComposition::timeWindowChoiceReachesCoordinator()
                     });
     QCOMPARE(forwarded.count(), 1);
     QCOMPARE(forwarded.at(0).at(0).value<TEMSampleMODES>(), SAMPLE_LOG10);
-    QCOMPARE(m_window->dataModelIndex()->temMode(), SAMPLE_LOG10);
+    QCOMPARE(m_window->document()->browser()->mode(), SAMPLE_LOG10);
 }
 
 void TestMainWindowComposition::gridSettingReachesCoordinator()
@@ -276,13 +278,13 @@ void TestMainWindowComposition::gridSettingReachesCoordinator()
                         dialog->findChild<QDoubleSpinBox *>("doubleSpinBox2")->setValue(1.3);
                         dialog->findChild<QPushButton *>("OKpushButton")->click();
                     });
-    QCOMPARE(m_window->dataModelIndex()->gridPattern(), RecursiveGrid);
-    QCOMPARE(m_window->dataModelIndex()->gridLength(), 1.3);
+    QCOMPARE(m_window->document()->browser()->gridPattern(), RecursiveGrid);
+    QCOMPARE(m_window->document()->browser()->gridLength(), 1.3);
 }
 
 void TestMainWindowComposition::deliveredResultsAreCopies()
 {
-    DataModel_Index *model = m_window->dataModelIndex();
+    SurveyBrowser *model = m_window->document()->browser();
     QList<DataType_ResultData> perPoint{{100, {0, -10}, {50, 60}}, {110, {0, -10}, {55, 65}}};
     QList<DataType_ResultData> gridded{{100, {0, -5, -10}, {50, 55, 60}}};
     emit model->DeliverLineInvdataList(perPoint, gridded);
@@ -336,7 +338,7 @@ void TestMainWindowComposition::contoursNeedLineResults()
 
     if (!contours)
         QSKIP("this build has no contour map dialog");
-    emit m_window->dataModelIndex()->DeliverLineInvdataList({{100, {0, -10}, {50, 60}}}, {});
+    emit m_window->document()->browser()->DeliverLineInvdataList({{100, {0, -10}, {50, 60}}}, {});
     action("actionDisplayContours")->trigger();
     QVERIFY(contours->isVisible());
     QVERIFY(!contours->isModal());
@@ -357,7 +359,7 @@ void TestMainWindowComposition::centralFormSwitching()
     QVERIFY(pointView->isHidden());
     QVERIFY(sectionView->isHidden());
 
-    DataModel_Index *model = m_window->dataModelIndex();
+    SurveyBrowser *model = m_window->document()->browser();
     for (bool point : {true, false, true}) {
         emit model->Graph1DVisiable(point);
         QWidget *shown = point ? pointView : sectionView;
@@ -381,7 +383,7 @@ void TestMainWindowComposition::exportThroughSeam()
     action("actionExport")->trigger();
     QVERIFY(m_user->saveRequests.isEmpty()); // nothing delivered yet
 
-    emit m_window->dataModelIndex()->DeliverLineInvdataList({{100, {0, -10}, {50, 60}}},
+    emit m_window->document()->browser()->DeliverLineInvdataList({{100, {0, -10}, {50, 60}}},
                                                             {{100, {0, -10}, {50, 1e-20}}});
     openEmptyProject(); // remembers a project path for the start directory
     action("actionClose")->trigger();

@@ -8,6 +8,8 @@
 #include "Chart.h"
 #include "ChannelMaskStore.h"
 #include "DataModel_Index.h"
+#include "SurveyBrowser.h"
+#include "SurveyDocument.h"
 #include "Data_Line.h"
 #include "Data_Point.h"
 #include "Form_1DGraph.h"
@@ -90,7 +92,7 @@ void doubleClickLine(QTreeView *tree, const QModelIndex &index)
 QHash<int, StationModel> storedModels(MainWindow *window, Data_Line *line)
 {
     StationModelStore store(window->session());
-    return store.loadLine(line->id(), int(window->dataModelIndex()->temMode()));
+    return store.loadLine(line->id(), int(window->document()->browser()->mode()));
 }
 
 bool sameModel(const StationModel &a, const StationModel &b)
@@ -121,7 +123,7 @@ void TestPhysicalInversion::runSectionCancelAndDrag()
 
     DataModel_Index *index = window->dataModelIndex();
     QTreeView *tree = window->projectIndexForm()->treeView();
-    Data_Line *line = index->lineCollection()->at(0).item;
+    Data_Line *line = window->document()->lines()->at(0);
     const int stations = line->refDataPoint()->count();
     doubleClickLine(tree, index->index(0, 0));
     Form_2DGraph *lineView = window->lineView();
@@ -279,7 +281,7 @@ void TestPhysicalInversion::runSectionCancelAndDrag()
     QVERIFY(pointView->modelOverlay()->hasModel());
     QVERIFY(pointView->modelOverlay()->predictedSeries());
     QVERIFY(!pointView->errorBars().isEmpty());
-    const int pointId = line->refDataPoint()->at(pointRow).item->id();
+    const int pointId = line->refDataPoint()->at(pointRow)->id();
     const StationModel beforeDrag = pointView->modelOverlay()->model();
     QCOMPARE(beforeDrag.pointId, pointId);
     const QHash<int, StationModel> others = storedModels(window, line);
@@ -380,7 +382,7 @@ void TestPhysicalInversion::runSectionCancelAndDrag()
     QVERIFY(!hasGate(masked));
     QCOMPARE(masked.timesUs.size(), dragged.timesUs.size() - 1);
     QVERIFY(fileUnchanged(saved));
-    QVERIFY(ChannelMaskStore(window->session()).load(pointId, int(index->temMode())).isEmpty());
+    QVERIFY(ChannelMaskStore(window->session()).load(pointId, int(window->document()->browser()->mode())).isEmpty());
     undo->undo();
     QCOMPARE(pointView->maskedPoints()->count(), 0);
     QVERIFY(sameModel(pointView->modelOverlay()->model(), dragged));
@@ -389,7 +391,7 @@ void TestPhysicalInversion::runSectionCancelAndDrag()
     QVERIFY(sameModel(pointView->modelOverlay()->model(), masked));
     fx.action("actionSave")->trigger();
     QVERIFY(!window->isWindowModified());
-    const QVector<double> storedMask = ChannelMaskStore(window->session()).load(pointId, int(index->temMode()));
+    const QVector<double> storedMask = ChannelMaskStore(window->session()).load(pointId, int(window->document()->browser()->mode()));
     QCOMPARE(storedMask.size(), 1);
     QCOMPARE(storedMask.first(), maskedTime);
     saved.insert(pointId, masked);

@@ -6,6 +6,7 @@
 #include "WorkstationFixture.h"
 
 #include "DataModel_Index.h"
+#include "SurveyDocument.h"
 #include "Data_Calc.h"
 #include "Data_CalcTimeWindow.h"
 #include "Data_Line.h"
@@ -72,9 +73,9 @@ QVector<QByteArray> firstOpenOfCopy(const QString &copy, int pointId, const QVec
     PointProcessor processor(&calc, &timeWindow);
     processor.setCalibration(calTimes, calValues);
     KIVO_Collection<Data_Point> points(&kivo, QStringLiteral("ID"), QString::number(pointId));
-    if (points.count() != 1 || processor.process(points.at(0).item) != PointProcessor::Processed)
+    if (points.count() != 1 || processor.process(points.at(0)) != PointProcessor::Processed)
         return blobs;
-    Data_Point *p = points.at(0).item;
+    Data_Point *p = points.at(0);
     if (p->isCalibrated() != 1)
         return blobs;
     return {p->dataRecvOv18(),  p->dataRecvOv18Raw(),  p->dataTimeRecvOv18(),
@@ -148,10 +149,10 @@ void TestRecordings::switchOffReprocessAndUndo()
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
     QTest::mouseRelease(tree->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
 
-    Data_Point *point = model->lineCollection()->at(0).item->refDataPoint()->at(3).item;
+    Data_Point *point = window->document()->lines()->at(0)->refDataPoint()->at(3);
     QVERIFY(point);
     const int pointId = point->id();
-    const double lineName = model->lineCollection()->at(0).item->name();
+    const double lineName = window->document()->lines()->at(0)->name();
     const auto key = qMakePair(lineName, point->name());
     QVERIFY(window->recordingsDock()->isVisible());
     QCOMPARE(panel->station(), point);

@@ -8,6 +8,7 @@
 #include "Chart.h"
 #include "ChartView.h"
 #include "DataModel_Index.h"
+#include "SurveyDocument.h"
 #include "Data_Line.h"
 #include "Data_Point.h"
 #include "Form_1DGraph.h"
@@ -91,8 +92,8 @@ void TestUndo::cleanup()
 
 StoredStation TestUndo::stored(int line, int point) const
 {
-    Data_Line *l = m_fx->window()->dataModelIndex()->lineCollection()->at(line).item;
-    const double station = l->refDataPoint()->at(point).item->name();
+    Data_Line *l = m_fx->window()->document()->lines()->at(line);
+    const double station = l->refDataPoint()->at(point)->name();
     return readStations(m_fx->projectPath()).value(qMakePair(l->name(), station));
 }
 
@@ -261,7 +262,7 @@ void TestUndo::useAndRenameAreUndoable()
     QVERIFY(!use->isChecked());
     QCOMPARE(control->stationName(), name + 5);
     action("actionSave")->trigger();
-    Data_Line *line = window->dataModelIndex()->lineCollection()->at(0).item;
+    Data_Line *line = window->document()->lines()->at(0);
     const StoredStation renamed = readStations(m_fx->projectPath()).value(qMakePair(line->name(), name + 5));
     QCOMPARE(renamed.use, 0);
     QCOMPARE(renamed.isSampled, 1);

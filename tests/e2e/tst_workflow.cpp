@@ -8,6 +8,7 @@
 #include "Chart.h"
 #include "ChartView.h"
 #include "DataModel_Index.h"
+#include "SurveyDocument.h"
 #include "Data_Line.h"
 #include "Data_Point.h"
 #include "Form_1DGraph.h"
@@ -113,9 +114,9 @@ void TestWorkflow::editSaveReopenAndExport()
     tree->expand(lineIndex);
     const QModelIndex pointIndex = model->index(pointRow, 0, lineIndex);
     QVERIFY(pointIndex.isValid());
-    Data_Line *line = model->lineCollection()->at(lineRow).item;
+    Data_Line *line = window->document()->lines()->at(lineRow);
     const double lineName = line->name();
-    const double stationName = line->refDataPoint()->at(pointRow).item->name();
+    const double stationName = line->refDataPoint()->at(pointRow)->name();
     const auto key = qMakePair(lineName, stationName);
     QCOMPARE(model->data(pointIndex, Qt::DisplayRole).toString(), QString::number(stationName, 'f', 1));
 

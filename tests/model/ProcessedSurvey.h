@@ -42,10 +42,10 @@ public:
         PointProcessor processor(&m_calc, &m_timeWindow);
         m_kivo->transaction();
         for (int i = 0; i < m_lines->count(); ++i) {
-            Data_Line *line = m_lines->at(i).item;
+            Data_Line *line = m_lines->at(i);
             KIVO_Collection<Data_Point> *points = line->refDataPoint();
             for (int j = 0; points && j < points->count(); ++j) {
-                Data_Point *p = points->at(j).item;
+                Data_Point *p = points->at(j);
                 p->setCalc(&m_calc);
                 processor.process(p, line->name());
             }
@@ -68,14 +68,14 @@ public:
     const SurveyPlan &plan() const { return m_plan; }
     Data_Line *line(int index = 0) const
     {
-        return m_lines && index < m_lines->count() ? m_lines->at(index).item : nullptr;
+        return m_lines && index < m_lines->count() ? m_lines->at(index) : nullptr;
     }
     Data_Point *point(int lineIndex, int stationIndex) const
     {
         Data_Line *l = line(lineIndex);
         KIVO_Collection<Data_Point> *points = l ? l->refDataPoint() : nullptr;
         for (int j = 0; points && j < points->count(); ++j) {
-            Data_Point *p = points->at(j).item;
+            Data_Point *p = points->at(j);
             if (p->name() == m_plan.stationName(stationIndex))
                 return p;
         }

@@ -272,16 +272,16 @@ void TestEntities::appendedPointStoresInitialState()
     const int lineId = f.addLine(3.0);
 
     KIVO_Collection<Data_Line> lines(f.kivo());
-    Data_Line *line = lines.at(0).item;
+    Data_Line *line = lines.at(0);
     QVERIFY(line);
-    auto pos = line->refDataPoint()->append();
-    QVERIFY(!pos.isEnd());
-    QCOMPARE(pos.item->dataLineId(), lineId);
+    Data_Point *pos = line->refDataPoint()->append();
+    QVERIFY(pos);
+    QCOMPARE(pos->dataLineId(), lineId);
 
     QSqlQuery q(f.db());
     q.prepare(
         QStringLiteral("SELECT Data_LineID, IsSampled, IsCalibrated, USE FROM Data_Point WHERE ID = ?"));
-    q.addBindValue(pos.item->id());
+    q.addBindValue(pos->id());
     QVERIFY(q.exec() && q.next());
     QCOMPARE(q.value(0).toInt(), lineId);
     QCOMPARE(q.value(1).toInt(), -1);
@@ -297,22 +297,22 @@ template <class T> void TestEntities::roundTrip()
     const QStringList names = persistentNames(meta);
     {
         KIVO_Collection<T> written(f.kivo());
-        auto pos = written.append();
-        QVERIFY(!pos.isEnd());
+        T *pos = written.append();
+        QVERIFY(pos);
         for (int i = 0; i < names.size(); ++i) {
             if (names.at(i) == QLatin1String("ID"))
                 continue;
             const QMetaProperty p = meta.property(meta.indexOfProperty(names.at(i).toLatin1().constData()));
-            QVERIFY2(p.write(pos.item, sampleValue(p.userType(), i)), p.name());
+            QVERIFY2(p.write(pos, sampleValue(p.userType(), i)), p.name());
         }
-        QVERIFY(pos.item->isModified());
-        pos.item->commit();
-        QVERIFY(!pos.item->isModified());
+        QVERIFY(pos->isModified());
+        pos->commit();
+        QVERIFY(!pos->isModified());
     }
 
     KIVO_Collection<T> read(f.kivo());
     QCOMPARE(read.count(), 1);
-    T *object = read.at(0).item;
+    T *object = read.at(0);
     QVERIFY(object);
     if (object->isLazyLoaded() == false && meta.indexOfClassInfo("DATA_RECV") >= 0)
         object->update();
@@ -340,7 +340,7 @@ void TestEntities::writesMarkModifiedButReadsAndResetDoNot()
     f.addLine(12.0, 2);
 
     KIVO_Collection<Data_Line> lines(f.kivo());
-    Data_Line *line = lines.at(0).item;
+    Data_Line *line = lines.at(0);
     QVERIFY(line);
     QCOMPARE(line->sampleMode(), 2);
     QCOMPARE(line->name(), 12.0);
@@ -376,7 +376,7 @@ void TestEntities::writesMarkModifiedButReadsAndResetDoNot()
     const QStringList lazy{"DATA_RECV", "DATA_RECV_POS", "DATA_RECV_LEN", "DATA_SEND", "DATA_SOFF"};
     for (const QString &name : lazy) {
         KIVO_Collection<Data_Sample> samples(g.kivo());
-        Data_Sample *sample = samples.at(0).item;
+        Data_Sample *sample = samples.at(0);
         QVERIFY(sample && !sample->isLazyLoaded());
         sample->setProperty(name.toLatin1().constData(), ArrayCodec::encode({1.0}));
         QVERIFY2(sample->isModified() && sample->isLazyLoaded(), qPrintable(name));
@@ -398,7 +398,7 @@ void TestEntities::lazyColumnsLoadOnlyOnUpdate()
     f.addSample(point, s);
 
     KIVO_Collection<Data_Sample> samples(f.kivo());
-    Data_Sample *sample = samples.at(0).item;
+    Data_Sample *sample = samples.at(0);
     QVERIFY(sample);
     QCOMPARE(sample->deviceType(), 1);
     QCOMPARE(sample->sendFs(), 2500.0);
@@ -433,21 +433,21 @@ void TestEntities::childCollectionsFollowTheParentKey()
     KIVO_Collection<Data_Line> lines(f.kivo());
     QCOMPARE(lines.count(), 3);
 
-    Data_Line *lineWithout = lines.at(0).item;
+    Data_Line *lineWithout = lines.at(0);
     QVERIFY(lineWithout->refDataPoint());
     QCOMPARE(lineWithout->refDataPoint()->count(), 0);
-    QVERIFY(lineWithout->refDataPoint()->at(0).isEnd());
+    QVERIFY(!lineWithout->refDataPoint()->at(0));
 
-    Data_Line *line = lines.at(1).item;
+    Data_Line *line = lines.at(1);
     KIVO_Collection<Data_Point> *points = line->refDataPoint();
     QVERIFY(points);
     QCOMPARE(line->refDataPoint(), points); // created once
     QCOMPARE(points->count(), 2);
-    QCOMPARE(points->at(0).item->name(), 101.0);
-    QCOMPARE(points->at(1).item->name(), 102.0);
-    QCOMPARE(points->at(0).item->refDataSample()->count(), 1);
-    QCOMPARE(points->at(1).item->refDataSample()->count(), 2);
-    QCOMPARE(points->at(1).item->refDataSample()->at(1).item->dataPointId(), p3);
+    QCOMPARE(points->at(0)->name(), 101.0);
+    QCOMPARE(points->at(1)->name(), 102.0);
+    QCOMPARE(points->at(0)->refDataSample()->count(), 1);
+    QCOMPARE(points->at(1)->refDataSample()->count(), 2);
+    QCOMPARE(points->at(1)->refDataSample()->at(1)->dataPointId(), p3);
 }
 
 void TestEntities::setCalcReachesEverySample()
@@ -462,7 +462,7 @@ void TestEntities::setCalcReachesEverySample()
     }
 
     KIVO_Collection<Data_Line> lines(f.kivo());
-    Data_Line *l = lines.at(0).item;
+    Data_Line *l = lines.at(0);
     Data_Calc shared;
     l->setCalc(&shared);
     QCOMPARE(l->calc(), &shared);
@@ -471,10 +471,10 @@ void TestEntities::setCalcReachesEverySample()
     QCOMPARE(points->count(), 3);
     int samples = 0;
     for (int p = 0; p < points->count(); ++p) {
-        Data_Point *point = points->at(p).item;
+        Data_Point *point = points->at(p);
         QCOMPARE(point->calc(), &shared);
         for (int s = 0; s < point->refDataSample()->count(); ++s, ++samples)
-            QCOMPARE(point->refDataSample()->at(s).item->calc(), &shared);
+            QCOMPARE(point->refDataSample()->at(s)->calc(), &shared);
     }
     QCOMPARE(samples, 3);
 

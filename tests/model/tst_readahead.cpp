@@ -118,8 +118,8 @@ void TestReadAhead::rowsFillTheSameSamples()
         QCOMPARE(loaded.count(), id == ids.first() ? 3 : 2);
         QCOMPARE(adopted.count(), loaded.count());
         for (int i = 0; i < loaded.count(); ++i) {
-            const Data_Sample *l = loaded.at(i).item;
-            const Data_Sample *r = adopted.at(i).item;
+            const Data_Sample *l = loaded.at(i);
+            const Data_Sample *r = adopted.at(i);
             QVERIFY(l && r);
             QCOMPARE(r->id(), l->id());
             const QStringList diff = differences(*l, *r);
@@ -196,7 +196,7 @@ void TestReadAhead::unreadableFileLeavesTheReadingToTheCaller()
 
     // The point then reads its own rows.
     KIVO_Collection<Data_Line> lines(f.kivo());
-    Data_Point *point = lines.at(0).item->refDataPoint()->at(0).item;
+    Data_Point *point = lines.at(0)->refDataPoint()->at(0);
     QVERIFY(point);
     QCOMPARE(point->refDataSampleWithArrays()->count(), 3);
     QCOMPARE(point->GetRecvData().size(), 2);
@@ -213,7 +213,7 @@ void TestReadAhead::mismatchedRowsAreNotAdopted()
     rows[1].removeLast();
 
     KIVO_Collection<Data_Line> lines(f.kivo());
-    Data_Point *point = lines.at(0).item->refDataPoint()->at(0).item;
+    Data_Point *point = lines.at(0)->refDataPoint()->at(0);
     QVERIFY(point);
     QVERIFY(!point->adoptSampleRows(rows));
     // Nothing was taken: the point loads its three rows itself.

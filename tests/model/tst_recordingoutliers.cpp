@@ -78,7 +78,7 @@ void TestRecordingOutliers::assess()
     }
     KIVO_Collection<Data_Point> points(fixture.kivo());
     QCOMPARE(points.count(), 1);
-    Data_Point *point = points.at(0).item;
+    Data_Point *point = points.at(0);
 
     Data_Calc calc;
     Data_CalcTimeWindow timeWindow;

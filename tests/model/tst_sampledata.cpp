@@ -201,7 +201,7 @@ void TestSampleData::pointAveragesOverUsedSamples()
     f.addSample(pointId, alsoUsed);
 
     KIVO_Collection<Data_Line> lines(f.kivo());
-    Data_Point *point = lines.at(0).item->refDataPoint()->at(0).item;
+    Data_Point *point = lines.at(0)->refDataPoint()->at(0);
     QVERIFY(point);
 
     const QList<SampleRecord> records = point->GetRecvData();
@@ -217,8 +217,8 @@ void TestSampleData::pointAveragesOverUsedSamples()
     QCOMPARE(point->GetMeanOffTime(), 3.0);
 
     // The unused sample's waveforms were never fetched.
-    QVERIFY(!point->refDataSample()->at(1).item->isLazyLoaded());
-    QVERIFY(point->refDataSample()->at(1).item->dataRecv().isEmpty());
+    QVERIFY(!point->refDataSample()->at(1)->isLazyLoaded());
+    QVERIFY(point->refDataSample()->at(1)->dataRecv().isEmpty());
 
     // Samples without a detector report -1 each.
     point->setCalc(nullptr);
@@ -248,7 +248,7 @@ void TestSampleData::pointWithoutUsedSamples()
     }
 
     KIVO_Collection<Data_Line> lines(f.kivo());
-    Data_Point *point = lines.at(0).item->refDataPoint()->at(0).item;
+    Data_Point *point = lines.at(0)->refDataPoint()->at(0);
     QVERIFY(point);
     QVERIFY(point->GetRecvData().isEmpty());
     QCOMPARE(point->GetMeanCurrent(), 0.0);
@@ -298,7 +298,7 @@ void TestSampleData::channelData()
               e({15, 25}), e({100, 200}), e({7}), e({70}), e({1000})});
 
     KIVO_Collection<Data_Point> points(f.kivo());
-    Data_Point *point = points.at(0).item;
+    Data_Point *point = points.at(0);
     QVERIFY(point);
 
     V outValues{9, 9}, outTimes{9}, outRaw{9, 9, 9};
@@ -362,7 +362,7 @@ void TestSampleData::channelWritersKeepFirstExtraction()
     const QVector<double> edited{0.3, 0.6, 0.9};
     {
         KIVO_Collection<Data_Point> points(f.kivo());
-        Data_Point *point = points.at(0).item;
+        Data_Point *point = points.at(0);
         QVERIFY(point);
         QVERIFY(point->SetChannelData(1, extracted, times));
         QVERIFY(point->isModified());
@@ -374,7 +374,7 @@ void TestSampleData::channelWritersKeepFirstExtraction()
     }
 
     KIVO_Collection<Data_Point> points(f.kivo());
-    Data_Point *point = points.at(0).item;
+    Data_Point *point = points.at(0);
     QVector<double> values, outTimes, raw;
     point->GetChannelData(1, values, outTimes, raw, 0.0);
     QCOMPARE(values, edited);

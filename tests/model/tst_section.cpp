@@ -90,7 +90,7 @@ void TestSection::transposesMagnitudesPerStation()
     KIVO_Collection<Data_Line> lines(f.kivo());
     InvParam param;
     Section out;
-    section(lines.at(0).item, param, out, 0, 0, 2);
+    section(lines.at(0), param, out, 0, 0, 2);
 
     QCOMPARE(out.matrix, Matrix({{1, 4, 7}, {2, 5, 8}, {3, 6, 9}}));
     QCOMPARE(out.times, V({10, 20, 30}));
@@ -100,7 +100,7 @@ void TestSection::transposesMagnitudesPerStation()
     // From startTime on only; channel 10 us of the first station is dropped,
     // the rows are then cut to the shortest.
     param.startTime = 11.0;
-    section(lines.at(0).item, param, out, 0, 0, 2);
+    section(lines.at(0), param, out, 0, 0, 2);
     QCOMPARE(out.times, V({20, 30}));
     QCOMPARE(out.matrix, Matrix({{2, 4, 7}, {3, 5, 8}}));
 }
@@ -161,7 +161,7 @@ void TestSection::filtersAndRange()
     param.startPoint = startPoint;
     param.endPoint = endPoint;
     Section out;
-    section(lines.at(0).item, param, out, 0, first, last);
+    section(lines.at(0), param, out, 0, first, last);
 
     QCOMPARE(out.names, names);
     QCOMPARE(out.offTimes, V(names.size(), 0.0));
@@ -211,7 +211,7 @@ void TestSection::outputsUntouched()
     InvParam param;
     param.startTime = startTime;
     Section out;
-    section(lines.at(0).item, param, out, 0, first, last);
+    section(lines.at(0), param, out, 0, first, last);
     QVERIFY(out.untouched());
 }
 
@@ -242,7 +242,7 @@ void TestSection::rowsCutToShortest()
 
     KIVO_Collection<Data_Line> lines(f.kivo());
     Section out;
-    section(lines.at(0).item, InvParam(), out, 0, 0, 2);
+    section(lines.at(0), InvParam(), out, 0, 0, 2);
 
     QCOMPARE(out.times, channelTimes(length));
     QCOMPARE(out.matrix.size(), length);
@@ -267,7 +267,7 @@ void TestSection::onlySecondOfThreeHasData()
 
     KIVO_Collection<Data_Line> lines(f.kivo());
     Section out;
-    section(lines.at(0).item, InvParam(), out, 2, 0, 2);
+    section(lines.at(0), InvParam(), out, 2, 0, 2);
 
     QCOMPARE(out.matrix, Matrix({{0.5}, {0.25}, {0.125}, {4}}));
     QCOMPARE(out.times, V({10, 20, 30, 40}));
@@ -282,7 +282,7 @@ void TestSection::nullOutputs()
     const int line = f.addLine(1.0);
     f.addPoint(line, 100.0, 1, 0, 0, {1, 2}, {10, 20});
     KIVO_Collection<Data_Line> lines(f.kivo());
-    Data_Line *l = lines.at(0).item;
+    Data_Line *l = lines.at(0);
 
     Section out;
     l->GetSectionData(InvParam(), nullptr, &out.times, &out.names, &out.offTimes, 0, 0, 0);
@@ -305,7 +305,7 @@ void TestSection::transactionHandling()
     const int point = f.addPoint(line, 100.0, 1, 0, 0, {1, 2}, {10, 20});
     f.addSample(point, {});
     KIVO_Collection<Data_Line> lines(f.kivo());
-    Data_Line *l = lines.at(0).item;
+    Data_Line *l = lines.at(0);
 
     // Its own transaction is finished before it returns.
     Section out;
@@ -345,23 +345,23 @@ void TestSection::turnOffTimesReadOnlyTheirWaves()
     QVector<double> expected;
     {
         KIVO_Collection<Data_Line> lines(f.kivo());
-        KIVO_Collection<Data_Point> *pts = lines.at(0).item->refDataPoint();
+        KIVO_Collection<Data_Point> *pts = lines.at(0)->refDataPoint();
         for (int p = 0; p < 3; ++p)
-            expected << pts->at(p).item->GetMeanOffTime();
+            expected << pts->at(p)->GetMeanOffTime();
     }
 
     KIVO_Collection<Data_Line> lines(f.kivo());
-    Data_Line *l = lines.at(0).item;
+    Data_Line *l = lines.at(0);
     // The middle station already holds its arrays; the others do not.
-    QCOMPARE(l->refDataPoint()->at(1).item->GetRecvData().size(), 3);
+    QCOMPARE(l->refDataPoint()->at(1)->GetRecvData().size(), 3);
     Section out;
     section(l, InvParam(), out, 0, 0, 2);
     QCOMPARE(out.offTimes, expected);
 
     for (int p = 0; p < 3; ++p) {
-        KIVO_Collection<Data_Sample> *samples = l->refDataPoint()->at(p).item->refDataSample();
+        KIVO_Collection<Data_Sample> *samples = l->refDataPoint()->at(p)->refDataSample();
         for (int i = 0; i < samples->count(); ++i) {
-            const Data_Sample *sample = samples->at(i).item;
+            const Data_Sample *sample = samples->at(i);
             QCOMPARE(sample->isLazyLoaded(), p == 1);
             QCOMPARE(sample->dataSoff().isEmpty(), p != 1);
             QCOMPARE(sample->dataRecv().isEmpty(), p != 1);

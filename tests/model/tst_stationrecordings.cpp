@@ -123,7 +123,7 @@ Data_Point *TestStationRecordings::loadPoint(SurveyFixture &fixture, int pointId
     m_points.reset(new KIVO_Collection<Data_Point>(fixture.kivo(), QStringLiteral("ID"), QString::number(pointId)));
     if (m_points->count() != 1)
         return nullptr;
-    Data_Point *point = m_points->at(0).item;
+    Data_Point *point = m_points->at(0);
     point->db_ref();
     return point;
 }

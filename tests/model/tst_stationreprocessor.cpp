@@ -125,8 +125,8 @@ void TestStationReprocessor::reprocessFromChosenRecordings()
     Data_CalcTimeWindow timeWindow;
     KIVO_Collection<Data_Point> points(fixture.kivo());
     QCOMPARE(points.count(), 2);
-    Data_Point *point = points.at(0).item;
-    Data_Point *reference = points.at(1).item;
+    Data_Point *point = points.at(0);
+    Data_Point *reference = points.at(1);
     QCOMPARE(point->id(), pointId);
     PointProcessor processor(&calc, &timeWindow);
     QCOMPARE(processor.process(point), PointProcessor::Processed);
@@ -147,7 +147,7 @@ void TestStationReprocessor::reprocessFromChosenRecordings()
     KIVO_Collection<Data_Sample> *samples = point->refDataSample();
     QCOMPARE(samples->count(), 4);
     for (int k = 0; k < 4; ++k)
-        use.insert(samples->at(k).item->id(), off.contains(k) ? 0 : 1);
+        use.insert(samples->at(k)->id(), off.contains(k) ? 0 : 1);
 
     StationReprocessor reprocessor(&calc, &timeWindow);
     QCOMPARE(reprocessor.reprocess(point, use), PointProcessor::Processed);
@@ -181,7 +181,7 @@ void TestStationReprocessor::refusedStationsStayAsTheyWere()
     Data_Calc calc;
     Data_CalcTimeWindow timeWindow;
     KIVO_Collection<Data_Point> points(fixture.kivo());
-    Data_Point *point = points.at(0).item;
+    Data_Point *point = points.at(0);
     PointProcessor processor(&calc, &timeWindow);
     QCOMPARE(processor.process(point), PointProcessor::Processed);
     const QVector<QByteArray> original = columns(fixture.db(), pointId);
@@ -190,7 +190,7 @@ void TestStationReprocessor::refusedStationsStayAsTheyWere()
     QMap<int, int> use;
     KIVO_Collection<Data_Sample> *samples = point->refDataSample();
     for (int k = 0; k < samples->count(); ++k)
-        use.insert(samples->at(k).item->id(), 0);
+        use.insert(samples->at(k)->id(), 0);
     StationReprocessor reprocessor(&calc, &timeWindow);
     QCOMPARE(reprocessor.reprocess(point, use), PointProcessor::NoRecords);
     QCOMPARE(columns(fixture.db(), pointId), original);
@@ -210,7 +210,7 @@ void TestStationReprocessor::editedChannelCount()
     const int lineId = fixture.addLine(1.0);
     fixture.addPoint(lineId, 1.0, 1, 0, 1, {1, 2, 3, 4}, {100, 200, 300, 400}, {1, 2.5, 3, 4.5});
     KIVO_Collection<Data_Point> points(fixture.kivo());
-    const Data_Point *point = points.at(0).item;
+    const Data_Point *point = points.at(0);
     QCOMPARE(StationReprocessor::editedChannelCount(*point, 0), 0);
     QCOMPARE(StationReprocessor::editedChannelCount(*point, 1), 2);
     QCOMPARE(StationReprocessor::editedChannelCount(*point), 2);

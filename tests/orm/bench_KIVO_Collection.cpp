@@ -60,9 +60,9 @@ void bench_KIVO_Collection::loadOneRowsBlobs()
 {
     KIVO_Collection<Orm_Child> rows(m_kivo);
     QBENCHMARK {
-        rows.at(Rows / 2).item->update();
+        rows.at(Rows / 2)->update();
     }
-    QCOMPARE(rows.at(Rows / 2).item->payload().size(), 64 * 1024);
+    QCOMPARE(rows.at(Rows / 2)->payload().size(), 64 * 1024);
 }
 
 void bench_KIVO_Collection::insertAndCommit()
@@ -70,9 +70,9 @@ void bench_KIVO_Collection::insertAndCommit()
     KIVO_Collection<Orm_Child> rows(m_kivo, QStringLiteral("Orm_ParentID"), QStringLiteral("2"));
     m_kivo->transaction();
     QBENCHMARK {
-        auto it = rows.append();
-        it.item->setNote(QStringLiteral("bench"));
-        it.item->commit();
+        Orm_Child *row = rows.append();
+        row->setNote(QStringLiteral("bench"));
+        row->commit();
     }
     m_kivo->commit();
 }

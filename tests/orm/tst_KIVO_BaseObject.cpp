@@ -236,7 +236,7 @@ void tst_KIVO_BaseObject::valuesRoundTrip()
     {
         KIVO_Collection<Orm_Plain> rows(m_kivo.data());
         QCOMPARE(rows.count(), 1);
-        Orm_Plain *row = rows.at(0).item;
+        Orm_Plain *row = rows.at(0);
         QVERIFY(row);
         QCOMPARE(row->note(), note);
         QCOMPARE(row->data(), data);
@@ -261,7 +261,7 @@ void tst_KIVO_BaseObject::commitWritesNonLazyColumnsOnly()
     QSqlDatabase db = *m_kivo->Database();
     insertChild(1.0, QStringLiteral("a"), QByteArray("payload"), QByteArray("wave"));
     KIVO_Collection<Orm_Child> rows(m_kivo.data());
-    Orm_Child *child = rows.at(0).item;
+    Orm_Child *child = rows.at(0);
     QVERIFY(child);
     QVERIFY(child->payload().isEmpty());
 
@@ -288,7 +288,7 @@ void tst_KIVO_BaseObject::loadedObjectCommitsNothing()
     QSqlDatabase db = *m_kivo->Database();
     insertChild(1.0, QStringLiteral("a"), QByteArray(), QByteArray());
     KIVO_Collection<Orm_Child> rows(m_kivo.data());
-    Orm_Child *child = rows.at(0).item;
+    Orm_Child *child = rows.at(0);
     QVERIFY(child);
     QVERIFY(!child->isModified());
     QVERIFY(exec(db, QStringLiteral("UPDATE Orm_Child SET NOTE = 'changed elsewhere'")));
@@ -306,7 +306,7 @@ void tst_KIVO_BaseObject::updateLoadsLazyColumns()
     insertChild(1.0, QStringLiteral("a"), QByteArray("first payload"), QByteArray("\x00\x01", 2));
     insertChild(2.0, QStringLiteral("b"), QByteArray("second payload"), QByteArray());
     KIVO_Collection<Orm_Child> rows(m_kivo.data());
-    Orm_Child *second = rows.at(1).item;
+    Orm_Child *second = rows.at(1);
     QVERIFY(second);
     QVERIFY(second->payload().isEmpty());
 
@@ -315,7 +315,7 @@ void tst_KIVO_BaseObject::updateLoadsLazyColumns()
     QVERIFY(second->wave().isEmpty());
     QVERIFY(second->isLazyLoaded());
     // Only the row asked for was read.
-    QVERIFY(rows.at(0).item->payload().isEmpty());
+    QVERIFY(rows.at(0)->payload().isEmpty());
 
     // The loaded values are written back with the others.
     second->setNote(QStringLiteral("b2"));
@@ -330,7 +330,7 @@ void tst_KIVO_BaseObject::failedCommitStaysModified()
     QSqlDatabase db = *m_kivo->Database();
     insertChild(1.0, QStringLiteral("a"), QByteArray(), QByteArray());
     KIVO_Collection<Orm_Child> rows(m_kivo.data());
-    Orm_Child *child = rows.at(0).item;
+    Orm_Child *child = rows.at(0);
     QVERIFY(child);
     child->setNote(QStringLiteral("kept"));
 
@@ -421,7 +421,7 @@ void tst_KIVO_BaseObject::childCollectionsResolvedOnce()
     insertChild(2.0, QStringLiteral("b"), QByteArray(), QByteArray(), 1);
 
     KIVO_Collection<Orm_Parent> parents(m_kivo.data());
-    Orm_Parent *parent = parents.at(0).item;
+    Orm_Parent *parent = parents.at(0);
     QVERIFY(parent);
     QCOMPARE(parent->resetCount(), 0);
     KIVO_Collection<Orm_Child> *children = parent->children();

@@ -29,7 +29,6 @@ private slots:
     void referenceValueIsNotSqlText();
     void positions_data();
     void positions();
-    void endPositionRefetches();
     void iteratesInRowOrder_data();
     void iteratesInRowOrder();
     void iteratorsServeAlgorithms();
@@ -92,7 +91,7 @@ void tst_KIVO_Collection::loadsStoredRowsExactly()
 
     KIVO_Collection<Orm_Child> rows(m_kivo.data());
     QCOMPARE(rows.count(), 2);
-    Orm_Child *first = rows.at(0).item;
+    Orm_Child *first = rows.at(0);
     QVERIFY(first);
     QCOMPARE(first->id(), 1);
     QCOMPARE(first->name(), -1234.5678e-9);
@@ -110,7 +109,7 @@ void tst_KIVO_Collection::loadsStoredRowsExactly()
     QCOMPARE(first->wave(), QByteArray("lazy"));
 
     // NULL columns (rows older than the column) leave the initial values.
-    Orm_Child *second = rows.at(1).item;
+    Orm_Child *second = rows.at(1);
     QVERIFY(second);
     QCOMPARE(second->id(), 2);
     QCOMPARE(second->name(), 7.25);
@@ -125,9 +124,9 @@ void tst_KIVO_Collection::selectsEveryColumnWithoutLazyOnes()
     QVERIFY(exec(db(), QStringLiteral("INSERT INTO Orm_Plain (NAME, NOTE, DATA) VALUES (?, ?, ?)"), {1.5, "n", blob}));
     KIVO_Collection<Orm_Plain> rows(m_kivo.data());
     QCOMPARE(rows.count(), 1);
-    QVERIFY(rows.at(0).item);
-    QCOMPARE(rows.at(0).item->data(), blob);
-    QCOMPARE(rows.at(0).item->note(), QStringLiteral("n"));
+    QVERIFY(rows.at(0));
+    QCOMPARE(rows.at(0)->data(), blob);
+    QCOMPARE(rows.at(0)->note(), QStringLiteral("n"));
 }
 
 void tst_KIVO_Collection::referenceSelectsOwnChildren()
@@ -141,10 +140,10 @@ void tst_KIVO_Collection::referenceSelectsOwnChildren()
     QCOMPARE(children.count(), 2);
     QStringList notes;
     for (int i = 0; i < children.count(); ++i) {
-        auto it = children.at(i);
-        QVERIFY(!it.isEnd());
-        QCOMPARE(it.item->parentId(), 1);
-        notes << it.item->note();
+        Orm_Child *child = children.at(i);
+        QVERIFY(child);
+        QCOMPARE(child->parentId(), 1);
+        notes << child->note();
     }
     QCOMPARE(notes, (QStringList{"a", "c"}));
 }
@@ -154,10 +153,7 @@ void tst_KIVO_Collection::referenceWithoutChildren()
     addChild(1, 10, QStringLiteral("a"));
     KIVO_Collection<Orm_Child> children(m_kivo.data(), QStringLiteral("Orm_ParentID"), QStringLiteral("2"));
     QCOMPARE(children.count(), 0);
-    auto it = children.at(0);
-    QVERIFY(it.isEnd());
-    QCOMPARE(it.index, -1);
-    QCOMPARE(it.item, nullptr);
+    QCOMPARE(children.at(0), nullptr);
 }
 
 void tst_KIVO_Collection::referenceValueIsNotSqlText()
@@ -186,30 +182,10 @@ void tst_KIVO_Collection::positions()
     for (int i = 0; i < 3; ++i)
         addChild(1, i, QString::number(i));
     KIVO_Collection<Orm_Child> rows(m_kivo.data());
-    auto it = rows.at(index);
-    QCOMPARE(it.isEnd(), end);
-    QCOMPARE(it.collection, &rows);
-    QCOMPARE(it.index, end ? -1 : index);
+    Orm_Child *row = rows.at(index);
+    QCOMPARE(row == nullptr, end);
     if (!end)
-        QCOMPARE(it.item->note(), QString::number(index));
-    else
-        QCOMPARE(it.item, nullptr);
-}
-
-void tst_KIVO_Collection::endPositionRefetches()
-{
-    addChild(1, 0, QStringLiteral("zero"));
-    addChild(1, 1, QStringLiteral("one"));
-    KIVO_Collection<Orm_Child> rows(m_kivo.data());
-
-    KIVO_Collection<Orm_Child>::Cursor it{1, &rows, nullptr};
-    QVERIFY(!it.isEnd());
-    QCOMPARE(it.item, rows.at(1).item);
-
-    KIVO_Collection<Orm_Child>::Cursor beyond{2, &rows, nullptr};
-    QVERIFY(beyond.isEnd());
-    KIVO_Collection<Orm_Child>::Cursor orphan;
-    QVERIFY(orphan.isEnd());
+        QCOMPARE(row->note(), QString::number(index));
 }
 
 void tst_KIVO_Collection::iteratesInRowOrder_data()
@@ -232,7 +208,7 @@ void tst_KIVO_Collection::iteratesInRowOrder()
     int index = 0;
     for (Orm_Child *child : children) {
         // The same objects the positions hand out, in the same order.
-        QCOMPARE(child, children.at(index++).item);
+        QCOMPARE(child, children.at(index++));
         walked << child->note();
     }
     QCOMPARE(walked, notes);
@@ -266,7 +242,7 @@ void tst_KIVO_Collection::iterationFollowsReload()
     for (const Orm_Child *child : rows)
         notes << child->note();
     QCOMPARE(notes, (QStringList{"a", "b"}));
-    Orm_Child *added = rows.append().item;
+    Orm_Child *added = rows.append();
     QVERIFY(added);
     QCOMPARE(*(rows.end() - 1), added);
     QCOMPARE(int(std::distance(rows.begin(), rows.end())), 3);
@@ -282,12 +258,12 @@ void tst_KIVO_Collection::setOrderBySortsAndReloads()
     auto names = [&children]() {
         QVector<double> out;
         for (int i = 0; i < children.count(); ++i)
-            out << children.at(i).item->name();
+            out << children.at(i)->name();
         return out;
     };
     QCOMPARE(names(), (QVector<double>{3, 1, 2}));
 
-    QPointer<Orm_Child> before = children.at(0).item;
+    QPointer<Orm_Child> before = children.at(0);
     children.setOrderBy(QStringLiteral("NAME"));
     QVERIFY(before.isNull()); // objects handed out earlier are gone
     QCOMPARE(children.count(), 3);
@@ -305,7 +281,7 @@ void tst_KIVO_Collection::clearFilterLoadsWholeTable()
     QCOMPARE(children.count(), 1);
     children.clearFilter();
     QCOMPARE(children.count(), 2);
-    QVERIFY(!children.at(1).isEnd());
+    QVERIFY(children.at(1));
 }
 
 void tst_KIVO_Collection::appendOnEmptyTable()
@@ -313,25 +289,25 @@ void tst_KIVO_Collection::appendOnEmptyTable()
     KIVO_Collection<Orm_Parent> parents(m_kivo.data());
     QCOMPARE(parents.count(), 0);
 
-    auto it = parents.append();
+    Orm_Parent *first = parents.append();
     QCOMPARE(parents.count(), 1);
-    QCOMPARE(it.index, 0);
-    QVERIFY(!it.isEnd());
-    QCOMPARE(it.item->id(), 1);
-    QVERIFY(!it.item->isModified());
-    QVERIFY(it.item->isAttached());
+    QVERIFY(first);
+    QCOMPARE(parents.at(0), first);
+    QCOMPARE(first->id(), 1);
+    QVERIFY(!first->isModified());
+    QVERIFY(first->isAttached());
     // The new object's children exist at once, and there are none.
-    QCOMPARE(it.item->resetCount(), 1);
-    QCOMPARE(it.item->children()->count(), 0);
+    QCOMPARE(first->resetCount(), 1);
+    QCOMPARE(first->children()->count(), 0);
 
-    auto next = parents.append();
-    QCOMPARE(next.index, 1);
-    QCOMPARE(next.item->id(), 2);
-    QCOMPARE(parents.at(0).item, it.item);
+    Orm_Parent *next = parents.append();
+    QCOMPARE(parents.at(1), next);
+    QCOMPARE(next->id(), 2);
+    QCOMPARE(parents.at(0), first);
 
     // Attached like a loaded object: a change is written back.
-    next.item->setNote(QStringLiteral("second"));
-    next.item->commit();
+    next->setNote(QStringLiteral("second"));
+    next->commit();
     QCOMPARE(toStrings(column(db(), QStringLiteral("SELECT ID || ':' || NAME || ':' || NOTE FROM Orm_Parent ORDER BY ID"))),
              (QStringList{"1:0.0:", "2:0.0:second"}));
 }
@@ -342,22 +318,22 @@ void tst_KIVO_Collection::appendToReference()
     addParent(2);
     addChild(2, 5, QStringLiteral("existing"));
     KIVO_Collection<Orm_Parent> parents(m_kivo.data());
-    Orm_Parent *parent = parents.at(1).item;
+    Orm_Parent *parent = parents.at(1);
     QVERIFY(parent);
     KIVO_Collection<Orm_Child> *children = parent->children();
     QCOMPARE(children->count(), 1);
 
-    auto it = children->append();
-    QCOMPARE(it.index, 1);
+    Orm_Child *added = children->append();
+    QCOMPARE(children->at(1), added);
     QCOMPARE(children->count(), 2);
-    QCOMPARE(it.item->parentId(), 2);
-    QCOMPARE(it.item->id(), 2);
+    QCOMPARE(added->parentId(), 2);
+    QCOMPARE(added->id(), 2);
     QCOMPARE(scalar(db(), QStringLiteral("SELECT Orm_ParentID FROM Orm_Child WHERE ID = 2")).toInt(), 2);
 
     // A reload finds the same rows in the database.
     children->setOrderBy(QStringLiteral("ID"));
     QCOMPARE(children->count(), 2);
-    QCOMPARE(children->at(1).item->id(), 2);
+    QCOMPARE(children->at(1)->id(), 2);
 }
 
 void tst_KIVO_Collection::childTreeIsReleased()
@@ -367,7 +343,7 @@ void tst_KIVO_Collection::childTreeIsReleased()
     QPointer<Orm_Child> child;
     {
         KIVO_Collection<Orm_Parent> parents(m_kivo.data());
-        child = parents.at(0).item->children()->at(0).item;
+        child = parents.at(0)->children()->at(0);
         QVERIFY(child);
     }
     QVERIFY(child.isNull());
@@ -380,7 +356,7 @@ void tst_KIVO_Collection::missingTableIsEmpty()
     QTest::ignoreMessage(QtDebugMsg, "loadTable \"SELECT COUNT(*) AS TOTALROWS FROM Orm_Plain\" false");
     KIVO_Collection<Orm_Plain> rows(m_kivo.data());
     QCOMPARE(rows.count(), 0);
-    QVERIFY(rows.at(0).isEnd());
+    QVERIFY(!rows.at(0));
 }
 
 void tst_KIVO_Collection::failedSelectKeepsCount()
@@ -397,10 +373,8 @@ void tst_KIVO_Collection::failedSelectKeepsCount()
                                                            "false")));
     KIVO_Collection<Orm_Child> children(m_kivo.data(), QStringLiteral("Orm_ParentID"), QStringLiteral("1"));
     QCOMPARE(children.count(), 2);
-    QVERIFY(children.at(0).isEnd());
-    QVERIFY(children.at(1).isEnd());
-    KIVO_Collection<Orm_Child>::Cursor it{0, &children, nullptr};
-    QVERIFY(it.isEnd());
+    QVERIFY(!children.at(0));
+    QVERIFY(!children.at(1));
     // Rows the select did not return are not walked.
     QVERIFY(children.begin() == children.end());
     QVERIFY(children.isEmpty());
@@ -426,7 +400,7 @@ void tst_KIVO_Collection::unopenedSessionIsEmpty()
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^loadTable")));
     KIVO_Collection<Orm_Plain> rows(&foreign);
     QCOMPARE(rows.count(), 0);
-    QVERIFY(rows.at(0).isEnd());
+    QVERIFY(!rows.at(0));
 }
 
 void tst_KIVO_Collection::readOnlyDatabase()
@@ -441,9 +415,9 @@ void tst_KIVO_Collection::readOnlyDatabase()
 
     KIVO_Collection<Orm_Parent> parents(&readOnly);
     QCOMPARE(parents.count(), 1);
-    KIVO_Collection<Orm_Child> *children = parents.at(0).item->children();
+    KIVO_Collection<Orm_Child> *children = parents.at(0)->children();
     QCOMPARE(children->count(), 1);
-    Orm_Child *child = children->at(0).item;
+    Orm_Child *child = children->at(0);
     child->update();
     QCOMPARE(child->payload(), QByteArray("payload"));
 
@@ -454,9 +428,9 @@ void tst_KIVO_Collection::readOnlyDatabase()
     child->commit();
     QVERIFY(child->isModified());
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^KIVO_BaseObject::db_new")));
-    auto added = children->append();
+    Orm_Child *added = children->append();
     QCOMPARE(children->count(), 2);
-    QCOMPARE(added.item->id(), 0);
+    QCOMPARE(added->id(), 0);
     QCOMPARE(scalar(db(), QStringLiteral("SELECT NOTE || count(*) FROM Orm_Child")).toString(), QStringLiteral("a1"));
     QTest::ignoreMessage(QtDebugMsg, "LibKIVO::~LibKIVO");
 }

@@ -63,7 +63,7 @@ QByteArray tst_KIVO_LazyColumns::stored(const QString &column, int id)
 void tst_KIVO_LazyColumns::partialReadLeavesOtherColumnsAlone()
 {
     KIVO_Collection<Orm_Child> rows(m_kivo);
-    Orm_Child *child = rows.at(0).item;
+    Orm_Child *child = rows.at(0);
     QVERIFY(child->updateColumns({QStringLiteral("WAVE")}));
     QCOMPARE(child->wave(), m_wave);
     QVERIFY(child->payload().isEmpty());
@@ -84,7 +84,7 @@ void tst_KIVO_LazyColumns::partialReadLeavesOtherColumnsAlone()
 void tst_KIVO_LazyColumns::partialReadRejectsUnknownColumns()
 {
     KIVO_Collection<Orm_Child> rows(m_kivo);
-    Orm_Child *child = rows.at(0).item;
+    Orm_Child *child = rows.at(0);
     // NOTE is a plain column and NOPE none at all: nothing is read.
     QVERIFY(!child->updateColumns({QStringLiteral("NOTE")}));
     QVERIFY(!child->updateColumns({QStringLiteral("WAVE"), QStringLiteral("NOPE")}));
@@ -108,7 +108,7 @@ void tst_KIVO_LazyColumns::releaseDropsArraysAndCommitKeepsThem()
     QFETCH(bool, waveHeld);
 
     KIVO_Collection<Orm_Child> rows(m_kivo);
-    Orm_Child *child = rows.at(0).item;
+    Orm_Child *child = rows.at(0);
     child->update();
     QVERIFY(child->holdsStoredLazyColumns());
     QVERIFY(child->releaseLazyColumns(released));
@@ -129,7 +129,7 @@ void tst_KIVO_LazyColumns::releaseDropsArraysAndCommitKeepsThem()
 void tst_KIVO_LazyColumns::releaseKeepsUncommittedEdits()
 {
     KIVO_Collection<Orm_Child> rows(m_kivo);
-    Orm_Child *child = rows.at(0).item;
+    Orm_Child *child = rows.at(0);
     const QByteArray edited(16, '\x33');
     child->setWave(edited);
     QVERIFY(!child->releaseLazyColumns());
@@ -148,7 +148,7 @@ void tst_KIVO_LazyColumns::collectionWithLazyColumnsHoldsStoredArrays()
                                     KIVO_Collection<Orm_Child>::WithLazyColumns);
     QCOMPARE(rows.count(), 2);
     for (int i = 0; i < rows.count(); ++i) {
-        Orm_Child *child = rows.at(i).item;
+        Orm_Child *child = rows.at(i);
         QCOMPARE(child->payload(), m_payload);
         QCOMPARE(child->wave(), m_wave);
         QVERIFY(child->holdsStoredLazyColumns());
@@ -156,8 +156,8 @@ void tst_KIVO_LazyColumns::collectionWithLazyColumnsHoldsStoredArrays()
     }
     // Reloading in another order keeps the mode.
     rows.setOrderBy(QStringLiteral("NAME DESC"));
-    QCOMPARE(rows.at(0).item->name(), 1.0);
-    QCOMPARE(rows.at(0).item->wave(), m_wave);
+    QCOMPARE(rows.at(0)->name(), 1.0);
+    QCOMPARE(rows.at(0)->wave(), m_wave);
 }
 
 QTEST_GUILESS_MAIN(tst_KIVO_LazyColumns)

@@ -15,6 +15,8 @@
 
 #include "ArrayCodec.h"
 #include "DataModel_Index.h"
+#include "SurveyOpening.h"
+#include "UserInteraction.h"
 #include "Data_CalcTimeWindow.h"
 #include "LibKIVO.h"
 #include "ScriptedUserInteraction.h"
@@ -133,11 +135,15 @@ QVector<int> TestBadInput::open(const QString &path)
     LibKIVO session;
     if (!session.SetSQLiteName(path))
         return rows;
+    SurveyOpening::Result opened = SurveyOpening::open(&session);
+    // Shown as the workstation and the batch tool show it.
+    if (!opened.calibrationProblem.isEmpty())
+        UserInteraction::instance()->information(nullptr, QString(), opened.calibrationProblem);
     DataModel_Index model;
-    model.openProject(&session);
+    model.setLines(opened.survey ? opened.survey->lines() : nullptr);
     for (int i = 0; i < model.rowCount(); ++i)
         rows.append(model.rowCount(model.index(i, 0)));
-    model.closeProject();
+    model.clear();
     return rows;
 }
 

@@ -5,6 +5,9 @@
 // project and says why. Saving and exporting that cannot write tell the user
 // and keep the edits.
 #include "DataModel_Index.h"
+#include "IndexActivation.h"
+#include "SurveyBrowser.h"
+#include "SurveyDocument.h"
 #include "Form_1DGraph.h"
 #include "LibKIVO.h"
 #include "MainWindow.h"
@@ -698,9 +701,9 @@ void TestFiles::saveThatCannotWrite()
     QVERIFY(m_window->session());
 
     // Show the first station of the first line and double its values.
-    DataModel_Index *model = m_window->dataModelIndex();
-    model->onIndexClicked(0, 0, -1);
-    model->onIndexDoubleClicked(0, 0, -1, m_window->invParam());
+    SurveyBrowser *browser = m_window->document()->browser();
+    browser->select(0, 0, -1);
+    m_window->indexActivation()->activate(0, 0, -1, m_window->invParam());
     QCOMPARE(m_window->currentLine(), 0);
     QCOMPARE(m_window->currentPoint(), 0);
     auto *form = m_window->findChild<Form_1DGraph *>();
@@ -711,9 +714,9 @@ void TestFiles::saveThatCannotWrite()
         shown->replace(i, shown->at(i).x(), shown->at(i).y() * 2);
     const QVector<QPointF> edited = shown->pointsVector();
 
-    KIVO_Collection<Data_Line> *lines = model->lineCollection();
-    Data_Line *line = lines->at(0).item;
-    const int pointId = line->refDataPoint()->at(0).item->id();
+    KIVO_Collection<Data_Line> *lines = m_window->document()->lines();
+    Data_Line *line = lines->at(0);
+    const int pointId = line->refDataPoint()->at(0)->id();
     const QList<QByteArray> stored = pointRow(path, pointId);
     QCOMPARE(stored.size(), 5);
 
@@ -759,7 +762,7 @@ void TestFiles::saveThatCannotWrite()
     QCOMPARE(m_user->messages.size(), 1);
     const QList<QByteArray> saved = pointRow(path, pointId);
     QCOMPARE(saved.size(), 5);
-    const int mode = m_window->dataModelIndex()->temMode();
+    const int mode = m_window->document()->browser()->mode();
     QVERIFY(saved.at(2 + mode) != stored.at(2 + mode));
     QCOMPARE(form->decayPoints()->pointsVector(), edited);
 }
@@ -775,7 +778,7 @@ void TestFiles::exportThatCannotWrite()
 {
     QFETCH(QString, target);
     m_window = new MainWindow;
-    emit m_window->dataModelIndex()->DeliverLineInvdataList({{100, {0, -10, -20}, {50, 60, 70}}},
+    emit m_window->document()->browser()->DeliverLineInvdataList({{100, {0, -10, -20}, {50, 60, 70}}},
                                                             {{100, {0, -10, -20}, {50, 60, 70}}});
     for (const char *suffix : {".1d.dat", ".2d.dat"}) {
         QString fileName = m_dir->filePath(QStringLiteral("out") + QLatin1String(suffix));

@@ -6,8 +6,8 @@
 //
 // The same executable is the program that gets killed: started with the
 // project path in OROVA_KILLSAFETY_PROJECT it loads that project through the
-// coordinator exactly as Open does, then exits.
-#include "DataModel_Index.h"
+// survey opening (SurveyOpening) exactly as Open does, then exits.
+#include "SurveyOpening.h"
 #include "LibKIVO.h"
 #include "ProjectFileCheck.h"
 #include "ScriptedUserInteraction.h"
@@ -42,9 +42,7 @@ int runChild(int argc, char **argv)
     LibKIVO session;
     if (!session.SetSQLiteName(path))
         return 2;
-    DataModel_Index model;
-    model.openProject(&session);
-    model.closeProject();
+    SurveyOpening::open(&session);
     return 0;
 }
 
@@ -122,7 +120,7 @@ bool TestKillSafety::runLoad(const QString &project, int killAfterMs, bool *kill
     env.insert(QString::fromLatin1(kChildVariable), project);
     child.setProcessEnvironment(env);
     child.setWorkingDirectory(m_dir.path());
-    // The coordinator's debug lines, one per station, are of no interest.
+    // The processing's debug lines, one per station, are of no interest.
     child.setStandardOutputFile(QProcess::nullDevice());
     child.setStandardErrorFile(QProcess::nullDevice());
     child.start(QCoreApplication::applicationFilePath(), QStringList());

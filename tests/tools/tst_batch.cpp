@@ -3,6 +3,9 @@
 // processing run, refusal of files that are no project, and exports that are
 // byte for byte what the workstation's line double-click and Export give.
 #include "DataModel_Index.h"
+#include "LoadedSurvey.h"
+#include "SurveyBrowser.h"
+#include "SurveyOpening.h"
 #include "Data_Line.h"
 #include "Dialog_InvParameters.h"
 #include "KIVO_Collection.h"
@@ -434,33 +437,41 @@ void TestBatch::exportEqualsWorkstationExport()
     {
         LibKIVO session;
         QVERIFY(session.SetSQLiteName(project));
-        DataModel_Index coordinator;
-        connect(&coordinator, &DataModel_Index::DeliverLineInvdataList,
+        // The workstation's path: the load, the index rows, and a line
+        // double-click whose parameters dialog was cancelled.
+        SurveyOpening::Result opened = SurveyOpening::open(&session);
+        QVERIFY(opened.survey && opened.survey->lines());
+        DataModel_Index tree;
+        tree.setLines(opened.survey->lines());
+        SurveyBrowser browser;
+        browser.setSurvey(&session, opened.survey.get());
+        connect(&browser, &SurveyBrowser::DeliverLineInvdataList,
                 [&](QList<DataType_ResultData> results, QList<DataType_ResultData> grid) {
                     delivered.lineInvDataList = results;
                     delivered.lineInv2dDataList = grid;
                 });
-        connect(&coordinator, &DataModel_Index::DeliverLineSectionDataList,
+        connect(&browser, &SurveyBrowser::DeliverLineSectionDataList,
                 [&](const SectionResult &section) {
                     delivered.recvDataMatrix = section.matrix;
                     delivered.recvTimeArray = section.times;
                     delivered.pointNameList = section.names;
                 });
-        coordinator.openProject(&session);
         if (mode >= 0)
-            coordinator.onTimeWindowAlgorithmChanged(static_cast<TEMSampleMODES>(mode));
-        coordinator.ongetCurrentGridSettings(static_cast<GridPattern>(pattern), length);
+            browser.onTimeWindowAlgorithmChanged(static_cast<TEMSampleMODES>(mode));
+        browser.ongetCurrentGridSettings(static_cast<GridPattern>(pattern), length);
 
         int row = -1;
-        for (int i = 0; i < coordinator.rowCount(); ++i) {
+        for (int i = 0; i < tree.rowCount(); ++i) {
             // A line row reads "<number> (<count>点)".
-            if (coordinator.index(i, 0).data(Qt::DisplayRole).toString().startsWith(line + QStringLiteral(" (")))
+            if (tree.index(i, 0).data(Qt::DisplayRole).toString().startsWith(line + QStringLiteral(" (")))
                 row = i;
         }
         QVERIFY(row >= 0);
-        QTimer::singleShot(0, coordinator.invParamDialog(), &QDialog::reject);
-        coordinator.onIndexDoubleClicked(row, -1, -1, param);
-        coordinator.closeProject();
+        QCOMPARE(browser.activation(row, -1), SurveyBrowser::Activation::Line);
+        browser.invertLine(row, param);
+        tree.clear();
+        browser.setSurvey(nullptr, nullptr);
+        opened.survey.reset();
     }
     QVERIFY(!delivered.lineInv2dDataList.isEmpty());
 

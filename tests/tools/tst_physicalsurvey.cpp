@@ -67,7 +67,7 @@ QList<StoredStation> processProject(const QString &file)
     KIVO_Collection<Data_Project> projects(&session);
     if (projects.count() == 0)
         return stations;
-    const QString calibrateNo = projects.at(0).item->calibrateNo();
+    const QString calibrateNo = projects.at(0)->calibrateNo();
     QVector<double> calTimes, calValues;
     calc.loadCalibration(calTimes, calValues, calibrateNo);
     PointProcessor processor(&calc, &timeWindow);
@@ -75,22 +75,20 @@ QList<StoredStation> processProject(const QString &file)
 
     KIVO_Collection<Data_Line> lines(&session);
     session.transaction();
-    for (int i = 0; i < lines.count(); ++i) {
-        auto line = lines.at(i);
-        line.item->db_ref();
-        line.item->setCalc(&calc);
-        KIVO_Collection<Data_Point> *points = line.item->refDataPoint();
+    for (Data_Line *line : lines) {
+        line->db_ref();
+        line->setCalc(&calc);
+        KIVO_Collection<Data_Point> *points = line->refDataPoint();
         points->setOrderBy(QStringLiteral("NAME"));
-        for (int j = 0; j < points->count(); ++j) {
-            auto point = points->at(j);
-            point.item->db_ref();
-            if (processor.process(point.item, line.item->name()) != PointProcessor::Processed)
+        for (Data_Point *point : *points) {
+            point->db_ref();
+            if (processor.process(point, line->name()) != PointProcessor::Processed)
                 continue;
             StoredStation s;
-            s.current = point.item->GetMeanCurrent();
-            KIVO_Collection<Data_Sample> *samples = point.item->refDataSample();
+            s.current = point->GetMeanCurrent();
+            KIVO_Collection<Data_Sample> *samples = point->refDataSample();
             if (samples && samples->count() > 0) {
-                Data_Sample *first = samples->at(0).item;
+                Data_Sample *first = samples->at(0);
                 first->update();
                 s.offWave = ArrayCodec::decode(first->dataSoff());
                 s.offFs = first->sampleOffFs();
@@ -99,13 +97,13 @@ QList<StoredStation> processProject(const QString &file)
             }
             for (int mode : {SAMPLE_OV18, SAMPLE_LOG10, SAMPLE_LOG20}) {
                 QVector<double> values, times, raw;
-                point.item->GetChannelData(mode, values, times, raw, 0.0);
+                point->GetChannelData(mode, values, times, raw, 0.0);
                 s.values.append(values);
                 s.times.append(times);
             }
             stations.append(s);
         }
-        line.item->commit();
+        line->commit();
     }
     session.commit();
     return stations;

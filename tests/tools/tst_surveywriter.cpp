@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The generated project file: schema, rows, shuffled insertion, recorded
 // waveforms, determinism, failures, and the calibration and topography files.
+#include "RecordingGain.h"
 #include "SurveyPlan.h"
 #include "SurveyWaveforms.h"
 #include "SurveyWriter.h"
@@ -98,6 +99,8 @@ private slots:
     void encodingIsBigEndianDouble();
     void calibrationFile();
     void topographyFile();
+    void gainFaultScalesOneRecording();
+    void gainFaultOnMissingStationFails();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -449,6 +452,67 @@ void tst_SurveyWriter::topographyFile()
     QCOMPARE(r.size(), 7);
     for (int i = 1; i < r.size(); ++i)
         QVERIFY(r[i][0] > r[i - 1][0]);
+}
+
+
+void tst_SurveyWriter::gainFaultScalesOneRecording()
+{
+    const SurveyPlan plan = smallPlan();
+    QVERIFY(SurveyWriter::write(plan, path("s.OROVA")));
+    const QString recordings = QStringLiteral(
+        "SELECT s.ID, s.DATA_RECV FROM Data_Sample s JOIN Data_Point p ON p.ID = s.Data_PointID "
+        "JOIN Data_Line l ON l.ID = p.Data_LineID ORDER BY s.ID");
+    QList<QVariantList> before;
+    {
+        Project p(path("s.OROVA"));
+        before = p.rows(recordings);
+    }
+    const double line = plan.lineName(1);
+    const double station = plan.stationName(2);
+    QString error;
+    QVERIFY2(RecordingGain::scaleFirstRecording(path("s.OROVA"), line, station, 3.0, &error), qPrintable(error));
+
+    Project p(path("s.OROVA"));
+    const int scaledId = p.value(QStringLiteral("SELECT min(s.ID) FROM Data_Sample s JOIN Data_Point p "
+                                                "ON p.ID = s.Data_PointID JOIN Data_Line l ON l.ID = p.Data_LineID "
+                                                "WHERE l.NAME = %1 AND p.NAME = %2").arg(line).arg(station)).toInt();
+    const QList<QVariantList> after = p.rows(recordings);
+    QCOMPARE(after.size(), before.size());
+    int scaled = 0;
+    for (int i = 0; i < after.size(); ++i) {
+        const QByteArray old = before.at(i).value(1).toByteArray();
+        const QByteArray now = after.at(i).value(1).toByteArray();
+        if (after.at(i).value(0).toInt() != scaledId) {
+            QCOMPARE(now, old);
+            continue;
+        }
+        ++scaled;
+        // Read back byte by byte as big-endian doubles, independent of the codec.
+        QCOMPARE(now.size(), old.size());
+        QDataStream a(old), b(now);
+        while (!a.atEnd()) {
+            double x = 0, y = 0;
+            a >> x;
+            b >> y;
+            QCOMPARE(y, 3.0 * x);
+        }
+    }
+    QCOMPARE(scaled, 1);
+}
+
+void tst_SurveyWriter::gainFaultOnMissingStationFails()
+{
+    const SurveyPlan plan = smallPlan();
+    QVERIFY(SurveyWriter::write(plan, path("s.OROVA")));
+    QFile file(path("s.OROVA"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    QString error;
+    QVERIFY(!RecordingGain::scaleFirstRecording(path("s.OROVA"), plan.lineName(0), -12345.0, 2.0, &error));
+    QVERIFY(error.contains(QStringLiteral("no recording")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytes);
 }
 
 QTEST_GUILESS_MAIN(tst_SurveyWriter)

@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BatchProject.h"
 
-#include "DataModel_Index.h"
 #include "Data_Line.h"
 #include "Data_Point.h"
 #include "KIVO_Collection.h"
 #include "LibKIVO.h"
 #include "LineProcessor.h"
+#include "LoadedSurvey.h"
 #include "PointProcessor.h"
 #include "ProjectFileCheck.h"
 #include "ProjectOpener.h"
 #include "ProcessingFeedback.h"
+#include "UserInteraction.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,11 +23,11 @@
 
 namespace {
 
-int countStations(DataModel_Index *coordinator, int *due)
+int countStations(const LoadedSurvey &survey, int *due)
 {
     int stations = 0;
     *due = 0;
-    KIVO_Collection<Data_Line> *lines = coordinator->lineCollection();
+    KIVO_Collection<Data_Line> *lines = survey.lines();
     if (!lines)
         return stations;
     for (Data_Line *line : *lines) {
@@ -51,10 +52,8 @@ BatchProject::BatchProject(const QString &fileName)
 
 BatchProject::~BatchProject()
 {
-    // The collections live in the coordinator and need the session.
-    if (m_coordinator)
-        m_coordinator->closeProject();
-    m_coordinator.reset();
+    // The collections need the session.
+    m_survey.reset();
     m_session.reset();
 }
 
@@ -100,35 +99,34 @@ bool BatchProject::open(QString *error)
 
     // The workstation's steps: check, backup overlapped with the tree and
     // the processing, commit once the backup is on the disk.
-    m_coordinator.reset(new DataModel_Index);
+    m_survey.reset();
     ProjectOpener opener(false);
     LibKIVO *session = nullptr;
-    switch (opener.open(m_fileName, m_coordinator.data(), &session)) {
+    switch (opener.open(m_fileName, &m_survey, &session)) {
     case ProjectOpener::Opened:
         break;
     case ProjectOpener::Refused:
         *error = refusalReason(opener.checkResult());
-        m_coordinator.reset();
         return false;
     case ProjectOpener::BackupFailed:
     case ProjectOpener::Canceled:
         *error = QStringLiteral("cannot write the backup copy %1").arg(opener.backupName());
-        m_coordinator.reset();
         return false;
     case ProjectOpener::NotOpenable:
         *error = QStringLiteral("cannot open the project database");
-        m_coordinator.reset();
         return false;
     }
     m_session.reset(session);
-    if (!m_coordinator->lineCollection()) {
+    if (!opener.calibrationProblem().isEmpty())
+        UserInteraction::instance()->information(nullptr, QString(), opener.calibrationProblem());
+    if (!m_survey->lines()) {
         *error = QStringLiteral("the project has no project or work-set row");
         return false;
     }
 
     int stillDue = 0;
-    m_summary.lines = m_coordinator->lineCollection()->count();
-    m_summary.stations = countStations(m_coordinator.data(), &stillDue);
+    m_summary.lines = m_survey->lines()->count();
+    m_summary.stations = countStations(*m_survey, &stillDue);
     m_summary.skipped = stillDue;
     m_summary.processed = opener.feedback().total() - stillDue;
     m_summary.seconds = clock.elapsed() / 1000.0;
@@ -137,7 +135,7 @@ bool BatchProject::open(QString *error)
 
 TEMSampleMODES BatchProject::loadedMode() const
 {
-    return m_coordinator ? m_coordinator->temMode() : SAMPLE_OV18;
+    return m_survey ? m_survey->mode() : SAMPLE_OV18;
 }
 
 QString BatchProject::lineLabel(double name)
@@ -149,7 +147,7 @@ QString BatchProject::lineLabel(double name)
 QStringList BatchProject::lineNames() const
 {
     QStringList names;
-    KIVO_Collection<Data_Line> *lines = m_coordinator ? m_coordinator->lineCollection() : nullptr;
+    KIVO_Collection<Data_Line> *lines = m_survey ? m_survey->lines() : nullptr;
     if (lines) {
         for (const Data_Line *line : *lines)
             names << lineLabel(line->name());
@@ -161,7 +159,7 @@ Data_Line *BatchProject::findLine(const QString &name, QString *error) const
 {
     bool isNumber = false;
     const double number = name.trimmed().toDouble(&isNumber);
-    KIVO_Collection<Data_Line> *lines = m_coordinator ? m_coordinator->lineCollection() : nullptr;
+    KIVO_Collection<Data_Line> *lines = m_survey ? m_survey->lines() : nullptr;
     if (lines) {
         const auto found = std::find_if(lines->begin(), lines->end(), [&](const Data_Line *line) {
             return lineLabel(line->name()) == name.trimmed() || (isNumber && line->name() == number);

@@ -10,13 +10,15 @@
 #include <QScopedPointer>
 #include <QString>
 
-class DataModel_Index;
+#include <memory>
+
+class LoadedSurvey;
 class Data_Line;
 class LibKIVO;
 
 // One project file opened the way the workstation's Open does it: a one-time
 // backup copy next to the file, a session on the file itself, then the
-// coordinator's load with first-time processing of new stations. Afterwards a
+// survey's load with first-time processing of new stations. Afterwards a
 // line can be computed as a line double-click does, with a given parameter
 // record instead of the dialog. A file that is not a project database is
 // refused before anything is written.
@@ -52,7 +54,7 @@ public:
     bool open(QString *error);
     Summary summary() const { return m_summary; }
 
-    // Table the coordinator holds after the load.
+    // Table the survey was loaded with.
     TEMSampleMODES loadedMode() const;
 
     // The line whose number, as the index tree shows it, is name.
@@ -72,6 +74,6 @@ private:
     QString m_fileName;
     mutable Data_Calc m_calc; // the engine of the line computations (stateless)
     QScopedPointer<LibKIVO> m_session;
-    QScopedPointer<DataModel_Index> m_coordinator;
+    std::unique_ptr<LoadedSurvey> m_survey;
     Summary m_summary;
 };

@@ -10,6 +10,7 @@
 #include "Graph_IsoLine.h"
 #include "MainWindow.h"
 #include "QContourPlot.h"
+#include "RecordingGain.h"
 #include "ScreenshotInteraction.h"
 #include "SurveyWriter.h"
 
@@ -24,8 +25,6 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QSettings>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -67,41 +66,6 @@ void rejectNextModal()
         if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
             dialog->reject();
     });
-}
-
-// Multiplies the receiver values of the first recording of one station by
-// factor, as an amplifier set to the wrong gain would record them. Returns
-// whether the row was changed.
-bool scaleRecording(const QString &project, double lineName, double stationName, double factor)
-{
-    const QString connection = QStringLiteral("screenshots-gain");
-    bool changed = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(project);
-        if (db.open()) {
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral("SELECT s.ID, s.DATA_RECV FROM Data_Sample s JOIN Data_Point p ON p.ID = s.Data_PointID "
-                                     "JOIN Data_Line l ON l.ID = p.Data_LineID WHERE l.NAME = ? AND p.NAME = ? "
-                                     "ORDER BY s.ID LIMIT 1"));
-            q.addBindValue(lineName);
-            q.addBindValue(stationName);
-            if (q.exec() && q.next()) {
-                const int id = q.value(0).toInt();
-                QVector<double> values = SurveyWriter::decode(q.value(1).toByteArray());
-                for (double &v : values)
-                    v *= factor;
-                QSqlQuery update(db);
-                update.prepare(QStringLiteral("UPDATE Data_Sample SET DATA_RECV = ? WHERE ID = ?"));
-                update.addBindValue(SurveyWriter::encode(values));
-                update.addBindValue(id);
-                changed = update.exec() && update.numRowsAffected() == 1;
-            }
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connection);
-    return changed;
 }
 
 QImage grabCanvas(QwtPlot *plot)
@@ -155,8 +119,9 @@ bool ScreenshotSession::render(Pictures *pictures)
         return fail(QStringLiteral("survey not written: %1").arg(error));
     // The pictured station is the thirteenth of the first line.
     const int station = qMin(12, m_plan.stations - 1);
-    if (!scaleRecording(project, m_plan.lineName(0), m_plan.stationName(station), 3.0))
-        return fail(QStringLiteral("the recording of the pictured station could not be changed"));
+    QString gainError;
+    if (!RecordingGain::scaleFirstRecording(project, m_plan.lineName(0), m_plan.stationName(station), 3.0, &gainError))
+        return fail(QStringLiteral("the recording of the pictured station could not be changed: %1").arg(gainError));
 
     ScreenshotInteraction interaction(project);
     const ScopedUserInteraction installed(&interaction);
