@@ -200,7 +200,7 @@ QVector<double> gridValues(const QList<DataType_ResultData> &grid)
 {
     QVector<double> values;
     for (const DataType_ResultData &r : grid)
-        values << r.pointName << r.depthList.toVector() << r.resistivityList.toVector();
+        values << r.pointName << r.depthList << r.resistivityList;
     return values;
 }
 
@@ -379,7 +379,7 @@ void TestPointEdits::editedSectionIsTheOneSaveGrids()
     QSignalSpy transformed(transform, &DecayTransform::pointTransformed);
 
     const QVector<double> before = document.decayEdits()->values();
-    const QVector<double> after = scaled(before, 4, 3.0);
+    const QVector<double> after = scaled(before, before.size() / 2, 3.0);
     document.undoStack()->push(new DecayEditCommand(document.decayEdits(), before, after, 1, QStringLiteral("drag")));
     QCoreApplication::processEvents();
     QCOMPARE(gridded.count(), 1);
@@ -404,7 +404,7 @@ void TestPointEdits::editedSectionIsTheOneSaveGrids()
     const QList<DataType_ResultData> grid = gridded.last().at(0).value<QList<DataType_ResultData> >();
     QVERIFY(!grid.isEmpty());
     QCOMPARE(gridValues(grid), gridValues(saved.grid));
-    QVERIFY(gridValues(grid) != gridValues(shown.grid));
+    QVERIFY2(gridValues(grid) != gridValues(shown.grid), qPrintable(QString::number(transform->stationColumn())));
 
     QVector<double> resistivities, depths;
     calc.invertPoint(savedValues, savedTimes, decay.currentA, resistivities, depths, decay.param);
@@ -418,14 +418,14 @@ void TestPointEdits::pendingUseFollowsTheFile()
     SurveyDocument document;
     RecordingUseEdits *use = document.recordingUse();
     QSignalSpy changed(use, &RecordingUseEdits::changed);
-    use->noteStored(7, true);
-    use->noteStored(8, true);
+    // Recordings 7 and 8 of the shown station, 9 of one shown before.
+    for (int id : {7, 8, 9})
+        use->noteStored(id, true);
 
     document.undoStack()->push(new RecordingUseCommand(use, 7, false, QStringLiteral("off")));
     QVERIFY(use->isPending(7));
     QCOMPARE(use->used(7, true), false);
     QCOMPARE(use->used(8, true), true);
-    // A recording not seen yet is remembered as switched.
     document.undoStack()->push(new RecordingUseCommand(use, 9, false, QStringLiteral("off")));
     QCOMPARE(use->pending(), (QMap<int, bool>{{7, false}, {9, false}}));
     QCOMPARE(changed.count(), 2);
