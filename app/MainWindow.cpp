@@ -7,12 +7,15 @@
 #include "ChannelMaskStore.h"
 #include "CoordinateActions.h"
 #include "DataModel_Index.h"
+#include "Data_Calc.h"
 #include "IndexActivation.h"
 #include "LoadedSurvey.h"
 #include "ShownModels.h"
 #include "SurveyBrowser.h"
 #include "Data_Line.h"
 #include "Data_Point.h"
+#include "DecayEdits.h"
+#include "DecayTransform.h"
 #include "Dialog_PhysicalInversion.h"
 #include "DecayChartReadout.h"
 #include "ModelCurveReadout.h"
@@ -48,6 +51,8 @@
 #include "QContourPlot.h"
 #include "ReadoutTracker.h"
 #include "RecentProjectsMenu.h"
+#include "PointProcessor.h"
+#include "RecordingUseEdits.h"
 #include "ResultExporter.h"
 #include "UserInteraction.h"
 #include "WindowLayout.h"
@@ -158,7 +163,9 @@ void MainWindow::createHiddenViews()
     m_graph2DForm->hide();
     m_graph1DForm->hide();
     m_graph1DForm->setUndoStack(m_undoStack);
-    // The control panel draws and edits the document's station state.
+    // The view draws the document's edit buffer and what follows it; the
+    // control panel draws and edits the document's station state.
+    m_graph1DForm->setDecayTransform(m_document->decayTransform());
     m_graph1DForm->controlForm()->setStationState(m_document->stationState());
 }
 
@@ -238,22 +245,39 @@ void MainWindow::createRecordingsPanel()
 
     // Its switches and reprocessings are edits of the shown station.
     m_recordingsPanel->setUndoStack(m_undoStack);
-    m_recordingsPanel->setUnsavedEditsProbe([this] { return m_graph1DForm->unsavedChannelEdits(); });
+    m_recordingsPanel->setRecordingUseEdits(m_document->recordingUse());
+    m_recordingsPanel->setUnsavedEditsProbe([this] { return m_document->decayEdits()->editedCount(); });
     connect(m_document->browser(), &SurveyBrowser::DeliverLinePoints, m_recordingsPanel,
             [this](const StationSelection &selection) {
                 m_recordingsPanel->showLinePoint(selection.line, selection.point, m_document->lines(), selection.mode);
             });
     connect(m_recordingsPanel, &Form_Recordings::standardErrorsChanged, m_graph1DForm,
             &Form_1DGraph::setChannelErrors);
-    connect(m_recordingsPanel, &Form_Recordings::stationChannelsChanged, this,
+    connect(m_document->recordingUse(), &RecordingUseEdits::channelsReplaced, this,
             &MainWindow::onStationChannelsReplaced);
+    // After the command has run: no message box opens inside the undo stack.
+    connect(m_document->recordingUse(), &RecordingUseEdits::reprocessed, this,
+            &MainWindow::reportReprocessing, Qt::QueuedConnection);
+}
+
+void MainWindow::reportReprocessing(const StationReprocessReport &report)
+{
+    if (report.calibrationUnreadable)
+        UserInteraction::instance()->information(this, QString(),
+                                                 Data_Calc::calibrationUnreadableMessage(report.calibrateNo));
+    if (report.outcome != PointProcessor::Processed) {
+        const QString station = QString::number(report.stationName, 'f', 1);
+        UserInteraction::instance()->warning(
+            this, tr("重新处理测点"), tr("测点 %1 未能重新处理：勾选的记录没有可叠加的数据，通道值保持不变。").arg(station));
+    }
 }
 
 // The shown station's channels were recomputed (or restored): draw it again
 // from the stored values, as a double-click on it would.
-void MainWindow::onStationChannelsReplaced(Data_Point *point)
+void MainWindow::onStationChannelsReplaced(int pointId)
 {
-    if (!point || m_document->selectedPoint() != point)
+    const Data_Point *point = m_document->selectedPoint();
+    if (!point || point->id() != pointId)
         return;
     m_indexActivation->activate(currentLine(), currentPoint(), -1, m_invParam);
 }
@@ -442,9 +466,9 @@ bool MainWindow::saveShownStation()
 {
     if (!m_document->selection().hasStation())
         return false;
-    // The section as Save grids it, from the values on screen.
-    m_graph1DForm->redrawSection();
-    const StationSaveResult saved = m_document->saveStation(m_graph1DForm->editBuffer());
+    // The section as Save grids it, from the values as edited.
+    m_document->decayTransform()->regrid();
+    const StationSaveResult saved = m_document->saveStation(m_document->stationEdits());
     if (!saved.saved) {
         // The edits stay in the view and in the history.
         onSaveFailed(saved.message);

@@ -15,6 +15,7 @@
 #include "TEMSampleMODES.h"
 
 class SurveyDocument;
+struct StationReprocessReport;
 class ChannelMaskEdits;
 class DataModel_Index;
 class IndexActivation;
@@ -136,7 +137,8 @@ private slots:
     void on_actionDisplaySetting_triggered();
     void on_actionGridParamSetting_triggered();
     void on_actionDisplayContours_triggered();
-    void onStationChannelsReplaced(Data_Point *point);
+    void onStationChannelsReplaced(int pointId);
+    void reportReprocessing(const StationReprocessReport &report);
 
 public slots:
     void onDataModelIndexParamChanged(InvParam param);

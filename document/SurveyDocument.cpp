@@ -5,8 +5,11 @@
 #include "ChannelMaskStore.h"
 #include "Data_Line.h"
 #include "Data_Point.h"
+#include "DecayEdits.h"
+#include "DecayTransform.h"
 #include "KIVO_Collection.h"
 #include "LoadedSurvey.h"
+#include "RecordingUseEdits.h"
 #include "ShownModels.h"
 #include "StationState.h"
 #include "SurveyBrowser.h"
@@ -29,7 +32,8 @@ const char *const kChannelColumns[] = {"DATA_RECV_OV18", "DATA_RECV_LOG10", "DAT
 SurveyDocument::SurveyDocument(QObject *parent)
     : QObject(parent), m_undoStack(new QUndoStack(this)), m_maskEdits(new ChannelMaskEdits(this)),
       m_state(new StationState(this)), m_browser(new SurveyBrowser(this)),
-      m_shownModels(std::make_unique<ShownModels>(this))
+      m_shownModels(std::make_unique<ShownModels>(this)), m_decayEdits(new DecayEdits(this)),
+      m_decayTransform(new DecayTransform(m_decayEdits, this)), m_recordingUse(new RecordingUseEdits(this))
 {
     qRegisterMetaType<StationSelection>();
 }
@@ -46,6 +50,8 @@ void SurveyDocument::closeProject()
 {
     m_undoStack->clear();
     m_maskEdits->reset();
+    m_decayEdits->reset();
+    m_recordingUse->clear();
     m_session = nullptr;
     m_lines = nullptr;
     // The selection points into collections that are gone now.
@@ -84,6 +90,11 @@ Data_Point *SurveyDocument::selectedPoint() const
     if (!points || m_selection.point < 0 || m_selection.point >= points->count())
         return nullptr;
     return points->at(m_selection.point);
+}
+
+StationEdits SurveyDocument::stationEdits() const
+{
+    return {m_decayEdits->values(), m_decayEdits->startTimeUs(), m_state->used(), m_state->name()};
 }
 
 StationSaveResult SurveyDocument::saveStation(const StationEdits &edits)

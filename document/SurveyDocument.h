@@ -10,6 +10,9 @@
 #include <memory>
 
 class ChannelMaskEdits;
+class DecayEdits;
+class DecayTransform;
+class RecordingUseEdits;
 class StationState;
 class Data_Line;
 class Data_Point;
@@ -61,6 +64,14 @@ public:
     ChannelMaskEdits *maskEdits() const { return m_maskEdits; }
     // The shown station's USE and name as edited.
     StationState *stationState() const { return m_state; }
+    // The shown station's channel values as edited, what follows them (its
+    // transform and its neighbourhood's section) and the recordings' USE
+    // switches waiting for a reprocessing.
+    DecayEdits *decayEdits() const { return m_decayEdits; }
+    DecayTransform *decayTransform() const { return m_decayTransform; }
+    RecordingUseEdits *recordingUse() const { return m_recordingUse; }
+    // The edit buffer as saveStation writes it.
+    StationEdits stationEdits() const;
 
     // Writes the edits of the selected station: its line's time-window table,
     // the channel values (the stored ones before edits.startTimeUs, then
@@ -84,4 +95,7 @@ private:
     std::unique_ptr<LoadedSurvey> m_survey;
     SurveyBrowser *m_browser;
     std::unique_ptr<ShownModels> m_shownModels;
+    DecayEdits *m_decayEdits;
+    DecayTransform *m_decayTransform;
+    RecordingUseEdits *m_recordingUse;
 };

@@ -24,14 +24,31 @@ SectionResult LineProcessor::processNeighbourhood(Data_Line *line, int iPoint, d
                          mode, iPoint - NeighbourCount, iPoint + NeighbourCount);
     if (!section.hasSection())
         return section;
-
-    InvParam inversionParam = param;
-    section.minTopo = m_calc->invertNeighbourhood(section.matrix, section.times, section.names,
-                                                  current, section.results, inversionParam,
-                                                  section.offTimes);
-    Data_GridFilter gridFilter;
-    section.grid = gridFilter.buildSection(section.results, param, pattern, length);
+    invertNeighbourhood(&section, current, param, pattern, length);
     return section;
+}
+
+void LineProcessor::invertNeighbourhood(SectionResult *section, double current, const InvParam &param,
+                                        GridPattern pattern, double length) const
+{
+    if (!section || !m_calc)
+        return;
+    // The inversion sets the turn-off time per station; the grid keeps ours.
+    InvParam inversionParam = param;
+    section->results.clear();
+    section->minTopo = m_calc->invertNeighbourhood(section->matrix, section->times, section->names, current,
+                                                   section->results, inversionParam, section->offTimes);
+    Data_GridFilter gridFilter;
+    section->grid = gridFilter.buildSection(section->results, param, pattern, length);
+}
+
+PointTransform LineProcessor::invertStation(const QVector<double> &values, const QVector<double> &timesUs,
+                                            double current, const InvParam &param) const
+{
+    PointTransform transform;
+    if (m_calc)
+        m_calc->invertPoint(values, timesUs, current, transform.resistivities, transform.depths, param);
+    return transform;
 }
 
 SectionResult LineProcessor::processLine(Data_Line *line, const InvParam &param, int mode,

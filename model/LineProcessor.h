@@ -3,6 +3,7 @@
 
 #include "GridPattern.h"
 #include "InvParam.h"
+#include "PointTransform.h"
 #include "SectionResult.h"
 
 class Data_Calc;
@@ -32,6 +33,18 @@ public:
     // station.
     SectionResult processLine(Data_Line *line, const InvParam &param, int mode,
                               GridPattern pattern, double length) const;
+
+    // Inverts the channel section already in section (matrix, times, names,
+    // turn-off times) station by station with the given current, and grids
+    // the results: what processNeighbourhood does after reading the file,
+    // for a section whose values were edited on screen.
+    void invertNeighbourhood(SectionResult *section, double current, const InvParam &param,
+                             GridPattern pattern, double length) const;
+
+    // The transform inversion of one station's channel values (times in
+    // microseconds from param.startTime on), with the station's current.
+    PointTransform invertStation(const QVector<double> &values, const QVector<double> &timesUs,
+                                 double current, const InvParam &param) const;
 
 private:
     Data_Calc *m_calc;

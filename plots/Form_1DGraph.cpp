@@ -5,16 +5,13 @@
 #include "Chart.h"
 #include "ChartView.h"
 #include "CoutourDataUpdate.h"
-#include "Data_Calc.h"
-#include "Data_GridFilter.h"
-#include "Data_Line.h"
-#include "Data_Point.h"
 #include "ChannelMaskCommand.h"
 #include "ChannelMaskEdits.h"
 #include "DecayEditCommand.h"
+#include "DecayEdits.h"
+#include "DecayTransform.h"
 #include "FigureExport.h"
 #include "Form_Control.h"
-#include "GridPattern.h"
 #include "Graph_IsoLine.h"
 #include "PlotMatrix.h"
 #include "ResidualPlot.h"
@@ -142,10 +139,10 @@ Form_1DGraph::Form_1DGraph(QWidget *parent)
     m_decayLine = new QLineSeries(m_chart);
     m_invPoints = new QScatterSeries(m_invChart);
 
-    m_calc = new Data_Calc(this);
     m_modelOverlay = new StationModelOverlay(m_chart, m_decayAxisX, m_decayAxisY, m_invChart, m_invAxisX,
                                              m_invAxisY, this);
     m_contourUpdate = new CoutourDataUpdate(this);
+    setDecayTransform(new DecayTransform(new DecayEdits(this), this));
     // The predicted response takes part in the decay axes' fit; during a
     // drag the axes stay where the hand is.
     connect(m_modelOverlay, &StationModelOverlay::drawn, this, [this]() {
@@ -160,9 +157,6 @@ Form_1DGraph::Form_1DGraph(QWidget *parent)
     connect(this, &Form_1DGraph::PointUseChanged, m_controlForm, &Form_Control::onPointUsedChanged);
     connect(m_controlForm, &Form_Control::LineSeriesMoveStatusChanged, m_chart, &Chart::LineMovedStatusChanged);
     connect(m_chart, &Chart::onMouseMoveComplete, this, &Form_1DGraph::onInvSeriesUpdated);
-    connect(m_chart, &Chart::onMouseMoveComplete, this, &Form_1DGraph::updateSectionUI);
-    // The section catches up with the last values of a drag.
-    connect(m_chart, &Chart::onMouseMoveComplete, this, &Form_1DGraph::queueDragStep);
     connect(m_chart, &Chart::editSeriesDragged, this, &Form_1DGraph::onDecayDragged);
 
     FigureExport::addSaveAction(m_chartView, tr("衰减曲线"));
@@ -176,6 +170,42 @@ Form_1DGraph::Form_1DGraph(QWidget *parent)
     FigureExport::addSaveAction(m_invChartView, tr("反演曲线"));
     FigureExport::addSaveAction(m_profilePlot, tr("原始数据剖面图"));
     FigureExport::addSaveAction(m_isoLine, tr("视电阻率剖面图"));
+}
+
+void Form_1DGraph::setDecayTransform(DecayTransform *transform)
+{
+    if (!transform || transform == m_transform)
+        return;
+    if (m_transform) {
+        disconnect(m_transform, nullptr, this, nullptr);
+        disconnect(m_edits, nullptr, this, nullptr);
+    }
+    m_transform = transform;
+    m_edits = transform->edits();
+    connect(m_edits, &DecayEdits::changed, this, &Form_1DGraph::onValuesChanged);
+    connect(m_transform, &DecayTransform::pointTransformed, this, &Form_1DGraph::onPointTransformed);
+    connect(m_transform, &DecayTransform::profileChanged, this, &Form_1DGraph::updateSectionUI);
+    connect(m_transform, &DecayTransform::sectionGridded, this, &Form_1DGraph::onSectionGridded);
+}
+
+int Form_1DGraph::currentStationIndex() const
+{
+    return m_transform->stationColumn();
+}
+
+const QVector<QVector<double> > &Form_1DGraph::sectionMatrix() const
+{
+    return m_transform->profile();
+}
+
+const QVector<double> &Form_1DGraph::editedValues() const
+{
+    return m_edits->values();
+}
+
+const InvParam &Form_1DGraph::invParam() const
+{
+    return m_transform->param();
 }
 
 void Form_1DGraph::setChannelMask(ChannelMaskEdits *mask)
@@ -251,9 +281,15 @@ QList<QWidget *> Form_1DGraph::figures() const
 void Form_1DGraph::onDecayDragged(const QVector<QPointF> &before, const QVector<QPointF> &after, int drag,
                                   bool lineMove)
 {
-    queueDragStep();
-    if (!m_undoStack)
+    QVector<double> beforeValues, afterValues;
+    for (const QPointF &p : before)
+        beforeValues.append(p.y());
+    for (const QPointF &p : after)
+        afterValues.append(p.y());
+    if (!m_undoStack) {
+        m_edits->setValues(afterValues);
         return;
+    }
     // The picked channel: the first one the drag changed.
     int channel = 0;
     while (channel < before.size() && channel < after.size() && before.at(channel) == after.at(channel))
@@ -261,20 +297,25 @@ void Form_1DGraph::onDecayDragged(const QVector<QPointF> &before, const QVector<
     const double time = channel < after.size() ? after.at(channel).x() : 0.0;
     const QString text = lineMove ? tr("线移动 通道 %1 起（%2 µs）").arg(channel + 1).arg(time, 0, 'g', 6)
                                   : tr("拖动通道 %1（%2 µs）").arg(channel + 1).arg(time, 0, 'g', 6);
-    m_undoStack->push(new DecayEditCommand(this, before, after, drag, text));
+    m_undoStack->push(new DecayEditCommand(m_edits, beforeValues, afterValues, drag, text));
 }
 
-void Form_1DGraph::restoreDecayPoints(const QVector<QPointF> &points)
+// A drag's own change is on screen already; any other (an undo or redo) is
+// drawn and settled as a released drag is.
+void Form_1DGraph::onValuesChanged(const QVector<double> &values)
 {
     if (!m_decayPoints)
+        return;
+    const QVector<double> &times = m_edits->timesUs();
+    QVector<QPointF> points;
+    for (int i = 0; i < values.size() && i < times.size(); ++i)
+        points.append(QPointF(times.at(i), values.at(i)));
+    if (points == m_decayPoints->pointsVector())
         return;
     // An undo in the middle of a drag ends the drag.
     m_chart->setPicking(false);
     m_decayPoints->replace(points);
-    drawMaskedChannels();
     onInvSeriesUpdated();
-    updateSectionUI();
-    queueDragStep();
 }
 
 // The point is drawn before the form is first shown. QtCharts keeps an
@@ -339,9 +380,6 @@ void Form_1DGraph::onRawDecayDataChanged(const StationDecay &decay)
     m_invChart->removeAllSeries();
     m_chart->setTitle(decay.title);
 
-    m_invParam = decay.param;
-    m_current = decay.currentA;
-
     const QVector<double> &values = decay.values;
     const QVector<double> &times = decay.timesUs;
     const QVector<double> &firstValues = decay.firstValues;
@@ -360,12 +398,8 @@ void Form_1DGraph::onRawDecayDataChanged(const StationDecay &decay)
     m_decayPoints = new QScatterSeries(m_chart);
     m_decayPoints->setColor(Qt::red);
     m_decayPoints->setMarkerSize(7.0);
-    m_editedValues.clear();
-    for (int i = 0; i < values.size() && i < times.size(); ++i) {
+    for (int i = 0; i < values.size() && i < times.size(); ++i)
         m_decayPoints->append(times.at(i), std::fabs(values.at(i)));
-        m_editedValues.append(std::fabs(values.at(i)));
-    }
-    m_drawnValues = m_editedValues;
     m_chart->setEditSeries(m_decayPoints);
     m_chart->addSeries(m_decayPoints);
     m_decayPoints->attachAxis(m_decayAxisX);
@@ -383,16 +417,35 @@ void Form_1DGraph::onRawDecayDataChanged(const StationDecay &decay)
     m_errorLow = m_errorHigh = 0.0;
     fitDecayAxes();
 
-    QVector<double> resistivities, depths;
-    m_calc->invertPoint(values, times, decay.currentA, resistivities, depths, decay.param);
-
-    m_invAxisY->setRange(10.1, 10000);
-    m_invAxisX->setTickCount(7);
-    m_invAxisX->setRange(0, 240);
-    m_invAxisX->setMinorTickCount(1);
-    drawInversion(resistivities, depths, false);
+    // The edit buffer takes the values; their transform comes back at once.
+    m_transform->showDecay(decay);
 
     connect(m_decayPoints, &QScatterSeries::pressed, m_chart, &Chart::clickPoint);
+}
+
+void Form_1DGraph::onPointTransformed(const PointTransform &transform, bool edited)
+{
+    if (!edited) {
+        m_invAxisY->setRange(10.1, 10000);
+        m_invAxisX->setTickCount(7);
+        m_invAxisX->setRange(0, 240);
+        m_invAxisX->setMinorTickCount(1);
+        drawInversion(transform.resistivities, transform.depths, false);
+        return;
+    }
+    drawMaskedChannels();
+    // During a drag the points move in the series on screen: the chart lays
+    // itself out and paints once.
+    if (m_chart->isPicking() && m_invPoints && m_invPoints->chart() == m_invChart)
+        moveInversionPoints(transform);
+    else
+        drawInversion(transform.resistivities, transform.depths, true);
+}
+
+void Form_1DGraph::onSectionGridded(const QList<DataType_ResultData> &grid, const InvParam &param)
+{
+    QList<DataType_ResultData> gridded = grid;
+    m_contourUpdate->updateContour(m_isoLine, gridded, param, true);
 }
 
 // Replaces the inversion series. After an edit the points are cut to whole
@@ -443,17 +496,11 @@ void Form_1DGraph::shownDecay(QVector<double> *times, QVector<double> *values) c
     }
 }
 
-void Form_1DGraph::redrawPointInversion(const QVector<double> &times, const QVector<double> &values, bool inPlace)
+// The same points as drawInversion draws after an edit.
+void Form_1DGraph::moveInversionPoints(const PointTransform &transform)
 {
-    m_editedValues = values;
-    QVector<double> resistivities, depths;
-    m_calc->invertPoint(values, times, m_current, resistivities, depths, m_invParam);
-    if (!inPlace || !m_invPoints || m_invPoints->chart() != m_invChart) {
-        drawInversion(resistivities, depths, true);
-        return;
-    }
-    // The same points as drawInversion draws after an edit, moved into the
-    // series on screen: the chart lays itself out and paints once.
+    const QVector<double> &resistivities = transform.resistivities;
+    const QVector<double> &depths = transform.depths;
     const int layers = std::min(resistivities.size(), depths.size());
     QVector<QPointF> points;
     points.reserve(layers);
@@ -474,33 +521,9 @@ void Form_1DGraph::onInvSeriesUpdated()
     shownDecay(&times, &values);
     drawMaskedChannels();
     emit decayEdited(times, values);
-    redrawPointInversion(times, values, false);
-}
-
-// One step waits in the event queue at a time.
-void Form_1DGraph::queueDragStep()
-{
-    if (m_dragStepQueued)
-        return;
-    m_dragStepQueued = true;
-    QMetaObject::invokeMethod(this, &Form_1DGraph::followDragStep, Qt::QueuedConnection);
-}
-
-// Steps that arrived while this one was queued have only moved the points;
-// drawing the latest values draws them all. The station's physical model
-// follows at the release (decayEdited), not at every step.
-void Form_1DGraph::followDragStep()
-{
-    m_dragStepQueued = false;
-    QVector<double> values, times;
-    shownDecay(&times, &values);
-    if (values != m_editedValues) {
-        drawMaskedChannels();
-        redrawPointInversion(times, values, true);
-        updateSectionUI();
-    }
-    if (m_sectionStale)
-        redrawSection();
+    m_transform->settle();
+    // The profile is redrawn at every release, edited or not.
+    updateSectionUI();
 }
 
 void Form_1DGraph::clearProfileCurves()
@@ -517,31 +540,20 @@ QwtPlotCurve *Form_1DGraph::newChannelCurve(int channel) const
     auto *curve = new QwtPlotCurve(QString());
     curve->setPen(Qt::green, 0, Qt::SolidLine);
     curve->setRenderHint(QwtPlotItem::RenderAntialiased);
+    const QVector<QVector<double> > &profile = m_transform->profile();
+    const QVector<double> &names = m_transform->profileNames();
     QVector<double> row;
-    if (channel >= 0 && channel < m_sectionMatrix.size())
-        row = m_sectionMatrix.at(channel);
-    const int count = std::min(m_stationNames.size(), row.size());
-    curve->setSamples(m_stationNames.constData(), row.constData(), count);
+    if (channel >= 0 && channel < profile.size())
+        row = profile.at(channel);
+    const int count = std::min(names.size(), row.size());
+    curve->setSamples(names.constData(), row.constData(), count);
     return curve;
 }
 
-// The decay chart shows the channels from startTime on, and so do the
-// profile rows (cut to the shortest station): channel i is the same window in
-// both, so the edited values are written by index as far as both reach.
 void Form_1DGraph::updateSectionUI()
 {
-    if (m_curStationIndex >= 0) {
-        for (int i = 0; i < m_channelTimes.size() && i < m_editedValues.size() && i < m_sectionMatrix.size(); ++i) {
-            if (m_curStationIndex < m_sectionMatrix.at(i).size()
-                && m_sectionMatrix.at(i).at(m_curStationIndex) != m_editedValues.at(i)) {
-                m_sectionMatrix[i][m_curStationIndex] = m_editedValues.at(i);
-                m_sectionStale = true;
-            }
-        }
-    }
-
     clearProfileCurves();
-    for (int i = 0; i < m_channelTimes.size(); ++i) {
+    for (int i = 0; i < m_transform->profileTimes().size(); ++i) {
         QwtPlotCurve *curve = newChannelCurve(i);
         m_profileCurves.append(curve);
         curve->attach(m_profilePlot);
@@ -551,9 +563,8 @@ void Form_1DGraph::updateSectionUI()
 
 void Form_1DGraph::onSectionLineGraph(const SectionResult &section, double pointName)
 {
-    m_curStationIndex = -1;
-    m_sectionStale = false;
-    const QVector<QVector<double> > &matrix = section.matrix;
+    // The profile the edits follow; the view draws it.
+    m_transform->showNeighbourhood(section, pointName);
     const QVector<double> &names = section.names;
 
     double xmin = 0.0, xmax = 0.0;
@@ -591,20 +602,7 @@ void Form_1DGraph::onSectionLineGraph(const SectionResult &section, double point
         m_profilePlot->axisScaleDraw(axis)->enableComponent(QwtAbstractScaleDraw::Backbone, false);
     }
 
-    m_sectionMatrix.resize(matrix.size());
-    for (QVector<double> &row : m_sectionMatrix)
-        row.resize(names.size());
-    m_channelTimes = section.times;
-    m_stationNames = names;
-    m_offTimes = section.offTimes;
-
-    for (int i = 0; i < matrix.size(); ++i) {
-        const QVector<double> &source = matrix.at(i);
-        for (int j = 0; j < names.size(); ++j) {
-            m_sectionMatrix[i][j] = j < source.size() ? source.at(j) : 0.0;
-            if (names.at(j) == pointName)
-                m_curStationIndex = j;
-        }
+    for (int i = 0; i < m_transform->profile().size(); ++i) {
         QwtPlotCurve *curve = newChannelCurve(i);
         m_profileCurves.append(curve);
         curve->attach(m_profilePlot);
@@ -639,26 +637,14 @@ void Form_1DGraph::onGraphCoutour(QList<DataType_ResultData> &data, QList<double
 
 void Form_1DGraph::redrawSection()
 {
-    m_sectionStale = false;
-    QList<DataType_ResultData> results;
-    // The profile inversion sets the turn-off time per station; keep ours.
-    InvParam profileParam = m_invParam;
-    m_calc->invertNeighbourhood(m_sectionMatrix, m_channelTimes, m_stationNames, m_current, results, profileParam,
-                                m_offTimes);
-
-    Data_GridFilter gridFilter;
-    QList<DataType_ResultData> gridded = gridFilter.buildSection(results, m_invParam, FixedGrid, 5.0);
-    m_contourUpdate->updateContour(m_isoLine, gridded, m_invParam, true);
+    m_transform->regrid();
 }
 
 StationEdits Form_1DGraph::editBuffer() const
 {
     StationEdits edits;
-    if (m_decayPoints) {
-        for (const QPointF &p : m_decayPoints->pointsVector())
-            edits.shownValues.append(p.y());
-    }
-    edits.startTimeUs = m_invParam.startTime;
+    edits.shownValues = m_edits->values();
+    edits.startTimeUs = m_edits->startTimeUs();
     edits.used = m_controlForm->pointUsed();
     edits.name = m_controlForm->stationName();
     return edits;
@@ -769,15 +755,7 @@ void Form_1DGraph::fitDecayAxes()
 
 int Form_1DGraph::unsavedChannelEdits() const
 {
-    if (!m_decayPoints)
-        return 0;
-    const QVector<QPointF> points = m_decayPoints->pointsVector();
-    int edited = 0;
-    for (int i = 0; i < points.size() && i < m_drawnValues.size(); ++i) {
-        if (points.at(i).y() != m_drawnValues.at(i))
-            ++edited;
-    }
-    return edited;
+    return m_edits->editedCount();
 }
 
 void Form_1DGraph::setChannelErrors(const QVector<double> &timesUs, const QVector<double> &errors)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "PointTransform.h"
 #include "SectionResult.h"
 #include "StationDecay.h"
 #include "StationEdits.h"
@@ -19,7 +20,8 @@ class Chart;
 class ChannelMaskEdits;
 class ChartView;
 class CoutourDataUpdate;
-class Data_Calc;
+class DecayEdits;
+class DecayTransform;
 class Form_Control;
 class Graph_IsoLine;
 class PlotMatrix;
@@ -49,9 +51,10 @@ class Form_1DGraph;
 // draggable red points over the first-extracted values as a blue line, both on
 // logarithmic axes), its one-dimensional inversion, the point control panel,
 // and the raw profile and resistivity section of the neighbouring stations.
-// Dragging re-inverts the point at once; editBuffer() hands the edits to the
-// document's save (SurveyDocument::saveStation), the view writes nothing.
-// GUI thread only; the vectors handed to the slots are copied.
+// It draws: a drag goes into the document's edit buffer (DecayEdits, through
+// DecayEditCommand), and the transform, the profile and the section come back
+// from DecayTransform. It computes nothing and writes nothing. GUI thread
+// only; the vectors handed to the slots are copied.
 class Form_1DGraph : public QWidget
 {
     Q_OBJECT
@@ -80,10 +83,12 @@ public:
     QwtPlotMarker *profileMarker() const { return m_profileMarker; }
     QwtPlotMarker *sectionMarker() const { return m_sectionMarker; }
     const QList<QwtPlotCurve *> &profileCurves() const { return m_profileCurves; }
-    int currentStationIndex() const { return m_curStationIndex; }
-    const QVector<QVector<double> > &sectionMatrix() const { return m_sectionMatrix; }
-    const QVector<double> &editedValues() const { return m_editedValues; }
-    const InvParam &invParam() const { return m_invParam; }
+    // The shown station's column of the profile, the profile as edited and
+    // the values as edited (from the edit buffer).
+    int currentStationIndex() const;
+    const QVector<QVector<double> > &sectionMatrix() const;
+    const QVector<double> &editedValues() const;
+    const InvParam &invParam() const;
     // The station's physical model over the decay and inversion charts.
     StationModelOverlay *modelOverlay() const { return m_modelOverlay; }
     // The normalised residuals of the station's model, under the decay chart.
@@ -92,6 +97,11 @@ public:
     const QList<QtCharts::QLineSeries *> &errorBars() const { return m_errorBars; }
     // Channel values dragged since the point was drawn (not saved yet).
     int unsavedChannelEdits() const;
+
+    // The edit buffer and what follows it, the document's (set by the main
+    // window); until then the view keeps its own, so that it works alone.
+    void setDecayTransform(DecayTransform *transform);
+    DecayTransform *decayTransform() const { return m_transform; }
 
     // The stack that takes the view's edits (channel drags, line moves, the
     // station's USE and renames) as undoable commands; set by the main
@@ -108,11 +118,8 @@ public:
     // Redraws the hollow markers over the masked channels.
     void drawMaskedChannels();
     QUndoStack *undoStack() const { return m_undoStack; }
-    // Puts the decay points of an earlier or later edit back, then
-    // re-inverts and redraws as a finished drag does.
-    void restoreDecayPoints(const QVector<QPointF> &points);
-    // The shown station's edits as Save writes them: the decay values on
-    // screen, the view's start time, USE and the name of the control panel.
+    // The shown station's edits as Save writes them: the edited values, the
+    // view's start time, USE and the name of the control panel.
     StationEdits editBuffer() const;
     // The plots that can be saved as figures (decay, inversion, profile, section).
     QList<QWidget *> figures() const;
@@ -128,10 +135,13 @@ public slots:
     // names and turn-off times are read), the station at pointName.
     void onSectionLineGraph(const SectionResult &section, double pointName);
     void onGraphCoutour(QList<DataType_ResultData> &data, QList<double> mintopolist, InvParam param);
+    // A drag was released: the station's model follows (decayEdited) and
+    // the transform, profile and section settle on the values.
     void onInvSeriesUpdated();
+    // Redraws the profile's curves from the profile as edited.
     void updateSectionUI();
-    // Re-inverts and redraws the profile section from the values on
-    // screen, as Save grids it.
+    // Has the section regridded now from the values as edited, as Save
+    // grids it.
     void redrawSection();
     void DisplaySetting(bool allShow);
     // Fixes the decay axes at the given range (the time-window dialog); until
@@ -144,9 +154,10 @@ public slots:
 
 private slots:
     void onDecayDragged(const QVector<QPointF> &before, const QVector<QPointF> &after, int drag, bool lineMove);
-    // One drag step drawn: the station's inversion, the profile and the
-    // section of the neighbourhood follow the values on screen.
-    void followDragStep();
+    // The edit buffer changed: an undo or redo puts its values on screen.
+    void onValuesChanged(const QVector<double> &values);
+    void onPointTransformed(const PointTransform &transform, bool edited);
+    void onSectionGridded(const QList<DataType_ResultData> &grid, const InvParam &param);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -164,12 +175,8 @@ private:
     QwtPlotCurve *newChannelCurve(int channel) const;
     // The decay points' values and times as shown.
     void shownDecay(QVector<double> *times, QVector<double> *values) const;
-    // inPlace: moves the points of the series on screen (a drag step);
-    // otherwise the series is replaced as after a finished drag.
-    void redrawPointInversion(const QVector<double> &times, const QVector<double> &values, bool inPlace);
-    // Re-inverts the neighbourhood from the profile matrix and redraws the
-    // section as a save does (fixed 5 m grid).
-    void queueDragStep();
+    // Moves the inversion's points in the series on screen (a drag step).
+    void moveInversionPoints(const PointTransform &transform);
     // The mask changed: markers, and the station's model follows.
     void onMaskChanged();
     // The residual plot shows the overlay's model with the current mask.
@@ -200,21 +207,13 @@ private:
     QwtPlotMarker *m_profileMarker;
     QwtPlotMarker *m_sectionMarker;
 
-    Data_Calc *m_calc;
+    DecayTransform *m_transform = nullptr;
+    DecayEdits *m_edits = nullptr;
     StationModelOverlay *m_modelOverlay;
     ResidualPlot *m_residualPlot;
     CoutourDataUpdate *m_contourUpdate;
 
-    InvParam m_invParam;
-    double m_current = 0.0;
-    int m_curStationIndex = -1;
-    QVector<QVector<double> > m_sectionMatrix;
-    QVector<double> m_channelTimes;
-    QVector<double> m_stationNames;
-    QVector<double> m_editedValues;
-    QVector<double> m_drawnValues;
     QList<QtCharts::QLineSeries *> m_errorBars;
-    QVector<double> m_offTimes;
 
     double m_axisXMax = 100000;
     double m_axisXMin = 50;
@@ -228,9 +227,4 @@ private:
     QUndoStack *m_undoStack = nullptr;
     ChannelMaskEdits *m_mask = nullptr;
     QtCharts::QScatterSeries *m_maskedPoints = nullptr;
-    // A drag step waits in the event queue: further steps only move the
-    // points, and the one queued step draws the latest of them.
-    bool m_dragStepQueued = false;
-    // The profile matrix holds edited values the section does not show yet.
-    bool m_sectionStale = false;
 };

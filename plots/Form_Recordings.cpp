@@ -9,6 +9,7 @@
 #include "KIVO_Collection.h"
 #include "LibKIVO.h"
 #include "RecordingUseCommand.h"
+#include "RecordingUseEdits.h"
 #include "ReprocessStationCommand.h"
 #include "StationReprocessor.h"
 #include "UserInteraction.h"
@@ -139,7 +140,21 @@ Form_Recordings::Form_Recordings(QWidget *parent)
     connect(ui->tableRecordings, &QTableWidget::itemSelectionChanged, this, &Form_Recordings::onSelectionChanged);
     connect(ui->pushButtonReprocess, &QPushButton::clicked, this, [this] { reprocessStation(); });
 
+    setRecordingUseEdits(new RecordingUseEdits(this));
     clear();
+}
+
+void Form_Recordings::setRecordingUseEdits(RecordingUseEdits *edits)
+{
+    if (!edits || edits == m_useEdits)
+        return;
+    if (m_useEdits)
+        disconnect(m_useEdits, nullptr, this, nullptr);
+    m_useEdits = edits;
+    connect(m_useEdits, &RecordingUseEdits::changed, this, &Form_Recordings::onPendingChanged);
+    connect(m_useEdits, &RecordingUseEdits::channelsReplaced, this, &Form_Recordings::onChannelsReplaced);
+    connect(m_useEdits, &RecordingUseEdits::reprocessed, this,
+            [this](const StationReprocessReport &report) { m_lastOutcome = report.outcome; });
 }
 
 Form_Recordings::~Form_Recordings()
@@ -176,7 +191,7 @@ int Form_Recordings::pendingCount() const
 {
     int count = 0;
     for (const StationRecordings::Recording &r : m_recordings->recordings()) {
-        if (m_pending.contains(r.sampleId))
+        if (m_useEdits->isPending(r.sampleId))
             ++count;
     }
     return count;
@@ -199,8 +214,7 @@ void Form_Recordings::showStation(Data_Point *point, int mode)
     LibKIVO *session = point ? point->session() : nullptr;
     if (session != m_session) {
         // Sample IDs belong to one project file.
-        m_pending.clear();
-        m_storedUse.clear();
+        m_useEdits->clear();
         m_session = session;
     }
     m_point = point;
@@ -211,8 +225,7 @@ void Form_Recordings::showStation(Data_Point *point, int mode)
 void Form_Recordings::clear()
 {
     m_point = nullptr;
-    m_pending.clear();
-    m_storedUse.clear();
+    m_useEdits->clear();
     m_session = nullptr;
     reload();
 }
@@ -241,42 +254,32 @@ void Form_Recordings::reload()
 
     for (int i = 0; i < m_recordings->count(); ++i) {
         const int id = m_recordings->recording(i).sampleId;
-        m_storedUse[id] = m_recordings->recording(i).used;
-        const auto pending = m_pending.constFind(id);
-        if (pending == m_pending.cend())
-            continue;
-        if (*pending == m_recordings->recording(i).used)
-            m_pending.remove(id);
-        else
-            m_recordings->setUsed(i, *pending);
+        const bool stored = m_recordings->recording(i).used;
+        m_useEdits->noteStored(id, stored);
+        if (m_useEdits->used(id, stored) != stored)
+            m_recordings->setUsed(i, !stored);
     }
     m_outliers = RecordingOutliers::assess(*m_recordings, m_mode);
     rebuild();
 }
 
-void Form_Recordings::setPendingUse(const QMap<int, bool> &pending)
+void Form_Recordings::onPendingChanged()
 {
-    m_pending = pending;
+    const QMap<int, bool> &stored = m_useEdits->stored();
+    for (int i = 0; i < m_recordings->count(); ++i) {
+        const StationRecordings::Recording &r = m_recordings->recording(i);
+        const bool used = m_useEdits->used(r.sampleId, stored.value(r.sampleId, r.used));
+        if (used != r.used)
+            m_recordings->setUsed(i, used);
+    }
+    rebuild();
 }
 
-void Form_Recordings::applyPendingUse(int sampleId, bool used)
+void Form_Recordings::onChannelsReplaced(int pointId)
 {
-    int index = -1;
-    for (int i = 0; i < m_recordings->count(); ++i) {
-        if (m_recordings->recording(i).sampleId == sampleId)
-            index = i;
-    }
-    // A switch back to what the file holds is no longer pending; the
-    // switch of a recording of a station not shown is remembered.
-    const auto stored = m_storedUse.constFind(sampleId);
-    if (stored != m_storedUse.cend() && *stored == used)
-        m_pending.remove(sampleId);
-    else
-        m_pending[sampleId] = used;
-    if (index < 0)
-        return;
-    m_recordings->setUsed(index, used);
-    rebuild();
+    Q_UNUSED(pointId)
+    // The shown station's recordings as the file holds them now.
+    reload();
 }
 
 void Form_Recordings::setRecordingUsed(int index, bool used)
@@ -288,9 +291,9 @@ void Form_Recordings::setRecordingUsed(int index, bool used)
     const QString text = used ? tr("启用测点 %1 的记录 %2").arg(station).arg(index + 1)
                               : tr("停用测点 %1 的记录 %2").arg(station).arg(index + 1);
     if (m_undoStack)
-        m_undoStack->push(new RecordingUseCommand(this, sampleId, used, text));
+        m_undoStack->push(new RecordingUseCommand(m_useEdits, sampleId, used, text));
     else
-        applyPendingUse(sampleId, used);
+        m_useEdits->setUsed(sampleId, used);
 }
 
 QString Form_Recordings::confirmationText(int savedEdits, int unsavedEdits) const
@@ -332,7 +335,7 @@ bool Form_Recordings::reprocessStation()
     QMap<int, int> use;
     for (const StationRecordings::Recording &r : m_recordings->recordings())
         use.insert(r.sampleId, r.used ? 1 : 0);
-    auto *command = new ReprocessStationCommand(this, m_point, use, m_calc, m_timeWindow,
+    auto *command = new ReprocessStationCommand(m_useEdits, m_point, use, m_calc, m_timeWindow,
                                                 tr("重新处理测点 %1").arg(station));
     m_lastOutcome = -1;
     if (m_undoStack) {
@@ -342,13 +345,7 @@ bool Form_Recordings::reprocessStation()
         command->redo();
         delete command;
     }
-    const int outcome = m_lastOutcome;
-    if (outcome != PointProcessor::Processed) {
-        UserInteraction::instance()->warning(
-            this, tr("重新处理测点"), tr("测点 %1 未能重新处理：勾选的记录没有可叠加的数据，通道值保持不变。").arg(station));
-        return false;
-    }
-    return true;
+    return m_lastOutcome == PointProcessor::Processed;
 }
 
 // ---- display ----------------------------------------------------------------
@@ -408,7 +405,7 @@ void Form_Recordings::fillTable()
     const QIcon warningIcon = style()->standardIcon(QStyle::SP_MessageBoxWarning);
     for (int row = 0; row < count; ++row) {
         const StationRecordings::Recording &r = m_recordings->recording(row);
-        const bool pending = m_pending.contains(r.sampleId);
+        const bool pending = m_useEdits->isPending(r.sampleId);
 
         QTableWidgetItem *use = cell(row, UseColumn);
         use->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);

@@ -21,6 +21,7 @@ class QTableWidget;
 class QTableWidgetItem;
 class QPushButton;
 class QUndoStack;
+class RecordingUseEdits;
 template <class T>
 class KIVO_Collection;
 
@@ -42,7 +43,9 @@ class Form_Recordings;
 // is switched in the list and stays pending, in memory only, until the user
 // reprocesses the station: then its channels are computed again from the used
 // recordings through the first-open pipeline. Both are undoable commands on
-// the undo stack when one is set, applied directly otherwise. GUI thread only.
+// the undo stack when one is set, applied directly otherwise; the pending
+// switches live in RecordingUseEdits (the document's, once set), which the
+// panel draws. GUI thread only.
 class Form_Recordings : public QWidget
 {
     Q_OBJECT
@@ -59,6 +62,10 @@ public:
 
     void setUndoStack(QUndoStack *stack);
     QUndoStack *undoStack() const { return m_undoStack; }
+    // The pending switches and the reprocessing's reports; until set the
+    // panel keeps its own.
+    void setRecordingUseEdits(RecordingUseEdits *edits);
+    RecordingUseEdits *recordingUseEdits() const { return m_useEdits; }
 
     // How many channel values of the point view the user dragged and has not
     // saved; named in the confirmation before reprocessing replaces them.
@@ -88,7 +95,8 @@ public slots:
     // Switches a recording's USE (pending until reprocessing), undoably.
     void setRecordingUsed(int index, bool used);
     // Asks when the station has edited channels, then reprocesses it
-    // undoably. False when refused, cancelled or impossible.
+    // undoably. False when refused, cancelled or impossible; how the run
+    // went is reported by RecordingUseEdits::reprocessed.
     bool reprocessStation();
 
 protected:
@@ -98,18 +106,11 @@ signals:
     // Standard errors of the stored channels of the shown mode (from the
     // recordings the file uses), matched with their times; empty when none.
     void standardErrorsChanged(const QVector<double> &timesUs, const QVector<double> &errors);
-    // The station's stored channels were replaced (reprocessing, its undo or
-    // redo): the point view should read them again.
-    void stationChannelsChanged(Data_Point *point);
 
 private:
-    friend class RecordingUseCommand;
-    friend class ReprocessStationCommand;
-
-    // Used by the commands.
-    void applyPendingUse(int sampleId, bool used);
-    QMap<int, bool> pendingUse() const { return m_pending; }
-    void setPendingUse(const QMap<int, bool> &pending);
+    // The pending switches changed: the list and the chart show them.
+    void onPendingChanged();
+    void onChannelsReplaced(int pointId);
     void reload();
     QString stationLabel() const;
 
@@ -137,10 +138,7 @@ private:
     QPointer<Data_Point> m_point;
     QPointer<LibKIVO> m_session;
     int m_mode = 0;
-    // Sample ID -> USE switched in the list and not yet reprocessed.
-    QMap<int, bool> m_pending;
-    // Sample ID -> USE as stored, for the recordings seen.
-    QMap<int, bool> m_storedUse;
+    RecordingUseEdits *m_useEdits = nullptr;
     QUndoStack *m_undoStack = nullptr;
     std::function<int()> m_unsavedEdits;
     bool m_filling = false;

@@ -991,7 +991,7 @@ Continue?</translation>
     </message>
     <message>
         <source>测点 %1 未能重新处理：勾选的记录没有可叠加的数据，通道值保持不变。</source>
-        <translation>Station %1 could not be reprocessed: the ticked recordings hold no data to stack. The channel values are unchanged.</translation>
+        <translation type="vanished">Station %1 could not be reprocessed: the ticked recordings hold no data to stack. The channel values are unchanged.</translation>
     </message>
     <message>
         <source>测点 %1：没有记录</source>
@@ -1505,6 +1505,14 @@ No: each line laterally constrained</translation>
     <message>
         <source>地形校正</source>
         <translation>Terrain correction</translation>
+    </message>
+    <message>
+        <source>重新处理测点</source>
+        <translation>Reprocess station</translation>
+    </message>
+    <message>
+        <source>测点 %1 未能重新处理：勾选的记录没有可叠加的数据，通道值保持不变。</source>
+        <translation>Station %1 could not be reprocessed: the ticked recordings hold no data to stack. The channel values are unchanged.</translation>
     </message>
 </context>
 <context>

@@ -3,6 +3,8 @@
 #include "ChartView.h"
 #include "Data_Calc.h"
 #include "Data_GridFilter.h"
+#include "DecayEdits.h"
+#include "DecayTransform.h"
 #include "Form_1DGraph.h"
 #include "ChannelMaskEdits.h"
 #include "ResidualPlot.h"
@@ -753,9 +755,11 @@ void tst_Form1DGraph::dragStepsRedrawTheNeighbourhood()
     QCoreApplication::processEvents();
     QVERIFY(sectionDifference(shownSection()->stations(), reference).isEmpty());
 
-    // The fixture's profile column differs from the decay; undo puts the
-    // decay's values into it as any edit does.
-    m_form->restoreDecayPoints(originalPoints);
+    // The fixture's profile column differs from the decay; undo (the edit
+    // buffer back at the values before) puts the decay's values into it as
+    // any edit does.
+    m_form->decayTransform()->edits()->setValues(yValues(m_form->decayLine()));
+    QCOMPARE(m_form->decayPoints()->pointsVector(), originalPoints);
     QCoreApplication::processEvents();
     QVector<QVector<double> > undone = original;
     for (int i = 0; i < kTimes.size(); ++i)
@@ -1015,14 +1019,23 @@ void tst_Form1DGraph::depthLabelsReadableAfterDrag()
 }
 
 // ---------------------------------------------------------------------------
-// What Save takes from the view (the document writes it)
+// What Save takes (the document writes it)
 
+// A change of the edit buffer that is not the drag on screen (an undo or a
+// redo) is drawn, and the buffer is what Save takes.
 void tst_Form1DGraph::editBufferCarriesWhatIsOnScreen()
 {
     QVector<double> values = kValues, times = kTimes;
     drawPoint(values, times, values, pointParam(200), true, 110);
-    for (int i = 0; i < values.size(); ++i)
-        m_form->decayPoints()->replace(i, times[i], values[i] * 2);
+    QVector<double> doubled;
+    for (double v : values)
+        doubled.append(2 * v);
+    QSignalSpy edited(m_form, &Form_1DGraph::decayEdited);
+    m_form->decayTransform()->edits()->setValues(doubled);
+    QCOMPARE(yValues(m_form->decayPoints()), doubled);
+    // The station's model follows the values, as after a released drag.
+    QCOMPARE(edited.count(), 1);
+    QCOMPARE(edited.at(0).at(1).value<QVector<double> >(), doubled);
 
     Form_Control *panel = m_form->controlForm();
     QTest::mouseClick(panel->findChild<QCheckBox *>(QStringLiteral("checkBox")), Qt::LeftButton);

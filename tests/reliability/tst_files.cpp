@@ -5,14 +5,15 @@
 // project and says why. Saving and exporting that cannot write tell the user
 // and keep the edits.
 #include "DataModel_Index.h"
+#include "DecayEdits.h"
 #include "IndexActivation.h"
 #include "SurveyBrowser.h"
-#include "SurveyDocument.h"
 #include "Form_1DGraph.h"
 #include "LibKIVO.h"
 #include "MainWindow.h"
 #include "ProjectFileCheck.h"
 #include "ScriptedUserInteraction.h"
+#include "SurveyDocument.h"
 #include "SurveyWriter.h"
 
 #include <QAction>
@@ -710,9 +711,15 @@ void TestFiles::saveThatCannotWrite()
     QVERIFY(form);
     QtCharts::QScatterSeries *shown = form->decayPoints();
     QVERIFY(shown && shown->count() > 0);
+    // The edit goes where a drag puts it, into the document's edit buffer;
+    // the view draws it.
+    QVector<double> doubled;
     for (int i = 0; i < shown->count(); ++i)
-        shown->replace(i, shown->at(i).x(), shown->at(i).y() * 2);
+        doubled.append(shown->at(i).y() * 2);
+    m_window->document()->decayEdits()->setValues(doubled);
     const QVector<QPointF> edited = shown->pointsVector();
+    QCOMPARE(edited.size(), doubled.size());
+    QCOMPARE(edited.first().y(), doubled.first());
 
     KIVO_Collection<Data_Line> *lines = m_window->document()->lines();
     Data_Line *line = lines->at(0);

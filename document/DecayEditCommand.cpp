@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DecayEditCommand.h"
 
-#include "Form_1DGraph.h"
+#include "DecayEdits.h"
 
 namespace {
 constexpr int kDecayEditId = 0x16d1;
 }
 
-DecayEditCommand::DecayEditCommand(Form_1DGraph *view, const QVector<QPointF> &before,
-                                   const QVector<QPointF> &after, int drag, const QString &text)
+DecayEditCommand::DecayEditCommand(DecayEdits *edits, const QVector<double> &before, const QVector<double> &after,
+                                   int drag, const QString &text)
     : QUndoCommand(text)
-    , m_view(view)
+    , m_edits(edits)
     , m_before(before)
     , m_after(after)
     , m_drag(drag)
@@ -19,17 +19,12 @@ DecayEditCommand::DecayEditCommand(Form_1DGraph *view, const QVector<QPointF> &b
 
 void DecayEditCommand::undo()
 {
-    m_view->restoreDecayPoints(m_before);
-    m_done = false;
+    m_edits->setValues(m_before);
 }
 
 void DecayEditCommand::redo()
 {
-    // Pushed while the chart already shows the drag.
-    if (m_done)
-        return;
-    m_view->restoreDecayPoints(m_after);
-    m_done = true;
+    m_edits->setValues(m_after);
 }
 
 int DecayEditCommand::id() const
@@ -40,7 +35,7 @@ int DecayEditCommand::id() const
 bool DecayEditCommand::mergeWith(const QUndoCommand *other)
 {
     const auto *next = static_cast<const DecayEditCommand *>(other);
-    if (next->m_drag != m_drag || next->m_view != m_view)
+    if (next->m_drag != m_drag || next->m_edits != m_edits)
         return false;
     m_after = next->m_after;
     return true;

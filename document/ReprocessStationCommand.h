@@ -10,36 +10,35 @@
 
 class Data_Calc;
 class Data_CalcTimeWindow;
-class Form_Recordings;
+class RecordingUseEdits;
 
-// Reprocessing a station from the recordings chosen in the list. The first
-// redo runs the pipeline (StationReprocessor) and keeps the station's state
-// before and after; undo writes the state before back (channel arrays, RAW
-// included, processing states and the samples' USE flags) and restores the
-// pending switches of the list, a later redo writes the state after. A run
-// that leaves the station unprocessed makes the command obsolete.
+// Reprocessing a station from the recordings chosen. The first redo runs the
+// pipeline (StationReprocessor) with the project's calibration file as it is
+// now, reports how it went (RecordingUseEdits::reprocessed) and keeps the
+// station's state before and after; undo writes the state before back
+// (channel arrays, RAW included, processing states and the samples' USE
+// flags) and restores the pending switches, a later redo writes the state
+// after. A run that leaves the station unprocessed makes the command
+// obsolete. Shows nothing; whoever shows the station follows
+// RecordingUseEdits::channelsReplaced.
 class ReprocessStationCommand : public QUndoCommand
 {
 public:
-    ReprocessStationCommand(Form_Recordings *panel, Data_Point *point, const QMap<int, int> &sampleUse,
+    ReprocessStationCommand(RecordingUseEdits *edits, Data_Point *point, const QMap<int, int> &sampleUse,
                             Data_Calc *calc, Data_CalcTimeWindow *timeWindow, const QString &text);
 
     void redo() override;
     void undo() override;
 
-    // The outcome of the first run (PointProcessor::Outcome).
-    int outcome() const { return m_outcome; }
-
 private:
     void restore(const StationChannelState &state, const QMap<int, bool> &pending);
 
-    QPointer<Form_Recordings> m_panel;
+    QPointer<RecordingUseEdits> m_edits;
     QPointer<Data_Point> m_point;
     QMap<int, int> m_sampleUse;
     Data_Calc *m_calc;
     Data_CalcTimeWindow *m_timeWindow;
     bool m_done = false;
-    int m_outcome = -1;
     StationChannelState m_before;
     StationChannelState m_after;
     QMap<int, bool> m_pendingBefore;

@@ -1,19 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ReprocessStationCommand.h"
 
-#include "Data_Point.h"
-#include "Form_Recordings.h"
-#include "LibKIVO.h"
-#include "StationReprocessor.h"
-#include "UserInteraction.h"
-
 #include "Data_Calc.h"
+#include "Data_Point.h"
+#include "RecordingUseEdits.h"
+#include "StationReprocessor.h"
 
-ReprocessStationCommand::ReprocessStationCommand(Form_Recordings *panel, Data_Point *point,
+ReprocessStationCommand::ReprocessStationCommand(RecordingUseEdits *edits, Data_Point *point,
                                                  const QMap<int, int> &sampleUse, Data_Calc *calc,
                                                  Data_CalcTimeWindow *timeWindow, const QString &text)
     : QUndoCommand(text)
-    , m_panel(panel)
+    , m_edits(edits)
     , m_point(point)
     , m_sampleUse(sampleUse)
     , m_calc(calc)
@@ -33,19 +30,21 @@ void ReprocessStationCommand::redo()
     }
 
     m_before = StationChannelState::capture(m_point);
-    m_pendingBefore = m_panel ? m_panel->pendingUse() : QMap<int, bool>();
+    m_pendingBefore = m_edits ? m_edits->pending() : QMap<int, bool>();
 
+    StationReprocessReport report;
+    report.pointId = m_point->id();
+    report.stationName = m_point->name();
     StationReprocessor reprocessor(m_calc, m_timeWindow);
     // The calibration file as it is now, as a first open would read it.
-    if (reprocessor.loadProjectCalibration(m_point->session()) == Data_Calc::CalibrationUnreadable) {
-        UserInteraction::instance()->information(m_panel, QString(),
-                                                 Data_Calc::calibrationUnreadableMessage(reprocessor.calibrateNo()));
-    }
-    m_outcome = reprocessor.reprocess(m_point, m_sampleUse);
-    if (m_panel)
-        m_panel->m_lastOutcome = m_outcome;
-    if (m_outcome != PointProcessor::Processed) {
+    report.calibrationUnreadable =
+        reprocessor.loadProjectCalibration(m_point->session()) == Data_Calc::CalibrationUnreadable;
+    report.calibrateNo = reprocessor.calibrateNo();
+    report.outcome = reprocessor.reprocess(m_point, m_sampleUse);
+    if (report.outcome != PointProcessor::Processed) {
         setObsolete(true);
+        if (m_edits)
+            m_edits->reportReprocessed(report);
         return;
     }
     m_after = StationChannelState::capture(m_point);
@@ -53,10 +52,10 @@ void ReprocessStationCommand::redo()
     for (auto it = m_sampleUse.cbegin(); it != m_sampleUse.cend(); ++it)
         m_pendingAfter.remove(it.key());
     m_done = true;
-    if (m_panel) {
-        m_panel->setPendingUse(m_pendingAfter);
-        m_panel->reload();
-        emit m_panel->stationChannelsChanged(m_point);
+    if (m_edits) {
+        m_edits->reportReprocessed(report);
+        m_edits->setPending(m_pendingAfter);
+        m_edits->reportChannelsReplaced(m_point->id());
     }
 }
 
@@ -71,9 +70,8 @@ void ReprocessStationCommand::restore(const StationChannelState &state, const QM
     if (!m_point)
         return;
     state.restoreInto(m_point);
-    if (m_panel) {
-        m_panel->setPendingUse(pending);
-        m_panel->reload();
-        emit m_panel->stationChannelsChanged(m_point);
+    if (m_edits) {
+        m_edits->setPending(pending);
+        m_edits->reportChannelsReplaced(m_point->id());
     }
 }
