@@ -79,10 +79,10 @@ signals:
     // neighbourhood with the station's name.
     void RawDataChanged(const StationDecay &decay);
     void SectionLineGraph(const SectionResult &section, double pointName);
-    void GraphCoutour(QList<DataType_ResultData> &data, QList<double> mintopolist, InvParam param);
+    void GraphCoutour(const QList<DataType_ResultData> &data, QList<double> mintopolist, InvParam param);
     // The double-clicked line's section (channels, inversion, grid).
     void Graph2DCoutour(const SectionResult &section, InvParam param);
-    void QwtContourPlot(QList<DataType_ResultData> &data, InvParam param);
+    void QwtContourPlot(const QList<DataType_ResultData> &data, InvParam param);
     // The station shown by the point view.
     void DeliverLinePoints(const StationSelection &selection);
     void DeliverLineInvdataList(QList<DataType_ResultData> LineInvDataList,

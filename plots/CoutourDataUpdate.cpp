@@ -8,7 +8,7 @@ CoutourDataUpdate::CoutourDataUpdate(QObject *parent)
 {
 }
 
-void CoutourDataUpdate::updateContour(Graph_IsoLine *plot, QList<DataType_ResultData> &results, InvParam param,
+void CoutourDataUpdate::updateContour(Graph_IsoLine *plot, const QList<DataType_ResultData> &results, InvParam param,
                                       bool invertedDepthAxis)
 {
     if (!plot)

@@ -18,6 +18,6 @@ class CoutourDataUpdate : public QObject
 public:
     explicit CoutourDataUpdate(QObject *parent = nullptr);
 
-    void updateContour(Graph_IsoLine *plot, QList<DataType_ResultData> &results, InvParam param,
+    void updateContour(Graph_IsoLine *plot, const QList<DataType_ResultData> &results, InvParam param,
                        bool invertedDepthAxis);
 };

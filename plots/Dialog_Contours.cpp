@@ -41,7 +41,7 @@ Dialog_Contours::~Dialog_Contours()
     delete ui;
 }
 
-void Dialog_Contours::onGetContoursData(QList<DataType_ResultData> &result2DdataList, InvParam param)
+void Dialog_Contours::onGetContoursData(const QList<DataType_ResultData> &result2DdataList, InvParam param)
 {
     m_results = result2DdataList;
     computeGrid();

@@ -40,7 +40,7 @@ public:
     void showModelSection(const ModelSectionData &section, InvParam param);
 
 public slots:
-    void onGetContoursData(QList<DataType_ResultData> &result2DdataList, InvParam param);
+    void onGetContoursData(const QList<DataType_ResultData> &result2DdataList, InvParam param);
 
 private:
     void computeGrid();

@@ -615,7 +615,7 @@ void Form_1DGraph::onSectionLineGraph(const SectionResult &section, double point
     m_sectionMarker->setXValue(pointName);
 }
 
-void Form_1DGraph::onGraphCoutour(QList<DataType_ResultData> &data, QList<double> mintopolist, InvParam param)
+void Form_1DGraph::onGraphCoutour(const QList<DataType_ResultData> &data, QList<double> mintopolist, InvParam param)
 {
     auto *curve = new QwtPlotCurve(QString());
     curve->setStyle(QwtPlotCurve::NoCurve);

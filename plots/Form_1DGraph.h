@@ -134,7 +134,7 @@ public slots:
     // The channel section of the station's neighbourhood (matrix, times,
     // names and turn-off times are read), the station at pointName.
     void onSectionLineGraph(const SectionResult &section, double pointName);
-    void onGraphCoutour(QList<DataType_ResultData> &data, QList<double> mintopolist, InvParam param);
+    void onGraphCoutour(const QList<DataType_ResultData> &data, QList<double> mintopolist, InvParam param);
     // A drag was released: the station's model follows (decayEdited) and
     // the transform, profile and section settle on the values.
     void onInvSeriesUpdated();

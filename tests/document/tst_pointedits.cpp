@@ -121,9 +121,9 @@ public:
     QString unprocessedPath() const { return m_dir.filePath(QStringLiteral("unprocessed.OROVA")); }
     LibKIVO *kivo() const { return m_kivo.get(); }
     KIVO_Collection<Data_Line> *lines() const { return m_lines.get(); }
-    Data_Line *line() const { return m_lines->at(0).item; }
+    Data_Line *line() const { return m_lines->at(0); }
     KIVO_Collection<Data_Point> *points() const { return line()->refDataPoint(); }
-    Data_Point *point(int i) const { return points()->at(i).item; }
+    Data_Point *point(int i) const { return points()->at(i); }
 
     // The station's decay and section as the index tree hands them to the
     // point view.
@@ -393,8 +393,8 @@ void TestPointEdits::editedSectionIsTheOneSaveGrids()
     std::unique_ptr<LibKIVO> kivo;
     std::unique_ptr<KIVO_Collection<Data_Line> > lines;
     QVERIFY(ProcessedSurvey::open(survey.path(), &kivo, &lines));
-    Data_Line *line = lines->at(0).item;
-    Data_Point *point = line->refDataPoint()->at(station).item;
+    Data_Line *line = lines->at(0);
+    Data_Point *point = line->refDataPoint()->at(station);
     QVector<double> savedValues, savedTimes, raw;
     point->GetChannelData(SAMPLE_OV18, savedValues, savedTimes, raw, param.startTime);
     QCOMPARE(savedValues, after);
@@ -457,7 +457,7 @@ void TestPointEdits::reprocessUndoRestoresTheStoredBytes()
     Data_Point *point = survey.point(station);
     KIVO_Collection<Data_Sample> *samples = point->refDataSample();
     QVERIFY(samples && samples->count() == 3);
-    const int offSample = samples->at(1).item->id();
+    const int offSample = samples->at(1)->id();
 
     // The reference: the file as generated, the sample off before its
     // first open, the station processed as that open processes it.
@@ -479,7 +479,7 @@ void TestPointEdits::reprocessUndoRestoresTheStoredBytes()
         QVERIFY(ProcessedSurvey::open(survey.unprocessedPath(), &kivo, &lines));
         Data_Calc calc;
         Data_CalcTimeWindow timeWindow;
-        Data_Point *copyPoint = lines->at(0).item->refDataPoint()->at(station).item;
+        Data_Point *copyPoint = lines->at(0)->refDataPoint()->at(station);
         QCOMPARE(PointProcessor(&calc, &timeWindow).process(copyPoint), PointProcessor::Processed);
         reference = channelBlobs(survey.unprocessedPath(), point->id());
     }
@@ -497,7 +497,7 @@ void TestPointEdits::reprocessUndoRestoresTheStoredBytes()
     QSignalSpy replaced(use, &RecordingUseEdits::channelsReplaced);
     QUndoStack *stack = document.undoStack();
     for (int i = 0; i < 3; ++i)
-        use->noteStored(samples->at(i).item->id(), true);
+        use->noteStored(samples->at(i)->id(), true);
     stack->push(new RecordingUseCommand(use, offSample, false, QStringLiteral("off")));
     QCOMPARE(rows(survey.path(), QStringLiteral("Data_Sample")), samplesBefore);
 
@@ -505,7 +505,7 @@ void TestPointEdits::reprocessUndoRestoresTheStoredBytes()
     Data_CalcTimeWindow timeWindow;
     QMap<int, int> sampleUse;
     for (int i = 0; i < 3; ++i)
-        sampleUse.insert(samples->at(i).item->id(), use->used(samples->at(i).item->id(), true) ? 1 : 0);
+        sampleUse.insert(samples->at(i)->id(), use->used(samples->at(i)->id(), true) ? 1 : 0);
     stack->push(new ReprocessStationCommand(use, point, sampleUse, &calc, &timeWindow, QStringLiteral("reprocess")));
     QCOMPARE(stack->count(), 2);
     QCOMPARE(reports.count(), 1);

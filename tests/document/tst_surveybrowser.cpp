@@ -135,7 +135,7 @@ public slots:
         sectionPointName = pointName;
         sectionOffTimes = section.offTimes;
     }
-    void onGraphCoutour(QList<DataType_ResultData> &data, QList<double> mintopolist, InvParam param)
+    void onGraphCoutour(const QList<DataType_ResultData> &data, QList<double> mintopolist, InvParam param)
     {
         events << "GraphCoutour";
         contour = data;
@@ -182,7 +182,7 @@ public slots:
         deliveredTimes = section.times;
         deliveredNames = section.names;
     }
-    void onGetContoursData(QList<DataType_ResultData> &data, InvParam param)
+    void onGetContoursData(const QList<DataType_ResultData> &data, InvParam param)
     {
         events << "QwtContourPlot";
         contourPlot = data;

@@ -12,6 +12,7 @@
 #include "Form_ProjectIndex.h"
 #include "Form_Recordings.h"
 #include "KIVO_Collection.h"
+#include "SurveyDocument.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -51,7 +52,7 @@ void TestReprocessReport::unreadableCalibrationIsReported()
     const QRect rect = tree->visualRect(model->index(1, 0, lineIndex));
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
-    Data_Point *point = model->lineCollection()->at(0).item->refDataPoint()->at(1).item;
+    Data_Point *point = window->document()->lines()->at(0)->refDataPoint()->at(1);
     Form_Recordings *panel = window->recordingsPanel();
     QCOMPARE(panel->station(), point);
 
