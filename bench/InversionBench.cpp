@@ -17,6 +17,9 @@
 //   --system KIND           internal: the line child's system (square, circle, full)
 //   --survey-child L S SCI  internal: L lines of S stations, line by line (SCI 0)
 //                           or in one SCI system (SCI 1), print the figures
+//   --models FILE           with --survey-child: also write every station's
+//                           model (ln rho per layer, one station a line) to FILE,
+//                           to compare two versions of the solver
 // One line per figure, as orova-bench prints them.
 #include "ApparentResistivity.h"
 #include "CentralLoopResponse.h"
@@ -207,7 +210,7 @@ int lineChild(int stations, int threads, int maxIterations, SystemKind kind)
 // that of station s of the benchmark line; the noise differs), inverted line
 // after line (LateralInversion) or in one system (SpatialInversion, the
 // neighbours from the Delaunay triangulation, included in the time).
-int surveyChild(int lines, int perLine, bool sci, int threads, int maxIterations)
+int surveyChild(int lines, int perLine, bool sci, int threads, int maxIterations, const std::string &modelsFile)
 {
     const Survey survey;
     std::vector<SoundingProblem> problems;
@@ -225,6 +228,12 @@ int surveyChild(int lines, int perLine, bool sci, int threads, int maxIterations
     long cg = 0;
     double chi = 0;
     bool converged = true;
+    std::vector<Eigen::VectorXd> models;
+    auto keepModels = [&](const std::vector<SoundingFit> &fits) {
+        if (!modelsFile.empty())
+            for (const SoundingFit &fit : fits)
+                models.push_back(fit.model);
+    };
     if (sci) {
         SpatialInversion::Layout layout;
         for (int l = 0; l < lines; ++l)
@@ -243,6 +252,7 @@ int surveyChild(int lines, int perLine, bool sci, int threads, int maxIterations
         converged = r.converged;
         cross = r.crossTies;
         cg = r.conjugateGradientIterations;
+        keepModels(r.stations);
     } else {
         LateralInversion::Settings settings;
         settings.inversion = inversion;
@@ -255,12 +265,27 @@ int surveyChild(int lines, int perLine, bool sci, int threads, int maxIterations
             iterations = std::max(iterations, r.iterations);
             sumSq += r.chi * r.chi;
             converged = converged && r.converged;
+            keepModels(r.stations);
         }
         chi = std::sqrt(sumSq / lines);
     }
     const double elapsed = seconds(t0);
     std::printf("seconds %.6f peak-kb %ld iterations %d chi %.4f converged %d cross %d cg %ld\n", elapsed,
                 peakResidentKb(), iterations, chi, converged ? 1 : 0, cross, cg);
+    if (!modelsFile.empty()) {
+        // After the figures: the file's buffers must not count in the peak.
+        std::FILE *out = std::fopen(modelsFile.c_str(), "w");
+        if (!out) {
+            std::fprintf(stderr, "orova-bench-inversion: cannot write %s\n", modelsFile.c_str());
+            return 2;
+        }
+        for (const Eigen::VectorXd &m : models) {
+            for (Eigen::Index k = 0; k < m.size(); ++k)
+                std::fprintf(out, k ? " %.17g" : "%.17g", m[k]);
+            std::fprintf(out, "\n");
+        }
+        std::fclose(out);
+    }
     return 0;
 }
 
@@ -327,6 +352,7 @@ int main(int argc, char *argv[])
     int repetitions = 3, threads = 2, lineChildStations = 0, line = 0, small = 0, large = 0, maxIterations = 0;
     int sciLines = 0, sciPerLine = 0, childLines = 0, childPerLine = 0, childSci = -1, fullLine = 0;
     bool doRatio = false;
+    std::string modelsFile;
     SystemKind system = SystemKind::Square;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -345,6 +371,8 @@ int main(int argc, char *argv[])
             threads = std::max(1, std::atoi(next().c_str()));
         else if (a == "--max-iterations")
             maxIterations = std::max(0, std::atoi(next().c_str()));
+        else if (a == "--models")
+            modelsFile = next();
         else if (a == "--line-child")
             lineChildStations = std::atoi(next().c_str());
         else if (a == "--line")
@@ -385,7 +413,7 @@ int main(int argc, char *argv[])
     if (lineChildStations > 0)
         return lineChild(lineChildStations, threads, maxIterations, system);
     if (childSci >= 0)
-        return surveyChild(childLines, childPerLine, childSci == 1, threads, maxIterations);
+        return surveyChild(childLines, childPerLine, childSci == 1, threads, maxIterations, modelsFile);
 
     std::printf("orova-bench-inversion on %u cores, %d threads\n", std::thread::hardware_concurrency(), threads);
     if (doRatio)
