@@ -26,9 +26,13 @@ void BlockTridiagonalFactor::clear()
 bool BlockTridiagonalFactor::factor(int blocks, int n, const std::function<void(int, Eigen::MatrixXd &)> &block,
                                     const std::function<void(int, Eigen::VectorXd &)> &coupling)
 {
-    clear();
-    if (blocks <= 0 || n <= 0)
+    // The storage of the last factor is reused: the solvers factor one
+    // matrix for many weights in a row.
+    m_blocks = 0;
+    if (blocks <= 0 || n <= 0) {
+        clear();
         return false;
+    }
     const std::size_t packed = std::size_t(n) * std::size_t(n + 1) / 2;
     m_factor.resize(std::size_t(blocks) * packed);
     m_coupling.assign(std::size_t(blocks) * std::size_t(n), 0.0);

@@ -24,7 +24,8 @@ public:
     // block(s, D) fills D with D_s (at least its lower triangle; D comes
     // sized n x n); coupling(s, c) fills c with the diagonal of C_s (c comes
     // sized n, zeros), called for s < blocks - 1. False when a pivot block
-    // is not positive definite (the factor is then empty).
+    // is not positive definite (the factor is then empty). The storage of
+    // the previous factor is reused.
     bool factor(int blocks, int n, const std::function<void(int, Eigen::MatrixXd &)> &block,
                 const std::function<void(int, Eigen::VectorXd &)> &coupling);
     // x := T^-1 x (x stacked block by block, blocks * n long).

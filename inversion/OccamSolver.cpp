@@ -71,20 +71,11 @@ struct StationState
     double sumSq = 0;          // sum of squared weighted residuals
     double phi = 0;            // the data misfit minimised (DataMisfit), sumSq for least squares
     bool ok = false;
-    // The station's share of the linearised system at this model, with
-    // G = diag(g) J the weighted Jacobian (g the data weights times the
-    // square root of the IRLS weights of these residuals) and r the
-    // reweighted residuals: G'G (its lower triangle, column by column),
-    // G'r, |r|^2 and the IRLS majoriser's constant phi - |r|^2.
-    Eigen::VectorXd normal;
-    Eigen::VectorXd gradient;
+    // The station's share of the linearised misfit at this model (with its
+    // blocks in LineState): |r|^2 of the reweighted residuals r and the
+    // IRLS majoriser's constant phi - |r|^2.
     double residualSq = 0;
     double offset = 0;
-    void releaseLinearisation()
-    {
-        normal = Eigen::VectorXd();
-        gradient = Eigen::VectorXd();
-    }
 };
 
 // The whole line at one iterate.
@@ -97,6 +88,20 @@ struct LineState
     double phi = 0;
     double chi = kInf; // sqrt(phi / N)
     double roughness = 0;
+    // Each station's share of the linearised system at this iterate, with
+    // G = diag(g) J the weighted Jacobian (g the data weights times the
+    // square root of the IRLS weights of the residuals) and r the
+    // reweighted residuals: G'G (the lower triangle of its n x n block,
+    // column by column) and G'r, station after station; empty until formed.
+    // One allocation each for all stations: freed whole, the space serves
+    // the next iterate's (or the factor's) without fragmenting the heap.
+    Eigen::VectorXd normals;
+    Eigen::VectorXd gradients;
+    void releaseDataTerm()
+    {
+        normals = Eigen::VectorXd();
+        gradients = Eigen::VectorXd();
+    }
     double objective(double lambda) const { return phi + lambda * roughness; }
 };
 
@@ -158,9 +163,13 @@ private:
     int stationCount() const { return int(m_stations.size()); }
     int layers() const { return m_layers; }
 
-    void evaluateStation(int s, StationState &state, bool withJacobian);
-    // Forms the station's share of the linearised system from its Jacobian.
-    void reduce(int s, StationState &state, const Eigen::MatrixXd &J) const;
+    // Station s of the iterate; with the Jacobian on the matrix-free path,
+    // line's data term must be allocated.
+    void evaluateStation(int s, LineState &line, bool withJacobian);
+    // Forms the station's share of the linearised system from its Jacobian
+    // (line.normals and gradients sized).
+    void reduce(int s, LineState &line, const Eigen::MatrixXd &J) const;
+    void allocateDataTerm(LineState &line) const;
     void evaluate(LineState &line, bool withJacobian);
     double roughness(const LineState &line) const;
     bool start(LineState &line);
@@ -171,7 +180,10 @@ private:
     // lies in it (column k holds rows k..n-1, as the sparse matrix does).
     Eigen::Index packedSize() const { return Eigen::Index(m_layers) * (m_layers + 1) / 2; }
     Eigen::Index packedAt(int r, int k) const { return Eigen::Index(k) * m_layers - Eigen::Index(k) * (k - 1) / 2 + (r - k); }
-    double normal(int s, int r, int k) const { return m_linearisedAt->st[std::size_t(s)].normal[packedAt(r, k)]; }
+    double normal(int s, int r, int k) const
+    {
+        return m_linearisedAt->normals[Eigen::Index(s) * packedSize() + packedAt(r, k)];
+    }
     // The regulariser's block of station s at (r, k), r >= k.
     double regulariser(int s, int r, int k) const
     {
@@ -202,7 +214,23 @@ private:
     // the range is held there and the step re-solved without it, so the
     // other parameters do not move as if it had gone on.
     bool holdAtBounds(const LineState &line, double lambda, Eigen::VectorXd &delta);
-    double linearisedChi(const Eigen::VectorXd &delta) const;
+    // The linearised misfit along a step d, as a function of the fraction f
+    // taken: phi(f) = constant - 2 f linear + f^2 quadratic.
+    struct StepMisfit
+    {
+        double constant = 0;
+        double linear = 0;
+        double quadratic = 0;
+    };
+    StepMisfit linearisedAlong(const Eigen::VectorXd &step) const;
+    double linearisedChi(const StepMisfit &along, double fraction) const;
+    double linearisedChi(const Eigen::VectorXd &delta) const { return linearisedChi(linearisedAlong(delta), 1.0); }
+    // The matrix-free path frees the current iterate's share of the
+    // linearisation while the line search evaluates trial iterates (each
+    // trial forms its own), and forms it again only if the damped steps
+    // need it.
+    void releaseDataTerm(LineState &line);
+    bool reformDataTerm(LineState &line);
     // The Occam choice of lambda for a goal misfit; fills delta. False when
     // no lambda gave a usable step.
     bool searchLambda(double goal, double &lambda, Eigen::VectorXd &delta);
@@ -226,6 +254,7 @@ private:
     // and a few vectors: no global sparse matrix, factor or Jacobian.
     bool m_matrixFree = false;
     BlockTridiagonalFactor m_chainFactor;
+    bool m_dataTermReleased = false;
     long m_cgIterations = 0;
     Eigen::VectorXd m_lastDelta;              // warm start of the conjugate gradients
     const InversionControl &m_control;
@@ -243,7 +272,7 @@ private:
     bool m_descentOnly = false;
 
     // Linearisation of the current iterate: the data part is held by the
-    // iterate's stations (StationState::normal, gradient). The
+    // iterate (LineState::normals, gradients). The
     // regulariser's block is the vertical first-difference band (2 on the
     // diagonal, 1 at the ends, -1 beside it) plus a diagonal (reference and
     // lateral ties), so only that diagonal is kept; the lateral ties'
@@ -264,9 +293,10 @@ private:
     bool m_analysed = false;
 };
 
-void Run::evaluateStation(int s, StationState &state, bool withJacobian)
+void Run::evaluateStation(int s, LineState &line, bool withJacobian)
 {
     Station &station = m_stations[std::size_t(s)];
+    StationState &state = line.st[std::size_t(s)];
     state.ok = false;
     if (!station.usable)
         return;
@@ -293,7 +323,7 @@ void Run::evaluateStation(int s, StationState &state, bool withJacobian)
         state.ok = true;
         if (withJacobian) {
             if (m_matrixFree)
-                reduce(s, state, J);
+                reduce(s, line, J);
             else
                 state.J = std::move(J);
         }
@@ -304,8 +334,9 @@ void Run::evaluateStation(int s, StationState &state, bool withJacobian)
 
 void Run::evaluate(LineState &line, bool withJacobian)
 {
-    parallelFor(stationCount(), m_control.threads,
-                [&](int s) { evaluateStation(s, line.st[std::size_t(s)], withJacobian); });
+    if (withJacobian && m_matrixFree)
+        allocateDataTerm(line);
+    parallelFor(stationCount(), m_control.threads, [&](int s) { evaluateStation(s, line, withJacobian); });
     line.ok = true;
     line.sumSq = 0;
     line.phi = 0;
@@ -363,7 +394,7 @@ bool Run::start(LineState &line)
         if (st.ok || !m_stations[std::size_t(s)].usable)
             continue;
         st.m = Eigen::VectorXd::Constant(st.m.size(), st.m.mean());
-        evaluateStation(s, st, true);
+        evaluateStation(s, line, true);
         if (!st.ok) {
             Station &station = m_stations[std::size_t(s)];
             station.usable = false;
@@ -377,9 +408,19 @@ bool Run::start(LineState &line)
     return std::any_of(m_stations.begin(), m_stations.end(), [](const Station &s) { return s.usable; }) && line.ok;
 }
 
-void Run::reduce(int s, StationState &state, const Eigen::MatrixXd &J) const
+void Run::allocateDataTerm(LineState &line) const
+{
+    const Eigen::Index S = stationCount();
+    if (line.normals.size() != S * packedSize())
+        line.normals = Eigen::VectorXd::Zero(S * packedSize());
+    if (line.gradients.size() != S * layers())
+        line.gradients = Eigen::VectorXd::Zero(S * layers());
+}
+
+void Run::reduce(int s, LineState &line, const Eigen::MatrixXd &J) const
 {
     const Station &station = m_stations[std::size_t(s)];
+    StationState &state = line.st[std::size_t(s)];
     const int n = layers();
     // IRLS (Farquharson & Oldenburg 1998): the data reweighted by sqrt(w(r))
     // at the current residuals; w = 1 for least squares.
@@ -388,11 +429,11 @@ void Run::reduce(int s, StationState &state, const Eigen::MatrixXd &J) const
     const Eigen::MatrixXd G = station.weights.cwiseProduct(root).asDiagonal() * J; // scratch of this station only
     const Eigen::VectorXd reweighted = root.cwiseProduct(r);
     const Eigen::MatrixXd A = G.transpose() * G;
-    state.normal.resize(packedSize());
+    double *normal = line.normals.data() + std::size_t(s) * std::size_t(packedSize());
     for (int k = 0; k < n; ++k)
         for (int i = k; i < n; ++i)
-            state.normal[packedAt(i, k)] = A(i, k);
-    state.gradient = G.transpose() * reweighted;
+            normal[packedAt(i, k)] = A(i, k);
+    line.gradients.segment(Eigen::Index(s) * n, n) = G.transpose() * reweighted;
     state.residualSq = reweighted.squaredNorm();
     state.offset = m_misfit.isRobust() ? state.phi - state.residualSq : 0.0;
 }
@@ -405,18 +446,20 @@ void Run::linearise(LineState &line)
     m_regDiagonal = Eigen::VectorXd::Zero(Eigen::Index(S) * n);
     m_gradReg = Eigen::VectorXd::Zero(Eigen::Index(S) * n);
     m_fixed.assign(std::size_t(S) * std::size_t(n), 0);
+    m_dataTermReleased = false;
+    allocateDataTerm(line);
 
     parallelFor(S, m_control.threads, [&](int s) {
         const Station &station = m_stations[std::size_t(s)];
         StationState &st = line.st[std::size_t(s)];
         if (!station.usable || !st.ok) {
             // Carried by its neighbours: no data term.
-            st.normal = Eigen::VectorXd::Zero(packedSize());
-            st.gradient = Eigen::VectorXd::Zero(n);
+            line.normals.segment(Eigen::Index(s) * packedSize(), packedSize()).setZero();
+            line.gradients.segment(Eigen::Index(s) * n, n).setZero();
             st.residualSq = 0;
             st.offset = 0;
         } else if (!m_matrixFree) {
-            reduce(s, st, st.J);
+            reduce(s, line, st.J);
         }
 
         // Vertical first differences c = m[k+1] - m[k]; the step dm makes
@@ -542,7 +585,7 @@ bool Run::solveFor(double lambda, Eigen::VectorXd &delta)
     const int n = layers();
     Eigen::VectorXd rhs(Eigen::Index(S) * n);
     for (int s = 0; s < S; ++s) {
-        const Eigen::VectorXd &gradient = m_linearisedAt->st[std::size_t(s)].gradient;
+        const double *gradient = m_linearisedAt->gradients.data() + std::size_t(s) * std::size_t(n);
         for (int k = 0; k < n; ++k) {
             const Eigen::Index p = Eigen::Index(s) * n + k;
             rhs[p] = m_fixed[std::size_t(p)] ? 0.0
@@ -730,27 +773,56 @@ bool Run::conjugateGradients(double lambda, double ridge, const Eigen::VectorXd 
     return true;
 }
 
-// |r - G d|^2 = |r|^2 - 2 d'G'r + d'G'G d per station, from its share of
-// the linearisation (the Jacobians need not be kept).
-double Run::linearisedChi(const Eigen::VectorXd &delta) const
+// |r - f G d|^2 = |r|^2 - 2 f d'G'r + f^2 d'G'G d per station, from its
+// share of the linearisation (the Jacobians need not be kept).
+Run::StepMisfit Run::linearisedAlong(const Eigen::VectorXd &step) const
 {
     const int n = layers();
-    double sum = 0;
+    StepMisfit along;
     for (int s = 0; s < stationCount(); ++s) {
         const StationState &st = m_linearisedAt->st[std::size_t(s)];
-        const double *d = delta.data() + std::size_t(s) * std::size_t(n);
+        const double *d = step.data() + std::size_t(s) * std::size_t(n);
+        const double *gradient = m_linearisedAt->gradients.data() + std::size_t(s) * std::size_t(n);
+        const double *normal = m_linearisedAt->normals.data() + std::size_t(s) * std::size_t(packedSize());
         double quadratic = 0, linear = 0;
         for (int k = 0; k < n; ++k) {
-            linear += d[k] * st.gradient[k];
-            double column = 0.5 * st.normal[packedAt(k, k)] * d[k];
+            linear += d[k] * gradient[k];
+            double column = 0.5 * normal[packedAt(k, k)] * d[k];
             for (int r = k + 1; r < n; ++r)
-                column += st.normal[packedAt(r, k)] * d[r];
+                column += normal[packedAt(r, k)] * d[r];
             quadratic += d[k] * column;
         }
-        sum += st.residualSq - 2.0 * linear + 2.0 * quadratic + st.offset;
+        along.constant += st.residualSq + st.offset;
+        along.linear += linear;
+        along.quadratic += 2.0 * quadratic;
     }
+    return along;
+}
+
+double Run::linearisedChi(const StepMisfit &along, double fraction) const
+{
+    // A sum of squares: below 0 only by round-off.
+    const double sum =
+        std::max(0.0, along.constant - 2.0 * fraction * along.linear + fraction * fraction * along.quadratic);
     const double chi = m_weightedTotal > 0 ? std::sqrt(sum / m_weightedTotal) : 0.0;
     return std::isfinite(chi) ? chi : kInf;
+}
+
+void Run::releaseDataTerm(LineState &line)
+{
+    line.releaseDataTerm();
+    m_dataTermReleased = true;
+}
+
+bool Run::reformDataTerm(LineState &line)
+{
+    if (!m_dataTermReleased)
+        return true;
+    m_dataTermReleased = false;
+    // The same models: the same responses, now with their Jacobians reduced
+    // (the blocks of stations without data stay zero).
+    evaluate(line, true);
+    return line.ok;
 }
 
 // Occam's choice (Constable et al. 1987): the linearised misfit grows
@@ -876,10 +948,11 @@ OccamSolver::Outcome Run::failed(const std::string &message)
 
 void Run::recomputeJacobians(LineState &best)
 {
+    // Freed first: the Jacobians take the space.
+    best.releaseDataTerm();
     parallelFor(stationCount(), m_control.threads, [&](int s) {
         Station &station = m_stations[std::size_t(s)];
         StationState &st = best.st[std::size_t(s)];
-        st.releaseLinearisation();
         if (!station.usable || !st.ok)
             return;
         try {
@@ -1005,8 +1078,13 @@ OccamSolver::Outcome Run::run()
             break;
         }
         // The step is chosen: the line search needs no factor (a damped
-        // step below makes its own).
+        // step below makes its own), and on the matrix-free path no normal
+        // blocks of the current iterate either: the trial iterates' take
+        // their place.
         m_chainFactor.clear();
+        StepMisfit along = linearisedAlong(delta);
+        if (m_matrixFree)
+            releaseDataTerm(current);
 
         // Line search: the full step with its Jacobian (the usual case), then
         // halved steps on the forward alone. While the misfit is being
@@ -1020,11 +1098,14 @@ OccamSolver::Outcome Run::run()
             for (int h = 0; h <= std::max(0, m_settings.maxStepHalvings); ++h) {
                 const double fraction = std::ldexp(1.0, -h);
                 next = stepped(current, step, fraction);
-                evaluate(next, h == 0);
+                // With the current iterate's normal blocks still held (the
+                // damped steps of the matrix-free path), a trial's Jacobian
+                // is computed only once the trial is accepted.
+                evaluate(next, h == 0 && (!m_matrixFree || m_dataTermReleased));
                 if (!acceptable(next, current, lambda))
                     continue;
                 if (lowering && h < m_settings.maxStepHalvings) {
-                    const double chiLin = linearisedChi(fraction * step);
+                    const double chiLin = linearisedChi(along, fraction);
                     double predicted = chiLin * chiLin * m_weightedTotal;
                     if (fixed)
                         predicted += lambda * roughness(next);
@@ -1036,8 +1117,11 @@ OccamSolver::Outcome Run::run()
                             next = std::move(half);
                     }
                 }
-                if (!next.hasJacobian)
+                if (!next.hasJacobian) {
+                    if (m_matrixFree)
+                        releaseDataTerm(current);
                     evaluate(next, true);
+                }
                 if (next.ok && next.hasJacobian)
                     return true;
             }
@@ -1055,10 +1139,14 @@ OccamSolver::Outcome Run::run()
             m_descentOnly = true;
             m_damping = 1e-2;
             for (int increase = 0; increase < std::max(0, m_settings.maxDampedSteps) && !accepted; ++increase) {
+                if (!reformDataTerm(current))
+                    break;
                 Eigen::VectorXd damped;
                 std::fill(m_fixed.begin(), m_fixed.end(), char(0));
-                if (solveFor(lambda, damped) && holdAtBounds(current, lambda, damped))
+                if (solveFor(lambda, damped) && holdAtBounds(current, lambda, damped)) {
+                    along = linearisedAlong(damped);
                     accepted = lineSearch(damped);
+                }
                 m_damping *= 10.0;
             }
             m_descentOnly = false;
@@ -1076,6 +1164,7 @@ OccamSolver::Outcome Run::run()
         const double objectiveGain =
             (current.objective(lambda) - next.objective(lambda)) / std::max(current.objective(lambda), 1e-300);
         current = std::move(next);
+        m_dataTermReleased = false; // the accepted trial's own
         m_lambda = lambda;
         m_iterations = iteration;
         m_control.report(iteration, current.chi);
