@@ -19,7 +19,7 @@ void BlockTridiagonalFactor::clear()
 {
     m_blocks = 0;
     m_n = 0;
-    m_factor = std::vector<double>();
+    m_factor = std::vector<float>();
     m_coupling = std::vector<double>();
 }
 
@@ -57,10 +57,10 @@ bool BlockTridiagonalFactor::factor(int blocks, int n, const std::function<void(
             return false;
         }
         const Eigen::MatrixXd &L = llt.matrixLLT();
-        double *f = m_factor.data() + std::size_t(s) * packed;
+        float *f = m_factor.data() + std::size_t(s) * packed;
         for (int k = 0; k < n; ++k)
             for (int r = k; r < n; ++r)
-                *f++ = L(r, k);
+                *f++ = float(L(r, k));
         previousInverse.resize(0, 0);
         if (s + 1 < blocks) {
             c.setZero();
@@ -82,17 +82,17 @@ bool BlockTridiagonalFactor::factor(int blocks, int n, const std::function<void(
 void BlockTridiagonalFactor::solvePivot(int s, double *x) const
 {
     const int n = m_n;
-    const double *f = m_factor.data() + std::size_t(s) * std::size_t(n) * std::size_t(n + 1) / 2;
+    const float *f = m_factor.data() + std::size_t(s) * std::size_t(n) * std::size_t(n + 1) / 2;
     // L y = x, column by column.
     for (int k = 0; k < n; ++k) {
-        const double *col = f + packedAt(n, k, k);
+        const float *col = f + packedAt(n, k, k);
         x[k] /= col[0];
         for (int r = k + 1; r < n; ++r)
             x[r] -= col[r - k] * x[k];
     }
     // L' z = y, from the last row up.
     for (int k = n - 1; k >= 0; --k) {
-        const double *col = f + packedAt(n, k, k);
+        const float *col = f + packedAt(n, k, k);
         double sum = x[k];
         for (int r = k + 1; r < n; ++r)
             sum -= col[r - k] * x[r];

@@ -16,8 +16,13 @@
 // 4th ed., sec. 4.5.3). Because the C_s are diagonal, L needs no storage
 // and the fill of a general sparse factor never appears: only the Cholesky
 // factor of each pivot block is kept, its lower triangle packed column by
-// column, n(n+1)/2 numbers a block. A plain value, not thread-safe while
-// factor() runs; solve() is const.
+// column, n(n+1)/2 numbers a block, in single precision. The pivots are
+// formed and factored in double precision; the factor then serves as the
+// preconditioner of conjugate gradients on a larger system, where its
+// rounding to single precision costs at most a few iterations (none were
+// seen in the survey benchmark) and halves its memory. solve() therefore
+// applies T^-1 to about single precision relative to T's condition. A
+// plain value, not thread-safe while factor() runs; solve() is const.
 class BlockTridiagonalFactor
 {
 public:
@@ -28,7 +33,8 @@ public:
     // the previous factor is reused.
     bool factor(int blocks, int n, const std::function<void(int, Eigen::MatrixXd &)> &block,
                 const std::function<void(int, Eigen::VectorXd &)> &coupling);
-    // x := T^-1 x (x stacked block by block, blocks * n long).
+    // x := T^-1 x (x stacked block by block, blocks * n long), to single
+    // precision (see above).
     void solve(Eigen::VectorXd &x) const;
     bool isEmpty() const { return m_blocks == 0; }
     // Frees the factor's storage.
@@ -40,6 +46,6 @@ private:
 
     int m_blocks = 0;
     int m_n = 0;
-    std::vector<double> m_factor;   // per block the packed lower Cholesky factor of P_s
+    std::vector<float> m_factor;    // per block the packed lower Cholesky factor of P_s (single precision)
     std::vector<double> m_coupling; // per block s < blocks - 1 the diagonal of C_s
 };

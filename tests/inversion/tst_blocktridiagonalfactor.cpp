@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The block LDL' factor of a block-tridiagonal matrix with diagonal
 // couplings, against Eigen's dense Cholesky solve of the same matrix
-// assembled in full.
+// assembled in full (to the single precision in which the factor is kept).
 #include "BlockTridiagonalFactor.h"
 
 #include <Eigen/Dense>
@@ -88,10 +88,11 @@ void TestBlockTridiagonalFactor::solvesLikeTheDenseMatrix()
     const Eigen::VectorXd expected = T.llt().solve(b);
     Eigen::VectorXd x = b;
     factor.solve(x);
-    QVERIFY2((x - expected).norm() <= 1e-12 * expected.norm(),
-             qPrintable(QStringLiteral("relative error %1").arg((x - expected).norm() / expected.norm())));
-    // And the residual of the matrix itself.
-    QVERIFY((T * x - b).norm() <= 1e-12 * b.norm() * T.norm());
+    // Single-precision storage of a factor whose blocks have condition
+    // numbers of a few tens: a few 1e-7 at most.
+    const double error = (x - expected).norm() / expected.norm();
+    QVERIFY2(error <= 1e-5, qPrintable(QStringLiteral("relative error %1").arg(error)));
+    QVERIFY((T * x - b).norm() <= 1e-5 * b.norm() * T.norm());
 }
 
 // Couplings too strong for the blocks make a later pivot indefinite: the
