@@ -229,10 +229,14 @@ int surveyChild(int lines, int perLine, bool sci, int threads, int maxIterations
     double chi = 0;
     bool converged = true;
     std::vector<Eigen::VectorXd> models;
+    long jacobianCalls = 0, forwardCalls = 0;
     auto keepModels = [&](const std::vector<SoundingFit> &fits) {
-        if (!modelsFile.empty())
-            for (const SoundingFit &fit : fits)
+        for (const SoundingFit &fit : fits) {
+            jacobianCalls += fit.jacobianCalls;
+            forwardCalls += fit.forwardCalls;
+            if (!modelsFile.empty())
                 models.push_back(fit.model);
+        }
     };
     if (sci) {
         SpatialInversion::Layout layout;
@@ -270,8 +274,9 @@ int surveyChild(int lines, int perLine, bool sci, int threads, int maxIterations
         chi = std::sqrt(sumSq / lines);
     }
     const double elapsed = seconds(t0);
-    std::printf("seconds %.6f peak-kb %ld iterations %d chi %.4f converged %d cross %d cg %ld\n", elapsed,
-                peakResidentKb(), iterations, chi, converged ? 1 : 0, cross, cg);
+    std::printf("seconds %.6f peak-kb %ld iterations %d chi %.4f converged %d cross %d cg %ld jacobian-calls %ld "
+                "forward-calls %ld\n",
+                elapsed, peakResidentKb(), iterations, chi, converged ? 1 : 0, cross, cg, jacobianCalls, forwardCalls);
     if (!modelsFile.empty()) {
         // After the figures: the file's buffers must not count in the peak.
         std::FILE *out = std::fopen(modelsFile.c_str(), "w");
@@ -296,6 +301,8 @@ struct LineRun {
     double chi = 0;
     int cross = 0;
     long cg = 0;
+    long jacobianCalls = 0;
+    long forwardCalls = 0;
 };
 
 LineRun runSurveyChild(const char *self, int lines, int perLine, bool sci, int threads, int maxIterations)
@@ -311,8 +318,11 @@ LineRun runSurveyChild(const char *self, int lines, int perLine, bool sci, int t
     }
     long kb = 0;
     int converged = 0;
-    if (std::fscanf(pipe, "seconds %lf peak-kb %ld iterations %d chi %lf converged %d cross %d cg %ld", &run.seconds,
-                    &kb, &run.iterations, &run.chi, &converged, &run.cross, &run.cg) != 7) {
+    if (std::fscanf(pipe,
+                    "seconds %lf peak-kb %ld iterations %d chi %lf converged %d cross %d cg %ld jacobian-calls %ld "
+                    "forward-calls %ld",
+                    &run.seconds, &kb, &run.iterations, &run.chi, &converged, &run.cross, &run.cg, &run.jacobianCalls,
+                    &run.forwardCalls) != 9) {
         std::fprintf(stderr, "orova-bench-inversion: the survey child reported nothing\n");
         std::exit(2);
     }
@@ -463,8 +473,10 @@ int main(int argc, char *argv[])
         const LineRun sci = runSurveyChild(argv[0], sciLines, sciPerLine, true, threads, maxIterations);
         std::ostringstream tc, mc;
         tc << sciLines << " lines of " << sciPerLine << " stations; SCI " << sci.iterations << " iterations, chi "
-           << sci.chi << ", " << sci.cross << " cross ties, " << sci.cg << " conjugate-gradient steps; lines at most "
-           << lines.iterations << " iterations, chi " << lines.chi;
+           << sci.chi << ", " << sci.cross << " cross ties, " << sci.cg << " conjugate-gradient steps, "
+           << sci.jacobianCalls << " forward+Jacobian and " << sci.forwardCalls << " forward calls; lines at most "
+           << lines.iterations << " iterations, chi " << lines.chi << ", " << lines.jacobianCalls
+           << " forward+Jacobian and " << lines.forwardCalls << " forward calls";
         mc << "lines one after the other " << lines.peakMb << " MB";
         figure("spatially constrained inversion, time", sci.seconds, "s", lines.seconds, "s", 1.3, tc.str());
         figure("spatially constrained inversion, peak memory", sci.peakMb, "MB", lines.peakMb, "MB", 2.0, mc.str());
