@@ -17,6 +17,9 @@
 //   --system KIND           internal: the line child's system (square, circle, full)
 //   --survey-child L S SCI  internal: L lines of S stations, line by line (SCI 0)
 //                           or in one SCI system (SCI 1), print the figures
+//   --models FILE           with --survey-child: also write every station's
+//                           model (ln rho per layer, one station a line) to FILE,
+//                           to compare two versions of the solver
 // One line per figure, as orova-bench prints them.
 #include "ApparentResistivity.h"
 #include "CentralLoopResponse.h"
@@ -207,7 +210,7 @@ int lineChild(int stations, int threads, int maxIterations, SystemKind kind)
 // that of station s of the benchmark line; the noise differs), inverted line
 // after line (LateralInversion) or in one system (SpatialInversion, the
 // neighbours from the Delaunay triangulation, included in the time).
-int surveyChild(int lines, int perLine, bool sci, int threads, int maxIterations)
+int surveyChild(int lines, int perLine, bool sci, int threads, int maxIterations, const std::string &modelsFile)
 {
     const Survey survey;
     std::vector<SoundingProblem> problems;
@@ -225,6 +228,16 @@ int surveyChild(int lines, int perLine, bool sci, int threads, int maxIterations
     long cg = 0;
     double chi = 0;
     bool converged = true;
+    std::vector<Eigen::VectorXd> models;
+    long jacobianCalls = 0, forwardCalls = 0;
+    auto keepModels = [&](const std::vector<SoundingFit> &fits) {
+        for (const SoundingFit &fit : fits) {
+            jacobianCalls += fit.jacobianCalls;
+            forwardCalls += fit.forwardCalls;
+            if (!modelsFile.empty())
+                models.push_back(fit.model);
+        }
+    };
     if (sci) {
         SpatialInversion::Layout layout;
         for (int l = 0; l < lines; ++l)
@@ -243,6 +256,7 @@ int surveyChild(int lines, int perLine, bool sci, int threads, int maxIterations
         converged = r.converged;
         cross = r.crossTies;
         cg = r.conjugateGradientIterations;
+        keepModels(r.stations);
     } else {
         LateralInversion::Settings settings;
         settings.inversion = inversion;
@@ -255,12 +269,28 @@ int surveyChild(int lines, int perLine, bool sci, int threads, int maxIterations
             iterations = std::max(iterations, r.iterations);
             sumSq += r.chi * r.chi;
             converged = converged && r.converged;
+            keepModels(r.stations);
         }
         chi = std::sqrt(sumSq / lines);
     }
     const double elapsed = seconds(t0);
-    std::printf("seconds %.6f peak-kb %ld iterations %d chi %.4f converged %d cross %d cg %ld\n", elapsed,
-                peakResidentKb(), iterations, chi, converged ? 1 : 0, cross, cg);
+    std::printf("seconds %.6f peak-kb %ld iterations %d chi %.4f converged %d cross %d cg %ld jacobian-calls %ld "
+                "forward-calls %ld\n",
+                elapsed, peakResidentKb(), iterations, chi, converged ? 1 : 0, cross, cg, jacobianCalls, forwardCalls);
+    if (!modelsFile.empty()) {
+        // After the figures: the file's buffers must not count in the peak.
+        std::FILE *out = std::fopen(modelsFile.c_str(), "w");
+        if (!out) {
+            std::fprintf(stderr, "orova-bench-inversion: cannot write %s\n", modelsFile.c_str());
+            return 2;
+        }
+        for (const Eigen::VectorXd &m : models) {
+            for (Eigen::Index k = 0; k < m.size(); ++k)
+                std::fprintf(out, k ? " %.17g" : "%.17g", m[k]);
+            std::fprintf(out, "\n");
+        }
+        std::fclose(out);
+    }
     return 0;
 }
 
@@ -271,6 +301,8 @@ struct LineRun {
     double chi = 0;
     int cross = 0;
     long cg = 0;
+    long jacobianCalls = 0;
+    long forwardCalls = 0;
 };
 
 LineRun runSurveyChild(const char *self, int lines, int perLine, bool sci, int threads, int maxIterations)
@@ -286,8 +318,11 @@ LineRun runSurveyChild(const char *self, int lines, int perLine, bool sci, int t
     }
     long kb = 0;
     int converged = 0;
-    if (std::fscanf(pipe, "seconds %lf peak-kb %ld iterations %d chi %lf converged %d cross %d cg %ld", &run.seconds,
-                    &kb, &run.iterations, &run.chi, &converged, &run.cross, &run.cg) != 7) {
+    if (std::fscanf(pipe,
+                    "seconds %lf peak-kb %ld iterations %d chi %lf converged %d cross %d cg %ld jacobian-calls %ld "
+                    "forward-calls %ld",
+                    &run.seconds, &kb, &run.iterations, &run.chi, &converged, &run.cross, &run.cg, &run.jacobianCalls,
+                    &run.forwardCalls) != 9) {
         std::fprintf(stderr, "orova-bench-inversion: the survey child reported nothing\n");
         std::exit(2);
     }
@@ -327,6 +362,7 @@ int main(int argc, char *argv[])
     int repetitions = 3, threads = 2, lineChildStations = 0, line = 0, small = 0, large = 0, maxIterations = 0;
     int sciLines = 0, sciPerLine = 0, childLines = 0, childPerLine = 0, childSci = -1, fullLine = 0;
     bool doRatio = false;
+    std::string modelsFile;
     SystemKind system = SystemKind::Square;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -345,6 +381,8 @@ int main(int argc, char *argv[])
             threads = std::max(1, std::atoi(next().c_str()));
         else if (a == "--max-iterations")
             maxIterations = std::max(0, std::atoi(next().c_str()));
+        else if (a == "--models")
+            modelsFile = next();
         else if (a == "--line-child")
             lineChildStations = std::atoi(next().c_str());
         else if (a == "--line")
@@ -385,7 +423,7 @@ int main(int argc, char *argv[])
     if (lineChildStations > 0)
         return lineChild(lineChildStations, threads, maxIterations, system);
     if (childSci >= 0)
-        return surveyChild(childLines, childPerLine, childSci == 1, threads, maxIterations);
+        return surveyChild(childLines, childPerLine, childSci == 1, threads, maxIterations, modelsFile);
 
     std::printf("orova-bench-inversion on %u cores, %d threads\n", std::thread::hardware_concurrency(), threads);
     if (doRatio)
@@ -435,8 +473,10 @@ int main(int argc, char *argv[])
         const LineRun sci = runSurveyChild(argv[0], sciLines, sciPerLine, true, threads, maxIterations);
         std::ostringstream tc, mc;
         tc << sciLines << " lines of " << sciPerLine << " stations; SCI " << sci.iterations << " iterations, chi "
-           << sci.chi << ", " << sci.cross << " cross ties, " << sci.cg << " conjugate-gradient steps; lines at most "
-           << lines.iterations << " iterations, chi " << lines.chi;
+           << sci.chi << ", " << sci.cross << " cross ties, " << sci.cg << " conjugate-gradient steps, "
+           << sci.jacobianCalls << " forward+Jacobian and " << sci.forwardCalls << " forward calls; lines at most "
+           << lines.iterations << " iterations, chi " << lines.chi << ", " << lines.jacobianCalls
+           << " forward+Jacobian and " << lines.forwardCalls << " forward calls";
         mc << "lines one after the other " << lines.peakMb << " MB";
         figure("spatially constrained inversion, time", sci.seconds, "s", lines.seconds, "s", 1.3, tc.str());
         figure("spatially constrained inversion, peak memory", sci.peakMb, "MB", lines.peakMb, "MB", 2.0, mc.str());

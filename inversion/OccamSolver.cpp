@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "OccamSolver.h"
 
+#include "BlockTridiagonalFactor.h"
 #include "DataMisfit.h"
 #include "Misfit.h"
 #include "ResistivityBounds.h"
@@ -66,10 +67,15 @@ struct StationState
 {
     Eigen::VectorXd m;         // ln rho, within the bounds
     Eigen::VectorXd predicted; // empty while never evaluated
-    Eigen::MatrixXd J;         // d predicted / d m, when evaluated with the Jacobian
+    Eigen::MatrixXd J;         // d predicted / d m, when evaluated with the Jacobian and kept
     double sumSq = 0;          // sum of squared weighted residuals
     double phi = 0;            // the data misfit minimised (DataMisfit), sumSq for least squares
     bool ok = false;
+    // The station's share of the linearised misfit at this model (with its
+    // blocks in LineState): |r|^2 of the reweighted residuals r and the
+    // IRLS majoriser's constant phi - |r|^2.
+    double residualSq = 0;
+    double offset = 0;
 };
 
 // The whole line at one iterate.
@@ -82,6 +88,20 @@ struct LineState
     double phi = 0;
     double chi = kInf; // sqrt(phi / N)
     double roughness = 0;
+    // Each station's share of the linearised system at this iterate, with
+    // G = diag(g) J the weighted Jacobian (g the data weights times the
+    // square root of the IRLS weights of the residuals) and r the
+    // reweighted residuals: G'G (the lower triangle of its n x n block,
+    // column by column) and G'r, station after station; empty until formed.
+    // One allocation each for all stations: freed whole, the space serves
+    // the next iterate's (or the factor's) without fragmenting the heap.
+    Eigen::VectorXd normals;
+    Eigen::VectorXd gradients;
+    void releaseDataTerm()
+    {
+        normals = Eigen::VectorXd();
+        gradients = Eigen::VectorXd();
+    }
     double objective(double lambda) const { return phi + lambda * roughness; }
 };
 
@@ -132,6 +152,7 @@ public:
             else
                 m_cross.push_back(OccamSolver::Tie{a, b, t.weight});
         }
+        m_matrixFree = !m_cross.empty();
     }
 
     long conjugateGradientIterations() const { return m_cgIterations; }
@@ -142,18 +163,27 @@ private:
     int stationCount() const { return int(m_stations.size()); }
     int layers() const { return m_layers; }
 
-    void evaluateStation(int s, StationState &state, bool withJacobian);
+    // Station s of the iterate; with the Jacobian on the matrix-free path,
+    // line's data term must be allocated.
+    void evaluateStation(int s, LineState &line, bool withJacobian);
+    // Forms the station's share of the linearised system from its Jacobian
+    // (line.normals and gradients sized).
+    void reduce(int s, LineState &line, const Eigen::MatrixXd &J) const;
+    void allocateDataTerm(LineState &line) const;
     void evaluate(LineState &line, bool withJacobian);
     double roughness(const LineState &line) const;
     bool start(LineState &line);
 
     // The linearised system at the current iterate.
-    void linearise(const LineState &line);
+    void linearise(LineState &line);
     // Lower triangle of one station's n x n block, and where (r, k), r >= k,
     // lies in it (column k holds rows k..n-1, as the sparse matrix does).
     Eigen::Index packedSize() const { return Eigen::Index(m_layers) * (m_layers + 1) / 2; }
     Eigen::Index packedAt(int r, int k) const { return Eigen::Index(k) * m_layers - Eigen::Index(k) * (k - 1) / 2 + (r - k); }
-    double normal(int s, int r, int k) const { return m_normal[Eigen::Index(s) * packedSize() + packedAt(r, k)]; }
+    double normal(int s, int r, int k) const
+    {
+        return m_linearisedAt->normals[Eigen::Index(s) * packedSize() + packedAt(r, k)];
+    }
     // The regulariser's block of station s at (r, k), r >= k.
     double regulariser(int s, int r, int k) const
     {
@@ -167,15 +197,40 @@ private:
     void releaseSystem();
     void releaseLinearisation();
     bool solveFor(double lambda, Eigen::VectorXd &delta);
-    // The system with cross ties: H = M + C, M the block-tridiagonal part
-    // (factored in m_sparse) and C the cross ties' off-diagonal blocks.
-    void applyCross(double lambda, const Eigen::VectorXd &x, Eigen::VectorXd &y) const;
-    bool conjugateGradients(double lambda, const Eigen::VectorXd &rhs, Eigen::VectorXd &delta);
+    // The normal matrix's entry (r, k), r >= k, of station s's block at
+    // lambda (ridge and damping included; a held parameter's row and column
+    // are those of the identity).
+    double blockEntry(int s, int r, int k, double lambda, double ridge) const;
+    // y = H x without forming H (the matrix-free path): the stations'
+    // blocks, the chain and the cross ties.
+    void applyNormal(double lambda, double ridge, const Eigen::VectorXd &x, Eigen::VectorXd &y) const;
+    // The chain part of H (the blocks and the ties s -- s+1), factored.
+    bool factorChain(double lambda, double ridge);
+    bool conjugateGradients(double lambda, double ridge, const Eigen::VectorXd &rhs, Eigen::VectorXd &delta);
+    // The Jacobians of the best iterate, one station at a time (the
+    // matrix-free path keeps none during the run).
+    void recomputeJacobians(LineState &best);
     // Clamping with care: a parameter at a bound whose step points out of
     // the range is held there and the step re-solved without it, so the
     // other parameters do not move as if it had gone on.
     bool holdAtBounds(const LineState &line, double lambda, Eigen::VectorXd &delta);
-    double linearisedChi(const Eigen::VectorXd &delta) const;
+    // The linearised misfit along a step d, as a function of the fraction f
+    // taken: phi(f) = constant - 2 f linear + f^2 quadratic.
+    struct StepMisfit
+    {
+        double constant = 0;
+        double linear = 0;
+        double quadratic = 0;
+    };
+    StepMisfit linearisedAlong(const Eigen::VectorXd &step) const;
+    double linearisedChi(const StepMisfit &along, double fraction) const;
+    double linearisedChi(const Eigen::VectorXd &delta) const { return linearisedChi(linearisedAlong(delta), 1.0); }
+    // The matrix-free path frees the current iterate's share of the
+    // linearisation while the line search evaluates trial iterates (each
+    // trial forms its own), and forms it again only if the damped steps
+    // need it.
+    void releaseDataTerm(LineState &line);
+    bool reformDataTerm(LineState &line);
     // The Occam choice of lambda for a goal misfit; fills delta. False when
     // no lambda gave a usable step.
     bool searchLambda(double goal, double &lambda, Eigen::VectorXd &delta);
@@ -192,6 +247,14 @@ private:
     bool m_tiesValid = true;
     std::vector<double> m_chain;              // weight of the tie s -- s+1
     std::vector<OccamSolver::Tie> m_cross;    // ties between stations that are not consecutive
+    // With cross ties the normal equations are solved matrix-free (see
+    // solveFor) and no iterate keeps its Jacobians: each station's is
+    // reduced to its share of the linearised system as soon as it is
+    // computed. Then the memory of the run is the stations' normal blocks
+    // and a few vectors: no global sparse matrix, factor or Jacobian.
+    bool m_matrixFree = false;
+    BlockTridiagonalFactor m_chainFactor;
+    bool m_dataTermReleased = false;
     long m_cgIterations = 0;
     Eigen::VectorXd m_lastDelta;              // warm start of the conjugate gradients
     const InversionControl &m_control;
@@ -208,19 +271,14 @@ private:
     double m_damping = 0.0;
     bool m_descentOnly = false;
 
-    // Linearisation of the current iterate, per station G = diag(g) J (the
-    // weighted Jacobian, never stored: formed from the iterate's J when
-    // needed) and its normal block A = G'G. The regulariser's block is the
-    // vertical first-difference band (2 on the diagonal, 1 at the ends, -1
-    // beside it) plus a diagonal (reference and lateral ties), so only that
-    // diagonal is kept; the lateral ties' off-diagonal is -m_chain[s].
+    // Linearisation of the current iterate: the data part is held by the
+    // iterate (LineState::normals, gradients). The
+    // regulariser's block is the vertical first-difference band (2 on the
+    // diagonal, 1 at the ends, -1 beside it) plus a diagonal (reference and
+    // lateral ties), so only that diagonal is kept; the lateral ties'
+    // off-diagonal is -m_chain[s].
     const LineState *m_linearisedAt = nullptr;
-    std::vector<Eigen::VectorXd> m_g;     // data weights W sqrt(IRLS weight) per station
-    std::vector<Eigen::VectorXd> m_r;     // W (d - f) per station (reweighted for a robust misfit)
-    std::vector<double> m_offset;         // phi - |m_r|^2 per station: the IRLS majoriser's constant
-    Eigen::VectorXd m_normal;             // A per station, its lower triangle column by column (packedSize())
     Eigen::VectorXd m_regDiagonal;        // diagonal of the regulariser's blocks, stacked
-    Eigen::VectorXd m_gradData;           // G'r, stacked
     Eigen::VectorXd m_gradReg;            // regulariser gradient term, stacked
     double m_lambdaScale = 1.0;
     // Parameters held at a bound in this iteration's step (stacked), see
@@ -235,9 +293,10 @@ private:
     bool m_analysed = false;
 };
 
-void Run::evaluateStation(int s, StationState &state, bool withJacobian)
+void Run::evaluateStation(int s, LineState &line, bool withJacobian)
 {
     Station &station = m_stations[std::size_t(s)];
+    StationState &state = line.st[std::size_t(s)];
     state.ok = false;
     if (!station.usable)
         return;
@@ -259,11 +318,15 @@ void Run::evaluateStation(int s, StationState &state, bool withJacobian)
         if (!std::isfinite(sumSq) || !std::isfinite(phi))
             return;
         state.predicted = std::move(p);
-        if (withJacobian)
-            state.J = std::move(J);
         state.sumSq = sumSq;
         state.phi = phi;
         state.ok = true;
+        if (withJacobian) {
+            if (m_matrixFree)
+                reduce(s, line, J);
+            else
+                state.J = std::move(J);
+        }
     } catch (...) {
         // A forward that throws is a failed evaluation, like one returning NaN.
     }
@@ -271,8 +334,9 @@ void Run::evaluateStation(int s, StationState &state, bool withJacobian)
 
 void Run::evaluate(LineState &line, bool withJacobian)
 {
-    parallelFor(stationCount(), m_control.threads,
-                [&](int s) { evaluateStation(s, line.st[std::size_t(s)], withJacobian); });
+    if (withJacobian && m_matrixFree)
+        allocateDataTerm(line);
+    parallelFor(stationCount(), m_control.threads, [&](int s) { evaluateStation(s, line, withJacobian); });
     line.ok = true;
     line.sumSq = 0;
     line.phi = 0;
@@ -330,7 +394,7 @@ bool Run::start(LineState &line)
         if (st.ok || !m_stations[std::size_t(s)].usable)
             continue;
         st.m = Eigen::VectorXd::Constant(st.m.size(), st.m.mean());
-        evaluateStation(s, st, true);
+        evaluateStation(s, line, true);
         if (!st.ok) {
             Station &station = m_stations[std::size_t(s)];
             station.usable = false;
@@ -344,44 +408,59 @@ bool Run::start(LineState &line)
     return std::any_of(m_stations.begin(), m_stations.end(), [](const Station &s) { return s.usable; }) && line.ok;
 }
 
-void Run::linearise(const LineState &line)
+void Run::allocateDataTerm(LineState &line) const
+{
+    const Eigen::Index S = stationCount();
+    if (line.normals.size() != S * packedSize())
+        line.normals = Eigen::VectorXd::Zero(S * packedSize());
+    if (line.gradients.size() != S * layers())
+        line.gradients = Eigen::VectorXd::Zero(S * layers());
+}
+
+void Run::reduce(int s, LineState &line, const Eigen::MatrixXd &J) const
+{
+    const Station &station = m_stations[std::size_t(s)];
+    StationState &state = line.st[std::size_t(s)];
+    const int n = layers();
+    // IRLS (Farquharson & Oldenburg 1998): the data reweighted by sqrt(w(r))
+    // at the current residuals; w = 1 for least squares.
+    const Eigen::VectorXd r = station.weights.cwiseProduct(station.observed - state.predicted);
+    const Eigen::VectorXd root = m_misfit.weights(r).cwiseSqrt();
+    const Eigen::MatrixXd G = station.weights.cwiseProduct(root).asDiagonal() * J; // scratch of this station only
+    const Eigen::VectorXd reweighted = root.cwiseProduct(r);
+    const Eigen::MatrixXd A = G.transpose() * G;
+    double *normal = line.normals.data() + std::size_t(s) * std::size_t(packedSize());
+    for (int k = 0; k < n; ++k)
+        for (int i = k; i < n; ++i)
+            normal[packedAt(i, k)] = A(i, k);
+    line.gradients.segment(Eigen::Index(s) * n, n) = G.transpose() * reweighted;
+    state.residualSq = reweighted.squaredNorm();
+    state.offset = m_misfit.isRobust() ? state.phi - state.residualSq : 0.0;
+}
+
+void Run::linearise(LineState &line)
 {
     const int S = stationCount();
     const int n = layers();
-    const Eigen::Index P = packedSize();
     m_linearisedAt = &line;
-    m_g.resize(std::size_t(S));
-    m_r.resize(std::size_t(S));
-    m_offset.assign(std::size_t(S), 0.0);
-    m_normal.resize(Eigen::Index(S) * P);
     m_regDiagonal = Eigen::VectorXd::Zero(Eigen::Index(S) * n);
-    m_gradData = Eigen::VectorXd::Zero(Eigen::Index(S) * n);
     m_gradReg = Eigen::VectorXd::Zero(Eigen::Index(S) * n);
     m_fixed.assign(std::size_t(S) * std::size_t(n), 0);
+    m_dataTermReleased = false;
+    allocateDataTerm(line);
 
     parallelFor(S, m_control.threads, [&](int s) {
         const Station &station = m_stations[std::size_t(s)];
-        const StationState &st = line.st[std::size_t(s)];
-        Eigen::MatrixXd G; // scratch of this station only
-        if (station.usable && st.J.rows() == station.observed.size()) {
-            // IRLS (Farquharson & Oldenburg 1998): the data reweighted by
-            // sqrt(w(r)) at the current residuals; w = 1 for least squares.
-            const Eigen::VectorXd r = station.weights.cwiseProduct(station.observed - st.predicted);
-            const Eigen::VectorXd root = m_misfit.weights(r).cwiseSqrt();
-            m_g[std::size_t(s)] = station.weights.cwiseProduct(root);
-            G = m_g[std::size_t(s)].asDiagonal() * st.J;
-            m_r[std::size_t(s)] = root.cwiseProduct(r);
-            m_offset[std::size_t(s)] = m_misfit.isRobust() ? st.phi - m_r[std::size_t(s)].squaredNorm() : 0.0;
-        } else {
-            m_g[std::size_t(s)] = Eigen::VectorXd::Zero(station.observed.size());
-            G = Eigen::MatrixXd::Zero(station.observed.size(), n);
-            m_r[std::size_t(s)] = Eigen::VectorXd::Zero(station.observed.size());
+        StationState &st = line.st[std::size_t(s)];
+        if (!station.usable || !st.ok) {
+            // Carried by its neighbours: no data term.
+            line.normals.segment(Eigen::Index(s) * packedSize(), packedSize()).setZero();
+            line.gradients.segment(Eigen::Index(s) * n, n).setZero();
+            st.residualSq = 0;
+            st.offset = 0;
+        } else if (!m_matrixFree) {
+            reduce(s, line, st.J);
         }
-        const Eigen::MatrixXd A = G.transpose() * G;
-        for (int k = 0; k < n; ++k)
-            for (int r = k; r < n; ++r)
-                m_normal[Eigen::Index(s) * P + packedAt(r, k)] = A(r, k);
-        m_gradData.segment(Eigen::Index(s) * n, n) = G.transpose() * m_r[std::size_t(s)];
 
         // Vertical first differences c = m[k+1] - m[k]; the step dm makes
         // them c + dm[k+1] - dm[k] (exactly: the regulariser is quadratic).
@@ -416,7 +495,7 @@ void Run::linearise(const LineState &line)
         }
     }
     // Cross ties: their diagonal in the stations' blocks (and so in the
-    // preconditioner), their off-diagonal applied by applyCross().
+    // preconditioner), their off-diagonal applied by applyNormal().
     for (const OccamSolver::Tie &t : m_cross) {
         const Eigen::VectorXd &m0 = line.st[std::size_t(t.a)].m;
         const Eigen::VectorXd &m1 = line.st[std::size_t(t.b)].m;
@@ -493,12 +572,9 @@ void Run::releaseSystem()
 void Run::releaseLinearisation()
 {
     releaseSystem();
+    m_chainFactor.clear();
     m_linearisedAt = nullptr;
-    m_g = std::vector<Eigen::VectorXd>();
-    m_r = std::vector<Eigen::VectorXd>();
-    m_normal = Eigen::VectorXd();
     m_regDiagonal = Eigen::VectorXd();
-    m_gradData = Eigen::VectorXd();
     m_gradReg = Eigen::VectorXd();
     m_lastDelta = Eigen::VectorXd();
 }
@@ -507,10 +583,16 @@ bool Run::solveFor(double lambda, Eigen::VectorXd &delta)
 {
     const int S = stationCount();
     const int n = layers();
-    Eigen::VectorXd rhs = m_descentOnly ? m_gradData : Eigen::VectorXd(m_gradData - lambda * m_gradReg);
-    for (Eigen::Index p = 0; p < rhs.size(); ++p)
-        if (m_fixed[std::size_t(p)])
-            rhs[p] = 0;
+    Eigen::VectorXd rhs(Eigen::Index(S) * n);
+    for (int s = 0; s < S; ++s) {
+        const double *gradient = m_linearisedAt->gradients.data() + std::size_t(s) * std::size_t(n);
+        for (int k = 0; k < n; ++k) {
+            const Eigen::Index p = Eigen::Index(s) * n + k;
+            rhs[p] = m_fixed[std::size_t(p)] ? 0.0
+                     : m_descentOnly         ? gradient[k]
+                                             : gradient[k] - lambda * m_gradReg[p];
+        }
+    }
     // A tiny ridge keeps the factorisation definite when lambda is small
     // and some direction has no data; it changes the step negligibly.
     double diagMean = 0;
@@ -542,7 +624,7 @@ bool Run::solveFor(double lambda, Eigen::VectorXd &delta)
         if (ldlt.info() != Eigen::Success)
             return false;
         delta = ldlt.solve(rhs);
-    } else {
+    } else if (!m_matrixFree) {
         if (!analyse())
             return false;
         double *values = m_H.valuePtr();
@@ -551,13 +633,8 @@ bool Run::solveFor(double lambda, Eigen::VectorXd &delta)
                 // Column s*n + k holds rows k..n-1 of the block, then the tie.
                 const bool fixedColumn = m_fixed[std::size_t(s * n + k)];
                 int at = m_blockStart[std::size_t(s * n + k)];
-                for (int r = k; r < n; ++r) {
-                    if (fixedColumn || m_fixed[std::size_t(s * n + r)])
-                        values[at++] = r == k ? 1.0 : 0.0;
-                    else
-                        values[at++] = normal(s, r, k) + lambda * regulariser(s, r, k) +
-                                       (r == k ? ridge + m_damping * normal(s, k, k) : 0.0);
-                }
+                for (int r = k; r < n; ++r)
+                    values[at++] = blockEntry(s, r, k, lambda, ridge);
                 if (s + 1 < S)
                     values[at] = fixedColumn || m_fixed[std::size_t((s + 1) * n + k)]
                                      ? 0.0
@@ -567,105 +644,185 @@ bool Run::solveFor(double lambda, Eigen::VectorXd &delta)
         m_sparse->factorize(m_H);
         if (m_sparse->info() != Eigen::Success)
             return false;
-        if (m_cross.empty()) {
-            delta = m_sparse->solve(rhs);
-            if (m_sparse->info() != Eigen::Success)
-                return false;
-        } else if (!conjugateGradients(lambda, rhs, delta)) {
+        delta = m_sparse->solve(rhs);
+        if (m_sparse->info() != Eigen::Success)
             return false;
-        }
+    } else if (!factorChain(lambda, ridge) || !conjugateGradients(lambda, ridge, rhs, delta)) {
+        return false;
     }
     return delta.size() == rhs.size() && delta.allFinite();
 }
 
-void Run::applyCross(double lambda, const Eigen::VectorXd &x, Eigen::VectorXd &y) const
+double Run::blockEntry(int s, int r, int k, double lambda, double ridge) const
 {
     const int n = layers();
-    for (const OccamSolver::Tie &t : m_cross) {
-        const double w = -lambda * t.weight;
+    if (m_fixed[std::size_t(s * n + k)] || m_fixed[std::size_t(s * n + r)])
+        return r == k ? 1.0 : 0.0;
+    return normal(s, r, k) + lambda * regulariser(s, r, k) + (r == k ? ridge + m_damping * normal(s, k, k) : 0.0);
+}
+
+bool Run::factorChain(double lambda, double ridge)
+{
+    const int n = layers();
+    auto block = [&](int s, Eigen::MatrixXd &D) {
+        for (int k = 0; k < n; ++k)
+            for (int r = k; r < n; ++r)
+                D(r, k) = blockEntry(s, r, k, lambda, ridge);
+    };
+    auto coupling = [&](int s, Eigen::VectorXd &c) {
+        for (int k = 0; k < n; ++k)
+            c[k] = m_fixed[std::size_t(s * n + k)] || m_fixed[std::size_t((s + 1) * n + k)]
+                       ? 0.0
+                       : lambda * -m_chain[std::size_t(s)];
+    };
+    return m_chainFactor.factor(stationCount(), n, block, coupling);
+}
+
+void Run::applyNormal(double lambda, double ridge, const Eigen::VectorXd &x, Eigen::VectorXd &y) const
+{
+    const int S = stationCount();
+    const int n = layers();
+    y.setZero(x.size());
+    // The stations' blocks, symmetric, from their lower triangles.
+    for (int s = 0; s < S; ++s) {
+        const double *xs = x.data() + std::size_t(s) * std::size_t(n);
+        double *ys = y.data() + std::size_t(s) * std::size_t(n);
         for (int k = 0; k < n; ++k) {
-            const std::size_t pa = std::size_t(t.a) * std::size_t(n) + std::size_t(k);
-            const std::size_t pb = std::size_t(t.b) * std::size_t(n) + std::size_t(k);
+            ys[k] += blockEntry(s, k, k, lambda, ridge) * xs[k];
+            for (int r = k + 1; r < n; ++r) {
+                const double a = blockEntry(s, r, k, lambda, ridge);
+                ys[r] += a * xs[k];
+                ys[k] += a * xs[r];
+            }
+        }
+    }
+    // The ties between stations: -lambda w between the same layers.
+    auto tie = [&](int a, int b, double weight) {
+        const double w = -lambda * weight;
+        for (int k = 0; k < n; ++k) {
+            const std::size_t pa = std::size_t(a) * std::size_t(n) + std::size_t(k);
+            const std::size_t pb = std::size_t(b) * std::size_t(n) + std::size_t(k);
             if (m_fixed[pa] || m_fixed[pb])
                 continue;
             y[Eigen::Index(pa)] += w * x[Eigen::Index(pb)];
             y[Eigen::Index(pb)] += w * x[Eigen::Index(pa)];
         }
-    }
+    };
+    for (int s = 0; s + 1 < S; ++s)
+        if (m_chain[std::size_t(s)] != 0)
+            tie(s, s + 1, m_chain[std::size_t(s)]);
+    for (const OccamSolver::Tie &t : m_cross)
+        tie(t.a, t.b, t.weight);
 }
 
 // Preconditioned conjugate gradients (Hestenes & Stiefel 1952; Saad 2003,
 // Iterative Methods for Sparse Linear Systems, 2nd ed., Algorithm 9.1) on
-// H = M + C, preconditioned by the factored block-tridiagonal M: the along-
-// line part of the system is solved exactly at every step, and only the
-// weaker cross ties are left to the iteration. Warm-started from the last
-// step; the residual is brought below 1e-9 of the right-hand side.
-bool Run::conjugateGradients(double lambda, const Eigen::VectorXd &rhs, Eigen::VectorXd &delta)
+// the whole normal matrix H, applied block by block (applyNormal) and never
+// formed, preconditioned by its chain part M (the stations' blocks and the
+// ties s -- s+1, in m_chainFactor): the along-line part of the system is
+// solved exactly at every step, and only the weaker cross ties are left to
+// the iteration. Warm-started from the last step; the residual is brought
+// below 1e-9 of the right-hand side.
+bool Run::conjugateGradients(double lambda, double ridge, const Eigen::VectorXd &rhs, Eigen::VectorXd &delta)
 {
     const double rhsNorm = rhs.norm();
     if (!(rhsNorm > 0)) {
         delta = Eigen::VectorXd::Zero(rhs.size());
         return true;
     }
-    auto apply = [&](const Eigen::VectorXd &x) {
-        Eigen::VectorXd y = m_H.selfadjointView<Eigen::Lower>() * x;
-        applyCross(lambda, x, y);
-        return y;
-    };
     Eigen::VectorXd x = m_lastDelta.size() == rhs.size() && m_lastDelta.allFinite()
                             ? m_lastDelta
                             : Eigen::VectorXd(Eigen::VectorXd::Zero(rhs.size()));
     for (Eigen::Index p = 0; p < x.size(); ++p)
         if (m_fixed[std::size_t(p)])
             x[p] = 0;
-    Eigen::VectorXd r = rhs - apply(x);
-    Eigen::VectorXd z = m_sparse->solve(r);
-    Eigen::VectorXd p = z;
-    double rz = r.dot(z);
+    // Four vectors: x, r, p and one for both z = M^-1 r and q = H p, whose
+    // lives do not overlap.
+    Eigen::VectorXd zq;
+    applyNormal(lambda, ridge, x, zq);
+    Eigen::VectorXd r = rhs - zq;
+    zq = r;
+    m_chainFactor.solve(zq);
+    Eigen::VectorXd p = zq;
+    double rz = r.dot(zq);
     const double tolerance = 1e-9 * rhsNorm;
     const int maxIterations = 1000;
     double residual = r.norm();
     for (int it = 0; it < maxIterations && residual > tolerance; ++it) {
-        const Eigen::VectorXd q = apply(p);
-        const double pq = p.dot(q);
+        applyNormal(lambda, ridge, p, zq);
+        const double pq = p.dot(zq);
         if (!(pq > 0) || !std::isfinite(pq))
             break;
         const double alpha = rz / pq;
         x += alpha * p;
-        r -= alpha * q;
+        r -= alpha * zq;
         residual = r.norm();
         ++m_cgIterations;
         if (residual <= tolerance)
             break;
-        z = m_sparse->solve(r);
-        const double rzNext = r.dot(z);
-        p = z + (rzNext / rz) * p;
+        zq = r;
+        m_chainFactor.solve(zq);
+        const double rzNext = r.dot(zq);
+        p = zq + (rzNext / rz) * p;
         rz = rzNext;
     }
     if (!(residual <= 1e-6 * rhsNorm) || !x.allFinite())
         return false;
     delta = x;
-    m_lastDelta = x;
+    m_lastDelta = std::move(x);
     return true;
 }
 
-double Run::linearisedChi(const Eigen::VectorXd &delta) const
+// |r - f G d|^2 = |r|^2 - 2 f d'G'r + f^2 d'G'G d per station, from its
+// share of the linearisation (the Jacobians need not be kept).
+Run::StepMisfit Run::linearisedAlong(const Eigen::VectorXd &step) const
 {
     const int n = layers();
-    double sum = 0;
-    Eigen::MatrixXd G;
+    StepMisfit along;
     for (int s = 0; s < stationCount(); ++s) {
-        const Eigen::VectorXd &g = m_g[std::size_t(s)];
-        const Eigen::MatrixXd &J = m_linearisedAt->st[std::size_t(s)].J;
-        if (m_stations[std::size_t(s)].usable && J.rows() == g.size())
-            G.noalias() = g.asDiagonal() * J;
-        else
-            G.setZero(g.size(), n);
-        sum += (m_r[std::size_t(s)] - G * delta.segment(Eigen::Index(s) * n, n)).squaredNorm();
-        sum += m_offset[std::size_t(s)];
+        const StationState &st = m_linearisedAt->st[std::size_t(s)];
+        const double *d = step.data() + std::size_t(s) * std::size_t(n);
+        const double *gradient = m_linearisedAt->gradients.data() + std::size_t(s) * std::size_t(n);
+        const double *normal = m_linearisedAt->normals.data() + std::size_t(s) * std::size_t(packedSize());
+        double quadratic = 0, linear = 0;
+        for (int k = 0; k < n; ++k) {
+            linear += d[k] * gradient[k];
+            double column = 0.5 * normal[packedAt(k, k)] * d[k];
+            for (int r = k + 1; r < n; ++r)
+                column += normal[packedAt(r, k)] * d[r];
+            quadratic += d[k] * column;
+        }
+        along.constant += st.residualSq + st.offset;
+        along.linear += linear;
+        along.quadratic += 2.0 * quadratic;
     }
+    return along;
+}
+
+double Run::linearisedChi(const StepMisfit &along, double fraction) const
+{
+    // A sum of squares: below 0 only by round-off.
+    const double sum =
+        std::max(0.0, along.constant - 2.0 * fraction * along.linear + fraction * fraction * along.quadratic);
     const double chi = m_weightedTotal > 0 ? std::sqrt(sum / m_weightedTotal) : 0.0;
     return std::isfinite(chi) ? chi : kInf;
+}
+
+void Run::releaseDataTerm(LineState &line)
+{
+    line.releaseDataTerm();
+    m_dataTermReleased = true;
+}
+
+bool Run::reformDataTerm(LineState &line)
+{
+    if (!m_dataTermReleased)
+        return true;
+    m_dataTermReleased = false;
+    // The same models: the same responses, now with their Jacobians reduced
+    // (the blocks of stations without data stay zero).
+    evaluate(line, true);
+    return line.ok;
 }
 
 // Occam's choice (Constable et al. 1987): the linearised misfit grows
@@ -789,6 +946,27 @@ OccamSolver::Outcome Run::failed(const std::string &message)
     return out;
 }
 
+void Run::recomputeJacobians(LineState &best)
+{
+    // Freed first: the Jacobians take the space.
+    best.releaseDataTerm();
+    parallelFor(stationCount(), m_control.threads, [&](int s) {
+        Station &station = m_stations[std::size_t(s)];
+        StationState &st = best.st[std::size_t(s)];
+        if (!station.usable || !st.ok)
+            return;
+        try {
+            ++station.jacobianCalls;
+            Eigen::MatrixXd J;
+            const Eigen::VectorXd p = station.problem->forward(st.m, &J);
+            if (p.size() == st.predicted.size() && J.rows() == p.size() && J.cols() == layers() && J.allFinite())
+                st.J = std::move(J);
+        } catch (...) {
+            // Left without a Jacobian: the station's fit fails in finish().
+        }
+    });
+}
+
 OccamSolver::Outcome Run::finish(LineState &best, FitStatus status, const std::string &message)
 {
     if (status == FitStatus::Failed || best.st.size() != m_stations.size() || !best.ok)
@@ -803,6 +981,8 @@ OccamSolver::Outcome Run::finish(LineState &best, FitStatus status, const std::s
     out.canceled = status == FitStatus::Canceled;
     out.message = message;
     const int n = layers();
+    if (m_matrixFree && status != FitStatus::Canceled)
+        recomputeJacobians(best);
     out.stations.resize(std::size_t(stationCount()));
     for (int s = 0; s < stationCount(); ++s) {
         const Station &station = m_stations[std::size_t(s)];
@@ -812,12 +992,20 @@ OccamSolver::Outcome Run::finish(LineState &best, FitStatus status, const std::s
         fit.lambda = out.lambda;
         fit.forwardCalls = station.forwardCalls;
         fit.jacobianCalls = station.jacobianCalls;
-        if (!station.usable || !st.ok || st.J.rows() != st.predicted.size() || st.m.size() != n ||
-            !st.m.allFinite()) {
+        // A canceled matrix-free run has no Jacobians (computing them would
+        // delay the cancel by a pass of forward calls; its models are no
+        // result to store).
+        const bool jacobian = st.J.rows() == st.predicted.size() || (m_matrixFree && status == FitStatus::Canceled);
+        if (!station.usable || !st.ok || st.m.size() != n || !st.m.allFinite()) {
             // Carried by its neighbours through the ties, but its own data
             // could never be computed: no model of its own.
             fit.status = FitStatus::Failed;
             fit.message = "the forward model failed at the start model and at a uniform half-space";
+            continue;
+        }
+        if (!jacobian) {
+            fit.status = FitStatus::Failed;
+            fit.message = "the forward model failed when the Jacobian of the final model was computed";
             continue;
         }
         fit.status = status;
@@ -889,6 +1077,14 @@ OccamSolver::Outcome Run::run()
             message = "the normal equations could not be solved";
             break;
         }
+        // The step is chosen: the line search needs no factor (a damped
+        // step below makes its own), and on the matrix-free path no normal
+        // blocks of the current iterate either: the trial iterates' take
+        // their place.
+        m_chainFactor.clear();
+        StepMisfit along = linearisedAlong(delta);
+        if (m_matrixFree)
+            releaseDataTerm(current);
 
         // Line search: the full step with its Jacobian (the usual case), then
         // halved steps on the forward alone. While the misfit is being
@@ -902,11 +1098,14 @@ OccamSolver::Outcome Run::run()
             for (int h = 0; h <= std::max(0, m_settings.maxStepHalvings); ++h) {
                 const double fraction = std::ldexp(1.0, -h);
                 next = stepped(current, step, fraction);
-                evaluate(next, h == 0);
+                // With the current iterate's normal blocks still held (the
+                // damped steps of the matrix-free path), a trial's Jacobian
+                // is computed only once the trial is accepted.
+                evaluate(next, h == 0 && (!m_matrixFree || m_dataTermReleased));
                 if (!acceptable(next, current, lambda))
                     continue;
                 if (lowering && h < m_settings.maxStepHalvings) {
-                    const double chiLin = linearisedChi(fraction * step);
+                    const double chiLin = linearisedChi(along, fraction);
                     double predicted = chiLin * chiLin * m_weightedTotal;
                     if (fixed)
                         predicted += lambda * roughness(next);
@@ -918,8 +1117,11 @@ OccamSolver::Outcome Run::run()
                             next = std::move(half);
                     }
                 }
-                if (!next.hasJacobian)
+                if (!next.hasJacobian) {
+                    if (m_matrixFree)
+                        releaseDataTerm(current);
                     evaluate(next, true);
+                }
                 if (next.ok && next.hasJacobian)
                     return true;
             }
@@ -937,10 +1139,14 @@ OccamSolver::Outcome Run::run()
             m_descentOnly = true;
             m_damping = 1e-2;
             for (int increase = 0; increase < std::max(0, m_settings.maxDampedSteps) && !accepted; ++increase) {
+                if (!reformDataTerm(current))
+                    break;
                 Eigen::VectorXd damped;
                 std::fill(m_fixed.begin(), m_fixed.end(), char(0));
-                if (solveFor(lambda, damped) && holdAtBounds(current, lambda, damped))
+                if (solveFor(lambda, damped) && holdAtBounds(current, lambda, damped)) {
+                    along = linearisedAlong(damped);
                     accepted = lineSearch(damped);
+                }
                 m_damping *= 10.0;
             }
             m_descentOnly = false;
@@ -958,6 +1164,7 @@ OccamSolver::Outcome Run::run()
         const double objectiveGain =
             (current.objective(lambda) - next.objective(lambda)) / std::max(current.objective(lambda), 1e-300);
         current = std::move(next);
+        m_dataTermReleased = false; // the accepted trial's own
         m_lambda = lambda;
         m_iterations = iteration;
         m_control.report(iteration, current.chi);

@@ -23,16 +23,18 @@
 // (SoundingProblem::referenceModel). When no Occam step lowers the misfit,
 // damped Levenberg-Marquardt steps on the data misfit are tried before the
 // run stops; the outcome carries its FitStatus, and a failed run no model.
-// One station uses a dense LDL'; several use Eigen's SimplicialLDLT on the
-// block-tridiagonal normal matrix (the stations' blocks and the ties between
-// consecutive stations), analysed once and factored per lambda. Ties between
-// stations that are not consecutive (the cross-line ties of a spatially
-// constrained inversion) are solved for by preconditioned conjugate
-// gradients with that block-tridiagonal factor as the preconditioner, so
-// time and memory stay linear in the number of stations. Per station the
-// linearisation keeps the lower triangle of J'WJ, the regulariser's diagonal
-// and the data weights; the weighted Jacobian WJ is formed from the
-// iterate's Jacobian where it is needed, never stored.
+// One station uses a dense LDL'; a line (ties between consecutive stations
+// only) uses Eigen's SimplicialLDLT on the block-tridiagonal normal matrix,
+// analysed once and factored per lambda. With ties between stations that
+// are not consecutive (the cross-line ties of a spatially constrained
+// inversion) the normal equations are solved matrix-free by preconditioned
+// conjugate gradients: the matrix is applied station block by station block
+// and tie by tie, preconditioned by the exact block factor of its chain part
+// (BlockTridiagonalFactor), so time and memory stay linear in the number of
+// stations. Per station the linearisation keeps the lower triangle of J'WJ
+// and J'Wr at the iterate, formed as soon as the Jacobian is computed; on
+// the matrix-free path no Jacobian outlives that, and the final model's are
+// computed once more, one station at a time, for the outcome.
 class OccamSolver
 {
 public:

@@ -114,6 +114,9 @@ private slots:
     void fixedLambdaMatchesNormalEquations();
     void withoutCrossTiesItIsTheLineInversion();
     void stationPulledTowardNeighboursOnTheNextLine();
+    void fitsCarryTheJacobianOfTheirModel_data();
+    void fitsCarryTheJacobianOfTheirModel();
+    void canceledRunKeepsModelsWithoutJacobians();
     void mismatchedLayoutIsRefused();
 };
 
@@ -258,6 +261,77 @@ void TestSpatialInversion::stationPulledTowardNeighboursOnTheNextLine()
         const double distance = (r.stations[2].model - r.stations[7].model).norm();
         QVERIFY2(distance < previous, qPrintable(QStringLiteral("gap %1: %2 after %3").arg(gap).arg(distance).arg(previous)));
         previous = distance;
+    }
+}
+
+// The survey's iterates keep no Jacobians (each is reduced to its station's
+// normal block as it is computed); the fits still carry the Jacobian and the
+// response of their own final model, here against the toy's closed form.
+void TestSpatialInversion::fitsCarryTheJacobianOfTheirModel_data()
+{
+    QTest::addColumn<bool>("robust");
+    QTest::addColumn<double>("fixedLambda");
+    QTest::newRow("Occam, least squares") << false << 0.0;
+    QTest::newRow("Occam, Huber") << true << 0.0;
+    QTest::newRow("fixed weight") << false << 0.5;
+}
+
+void TestSpatialInversion::fitsCarryTheJacobianOfTheirModel()
+{
+    QFETCH(bool, robust);
+    QFETCH(double, fixedLambda);
+    std::vector<SoundingProblem> stations;
+    for (int s = 0; s < 6; ++s)
+        stations.push_back(toyStation(layered({100, 100, 15.0 + 5 * s, 20, 200, 200}), 18, 0.02));
+    const SpatialInversion::Layout layout = grid(2, 3, 50.0, 60.0);
+    SpatialInversion::Settings settings;
+    settings.inversion.robust = robust;
+    settings.inversion.fixedLambda = fixedLambda;
+    settings.inversion.maxIterations = 40;
+    const SpatialInversion::Result r = SpatialInversion(settings).run(stations, layout);
+    QVERIFY(r.crossTies > 0);
+    QVERIFY2(r.converged, r.message.c_str());
+    const Eigen::MatrixXd K = kernel(18, 6);
+    for (std::size_t s = 0; s < stations.size(); ++s) {
+        const SoundingFit &fit = r.stations[s];
+        QVERIFY(fit.hasModel());
+        // d_i = ln(sum_j K_ij / rho_j): dd_i/d ln rho_j = -K_ij / rho_j / sum_l K_il / rho_l.
+        const Eigen::VectorXd c = (-fit.model.array()).exp().matrix();
+        const Eigen::VectorXd sum = K * c;
+        QCOMPARE(fit.jacobian.rows(), Eigen::Index(18));
+        QCOMPARE(fit.jacobian.cols(), Eigen::Index(6));
+        for (int i = 0; i < 18; ++i) {
+            ORV_COMPARE_NEAR(fit.predicted[i], std::log(sum[i]), 1e-12);
+            for (int j = 0; j < 6; ++j)
+                ORV_COMPARE_NEAR(fit.jacobian(i, j), -K(i, j) * c[j] / sum[i], 1e-12);
+        }
+        // One Jacobian per iteration's accepted step, the start's, and the
+        // final model's once more.
+        QVERIFY(fit.jacobianCalls >= r.iterations + 2);
+    }
+}
+
+// A canceled survey run keeps its best models, flagged canceled, but
+// computes no Jacobians for them: they are no result to store.
+void TestSpatialInversion::canceledRunKeepsModelsWithoutJacobians()
+{
+    std::vector<SoundingProblem> stations;
+    for (int s = 0; s < 6; ++s)
+        stations.push_back(toyStation(layered({100, 100, 15.0 + 5 * s, 20, 200, 200}), 18, 0.02));
+    const SpatialInversion::Layout layout = grid(2, 3, 50.0, 60.0);
+    int reported = 0;
+    InversionControl control;
+    control.progress = [&](int, double) { ++reported; };
+    control.isCanceled = [&] { return reported >= 1; };
+    const SpatialInversion::Result r = SpatialInversion().run(stations, layout, control);
+    QVERIFY(r.canceled);
+    QCOMPARE(r.iterations, 1);
+    for (const SoundingFit &fit : r.stations) {
+        QCOMPARE(fit.status, FitStatus::Canceled);
+        QCOMPARE(fit.model.size(), Eigen::Index(6));
+        QVERIFY(fit.model.allFinite());
+        QCOMPARE(fit.predicted.size(), Eigen::Index(18));
+        QCOMPARE(fit.jacobian.size(), Eigen::Index(0));
     }
 }
 
