@@ -3,34 +3,26 @@
 
 #include "PhysicalConstants.h"
 
+#include <gsl/gsl_errno.h>
+#include <gsl/gsl_sf_gamma.h>
+
 #include <cmath>
+#include <limits>
 
 namespace {
 
-// f(x) = 3 erf(x) - (2/sqrt(pi)) x (3 + 2 x^2) exp(-x^2). The two terms cancel
-// to O(x^5) for small x (late times), so there the Taylor series
-// (2/sqrt(pi)) sum_{n>=2} (-1)^n 4 n (n-1) x^(2n+1) / (n! (2n+1)) is used.
+// f(x) = 3 erf(x) - (2/sqrt(pi)) x (3 + 2 x^2) exp(-x^2), the bracket of Ward
+// and Hohmann (1988) eq. 4.98. Its derivative is (8/sqrt(pi)) x^4 exp(-x^2),
+// so f(x) = (4/sqrt(pi)) gamma(5/2, x^2) = 3 P(5/2, x^2) with P the regularised
+// lower incomplete gamma function. Evaluated that way (GSL) there is no
+// cancellation at late times (small x), and the reference shares no series
+// with the production half-space.
 double bracket(double x)
 {
-    const double twoOverSqrtPi = 2.0 / std::sqrt(M_PI);
-    if (x < 1.0) {
-        const double x2 = x * x;
-        double power = x * x2 * x2; // x^5
-        double factorial = 2.0;     // n!
-        double sum = 0.0;
-        for (int n = 2; n < 40; ++n) {
-            if (n > 2) {
-                power *= x2;
-                factorial *= n;
-            }
-            const double term = 4.0 * n * (n - 1) * power / (factorial * (2 * n + 1));
-            sum += (n % 2 == 0) ? term : -term;
-            if (term < 1e-18 * std::fabs(sum))
-                break;
-        }
-        return twoOverSqrtPi * sum;
-    }
-    return 3.0 * std::erf(x) - twoOverSqrtPi * x * (3.0 + 2.0 * x * x) * std::exp(-x * x);
+    gsl_sf_result p;
+    if (gsl_sf_gamma_inc_P_e(2.5, x * x, &p) != GSL_SUCCESS)
+        return std::numeric_limits<double>::quiet_NaN();
+    return 3.0 * p.val;
 }
 
 } // namespace
