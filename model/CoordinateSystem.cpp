@@ -4,9 +4,8 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 
-#include <cpl_conv.h>
-#include <cpl_error.h>
-#include <ogr_srs_api.h>
+#include "GdalApi.h"
+#include "GdalLibrary.h"
 
 #include <memory>
 
@@ -14,21 +13,22 @@ namespace
 {
 
 struct SrsDeleter {
-    void operator()(void *srs) const { OSRDestroySpatialReference(static_cast<OGRSpatialReferenceH>(srs)); }
+    const GdalApi *gdal;
+    void operator()(void *srs) const { gdal->OSRDestroySpatialReference(static_cast<OGRSpatialReferenceH>(srs)); }
 };
 using Srs = std::unique_ptr<void, SrsDeleter>;
 
 // The system of the code, or null (PROJ's message silenced: the caller words
 // the error).
-Srs fromEpsg(int epsg)
+Srs fromEpsg(const GdalApi &gdal, int epsg)
 {
     if (epsg <= 0)
-        return Srs();
-    Srs srs(OSRNewSpatialReference(nullptr));
-    CPLPushErrorHandler(CPLQuietErrorHandler);
-    const OGRErr status = OSRImportFromEPSG(static_cast<OGRSpatialReferenceH>(srs.get()), epsg);
-    CPLPopErrorHandler();
-    return status == OGRERR_NONE ? std::move(srs) : Srs();
+        return Srs(nullptr, SrsDeleter{&gdal});
+    Srs srs(gdal.OSRNewSpatialReference(nullptr), SrsDeleter{&gdal});
+    gdal.CPLPushErrorHandler(gdal.CPLQuietErrorHandler);
+    const OGRErr status = gdal.OSRImportFromEPSG(static_cast<OGRSpatialReferenceH>(srs.get()), epsg);
+    gdal.CPLPopErrorHandler();
+    return status == OGRERR_NONE ? std::move(srs) : Srs(nullptr, SrsDeleter{&gdal});
 }
 
 } // namespace
@@ -48,15 +48,22 @@ bool CoordinateSystem::parseEpsg(const QString &text, int *code)
 
 bool CoordinateSystem::validate(int epsg, QString *name, QString *error)
 {
-    const Srs srs = fromEpsg(epsg);
+    QString unavailable;
+    const GdalApi *gdal = GdalLibrary::api(&unavailable);
+    if (!gdal) {
+        if (error)
+            *error = unavailable;
+        return false;
+    }
+    const Srs srs = fromEpsg(*gdal, epsg);
     const auto h = static_cast<OGRSpatialReferenceH>(srs.get());
     if (!h) {
         if (error)
             *error = QCoreApplication::translate("CoordinateSystem", "EPSG:%1 不是已知的坐标系").arg(epsg);
         return false;
     }
-    const QString label = QString::fromUtf8(OSRGetName(h));
-    if (!OSRIsProjected(h)) {
+    const QString label = QString::fromUtf8(gdal->OSRGetName(h));
+    if (!gdal->OSRIsProjected(h)) {
         if (error)
             *error = QCoreApplication::translate(
                          "CoordinateSystem", "EPSG:%1（%2）不是投影坐标系（东坐标和北坐标以米计）")
@@ -64,7 +71,7 @@ bool CoordinateSystem::validate(int epsg, QString *name, QString *error)
                          .arg(label);
         return false;
     }
-    if (OSRGetLinearUnits(h, nullptr) != 1.0) {
+    if (gdal->OSRGetLinearUnits(h, nullptr) != 1.0) {
         if (error)
             *error = QCoreApplication::translate("CoordinateSystem", "EPSG:%1（%2）的单位不是米").arg(epsg).arg(label);
         return false;
@@ -76,15 +83,18 @@ bool CoordinateSystem::validate(int epsg, QString *name, QString *error)
 
 QByteArray CoordinateSystem::wkt(int epsg)
 {
-    const Srs srs = fromEpsg(epsg);
+    const GdalApi *gdal = GdalLibrary::api(nullptr);
+    if (!gdal)
+        return QByteArray();
+    const Srs srs = fromEpsg(*gdal, epsg);
     if (!srs)
         return QByteArray();
     char *text = nullptr;
-    if (OSRExportToWkt(static_cast<OGRSpatialReferenceH>(srs.get()), &text) != OGRERR_NONE) {
-        CPLFree(text);
+    if (gdal->OSRExportToWkt(static_cast<OGRSpatialReferenceH>(srs.get()), &text) != OGRERR_NONE) {
+        gdal->CPLFree(text);
         return QByteArray();
     }
     const QByteArray result(text);
-    CPLFree(text);
+    gdal->CPLFree(text);
     return result;
 }

@@ -14,8 +14,10 @@ public:
     // "EPSG:32615" (case and spaces free) or a bare "32615"; false otherwise.
     static bool parseEpsg(const QString &text, int *code);
     // True when the code names a projected system in metres; its name in
-    // *name. Otherwise false with a one-line reason.
+    // *name. Otherwise false with a one-line reason (also when GDAL cannot
+    // be loaded: GdalLibrary).
     static bool validate(int epsg, QString *name, QString *error);
-    // The system as WKT (for GDAL's writers); empty when unknown.
+    // The system as WKT (for GDAL's writers); empty when unknown or when
+    // GDAL cannot be loaded.
     static QByteArray wkt(int epsg);
 };

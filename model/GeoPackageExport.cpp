@@ -7,9 +7,8 @@
 #include <QCoreApplication>
 #include <QFile>
 
-#include <gdal.h>
-#include <ogr_api.h>
-#include <ogr_srs_api.h>
+#include "GdalApi.h"
+#include "GdalLibrary.h"
 
 #include <cmath>
 #include <type_traits>
@@ -36,11 +35,11 @@ template <typename T> double rampOf(const T &model)
 class Dataset
 {
 public:
-    explicit Dataset(GDALDatasetH h) : m_h(h) {}
+    Dataset(const GdalApi &gdal, GDALDatasetH h) : gdal(gdal), m_h(h) {}
     ~Dataset()
     {
         if (m_h)
-            GDALClose(m_h);
+            gdal.GDALClose(m_h);
     }
     GDALDatasetH get() const { return m_h; }
     // Closes now: the file is complete only after this.
@@ -49,38 +48,39 @@ public:
         if (!m_h)
             return false;
         // GDALClose reports a failed flush only through the error state.
-        CPLErrorReset();
-        GDALClose(m_h);
+        gdal.CPLErrorReset();
+        gdal.GDALClose(m_h);
         m_h = nullptr;
-        return CPLGetLastErrorType() < CE_Failure;
+        return gdal.CPLGetLastErrorType() < CE_Failure;
     }
 
 private:
+    const GdalApi &gdal;
     GDALDatasetH m_h;
 };
 
-bool addField(OGRLayerH layer, const char *name, OGRFieldType type)
+bool addField(const GdalApi &gdal, OGRLayerH layer, const char *name, OGRFieldType type)
 {
-    OGRFieldDefnH field = OGR_Fld_Create(name, type);
-    const bool ok = OGR_L_CreateField(layer, field, TRUE) == OGRERR_NONE;
-    OGR_Fld_Destroy(field);
+    OGRFieldDefnH field = gdal.OGR_Fld_Create(name, type);
+    const bool ok = gdal.OGR_L_CreateField(layer, field, TRUE) == OGRERR_NONE;
+    gdal.OGR_Fld_Destroy(field);
     return ok;
 }
 
-void setReal(OGRFeatureH feature, const char *name, double value)
+void setReal(const GdalApi &gdal, OGRFeatureH feature, const char *name, double value)
 {
-    const int index = OGR_F_GetFieldIndex(feature, name);
+    const int index = gdal.OGR_F_GetFieldIndex(feature, name);
     if (index < 0)
         return;
     if (std::isfinite(value))
-        OGR_F_SetFieldDouble(feature, index, value);
+        gdal.OGR_F_SetFieldDouble(feature, index, value);
     else
-        OGR_F_SetFieldNull(feature, index);
+        gdal.OGR_F_SetFieldNull(feature, index);
 }
 
-QString gdalError(const QString &what)
+QString gdalError(const GdalApi &gdal, const QString &what)
 {
-    const QString detail = QString::fromUtf8(CPLGetLastErrorMsg()).simplified();
+    const QString detail = QString::fromUtf8(gdal.CPLGetLastErrorMsg()).simplified();
     return detail.isEmpty() ? what : what + QStringLiteral(": ") + detail;
 }
 
@@ -88,8 +88,12 @@ QString gdalError(const QString &what)
 
 bool GeoPackageExport::write(const MapStations &stations, const QString &fileName, QString *error)
 {
-    GDALAllRegister();
-    GDALDriverH driver = GDALGetDriverByName("GPKG");
+    const GdalApi *api = GdalLibrary::api(error);
+    if (!api)
+        return false;
+    const GdalApi &gdal = *api;
+    gdal.GDALAllRegister();
+    GDALDriverH driver = gdal.GDALGetDriverByName("GPKG");
     if (!driver) {
         *error = QCoreApplication::translate("GeoPackageExport", "GDAL 没有 GeoPackage 驱动");
         return false;
@@ -103,21 +107,21 @@ bool GeoPackageExport::write(const MapStations &stations, const QString &fileNam
         *error = QCoreApplication::translate("GeoPackageExport", "无法替换 %1").arg(fileName);
         return false;
     }
-    CPLPushErrorHandler(CPLQuietErrorHandler);
-    CPLErrorReset();
-    Dataset ds(GDALCreate(driver, fileName.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr));
-    CPLPopErrorHandler();
+    gdal.CPLPushErrorHandler(gdal.CPLQuietErrorHandler);
+    gdal.CPLErrorReset();
+    Dataset ds(gdal, gdal.GDALCreate(driver, fileName.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr));
+    gdal.CPLPopErrorHandler();
     if (!ds.get()) {
-        *error = gdalError(QCoreApplication::translate("GeoPackageExport", "无法创建 %1").arg(fileName));
+        *error = gdalError(gdal, QCoreApplication::translate("GeoPackageExport", "无法创建 %1").arg(fileName));
         return false;
     }
-    OGRSpatialReferenceH srs = OSRNewSpatialReference(wkt.constData());
-    OSRSetAxisMappingStrategy(srs, OAMS_TRADITIONAL_GIS_ORDER);
-    OGRLayerH points = GDALDatasetCreateLayer(ds.get(), "stations", srs, wkbPoint, nullptr);
-    OGRLayerH lines = GDALDatasetCreateLayer(ds.get(), "lines", srs, wkbLineString, nullptr);
-    OSRDestroySpatialReference(srs);
+    OGRSpatialReferenceH srs = gdal.OSRNewSpatialReference(wkt.constData());
+    gdal.OSRSetAxisMappingStrategy(srs, OAMS_TRADITIONAL_GIS_ORDER);
+    OGRLayerH points = gdal.GDALDatasetCreateLayer(ds.get(), "stations", srs, wkbPoint, nullptr);
+    OGRLayerH lines = gdal.GDALDatasetCreateLayer(ds.get(), "lines", srs, wkbLineString, nullptr);
+    gdal.OSRDestroySpatialReference(srs);
     if (!points || !lines) {
-        *error = gdalError(QCoreApplication::translate("GeoPackageExport", "无法创建 %1 的图层").arg(fileName));
+        *error = gdalError(gdal, QCoreApplication::translate("GeoPackageExport", "无法创建 %1 的图层").arg(fileName));
         return false;
     }
 
@@ -127,43 +131,43 @@ bool GeoPackageExport::write(const MapStations &stations, const QString &fileNam
         maxLayers = std::max(maxLayers, s.model.isValid() ? s.model.layerCount() : 0);
         anyRamp = anyRamp || (s.model.isValid() && std::isfinite(rampOf(s.model)));
     }
-    bool fields = addField(points, "line", OFTReal) && addField(points, "station", OFTReal) &&
-                  addField(points, "elevation_m", OFTReal) && addField(points, "doi_m", OFTReal) &&
-                  addField(points, "misfit", OFTReal) && addField(points, "layers", OFTInteger) &&
-                  (!anyRamp || addField(points, "ramp_us", OFTReal));
+    bool fields = addField(gdal, points, "line", OFTReal) && addField(gdal, points, "station", OFTReal) &&
+                  addField(gdal, points, "elevation_m", OFTReal) && addField(gdal, points, "doi_m", OFTReal) &&
+                  addField(gdal, points, "misfit", OFTReal) && addField(gdal, points, "layers", OFTInteger) &&
+                  (!anyRamp || addField(gdal, points, "ramp_us", OFTReal));
     for (int k = 1; fields && k <= maxLayers; ++k)
-        fields = addField(points, QStringLiteral("res_%1").arg(k).toLatin1().constData(), OFTReal);
-    fields = fields && addField(lines, "line", OFTReal) && addField(lines, "stations", OFTInteger);
+        fields = addField(gdal, points, QStringLiteral("res_%1").arg(k).toLatin1().constData(), OFTReal);
+    fields = fields && addField(gdal, lines, "line", OFTReal) && addField(gdal, lines, "stations", OFTInteger);
     if (!fields) {
-        *error = gdalError(QCoreApplication::translate("GeoPackageExport", "无法定义 %1 的字段").arg(fileName));
+        *error = gdalError(gdal, QCoreApplication::translate("GeoPackageExport", "无法定义 %1 的字段").arg(fileName));
         return false;
     }
 
-    GDALDatasetStartTransaction(ds.get(), FALSE);
+    gdal.GDALDatasetStartTransaction(ds.get(), FALSE);
     bool ok = true;
     const QVector<MapStations::Station> &all = stations.stations();
     for (const MapStations::Station &s : all) {
-        OGRFeatureH f = OGR_F_Create(OGR_L_GetLayerDefn(points));
-        setReal(f, "line", s.lineName);
-        setReal(f, "station", s.stationName);
-        setReal(f, "elevation_m", s.coordinate.elevationM);
+        OGRFeatureH f = gdal.OGR_F_Create(gdal.OGR_L_GetLayerDefn(points));
+        setReal(gdal, f, "line", s.lineName);
+        setReal(gdal, f, "station", s.stationName);
+        setReal(gdal, f, "elevation_m", s.coordinate.elevationM);
         const bool model = s.model.isValid();
-        setReal(f, "doi_m", model ? s.model.doiM : std::nan(""));
-        setReal(f, "misfit", model ? s.model.misfit : std::nan(""));
+        setReal(gdal, f, "doi_m", model ? s.model.doiM : std::nan(""));
+        setReal(gdal, f, "misfit", model ? s.model.misfit : std::nan(""));
         if (model)
-            OGR_F_SetFieldInteger(f, OGR_F_GetFieldIndex(f, "layers"), s.model.layerCount());
+            gdal.OGR_F_SetFieldInteger(f, gdal.OGR_F_GetFieldIndex(f, "layers"), s.model.layerCount());
         else
-            OGR_F_SetFieldNull(f, OGR_F_GetFieldIndex(f, "layers"));
+            gdal.OGR_F_SetFieldNull(f, gdal.OGR_F_GetFieldIndex(f, "layers"));
         if (anyRamp)
-            setReal(f, "ramp_us", model ? rampOf(s.model) : std::nan(""));
+            setReal(gdal, f, "ramp_us", model ? rampOf(s.model) : std::nan(""));
         for (int k = 0; k < maxLayers; ++k)
-            setReal(f, QStringLiteral("res_%1").arg(k + 1).toLatin1().constData(),
+            setReal(gdal, f, QStringLiteral("res_%1").arg(k + 1).toLatin1().constData(),
                     model && k < s.model.layerCount() ? s.model.resistivityOhmM.at(k) : std::nan(""));
-        OGRGeometryH point = OGR_G_CreateGeometry(wkbPoint);
-        OGR_G_SetPoint_2D(point, 0, s.coordinate.eastingM, s.coordinate.northingM);
-        OGR_F_SetGeometryDirectly(f, point);
-        ok = ok && OGR_L_CreateFeature(points, f) == OGRERR_NONE;
-        OGR_F_Destroy(f);
+        OGRGeometryH point = gdal.OGR_G_CreateGeometry(wkbPoint);
+        gdal.OGR_G_SetPoint_2D(point, 0, s.coordinate.eastingM, s.coordinate.northingM);
+        gdal.OGR_F_SetGeometryDirectly(f, point);
+        ok = ok && gdal.OGR_L_CreateFeature(points, f) == OGRERR_NONE;
+        gdal.OGR_F_Destroy(f);
     }
     // One line string per survey line, through its stations in the survey's order.
     for (int first = 0; first < all.size();) {
@@ -174,20 +178,20 @@ bool GeoPackageExport::write(const MapStations &stations, const QString &fileNam
             first = last + 1;
             continue;
         }
-        OGRFeatureH f = OGR_F_Create(OGR_L_GetLayerDefn(lines));
-        setReal(f, "line", all.at(first).lineName);
-        OGR_F_SetFieldInteger(f, OGR_F_GetFieldIndex(f, "stations"), last - first + 1);
-        OGRGeometryH path = OGR_G_CreateGeometry(wkbLineString);
+        OGRFeatureH f = gdal.OGR_F_Create(gdal.OGR_L_GetLayerDefn(lines));
+        setReal(gdal, f, "line", all.at(first).lineName);
+        gdal.OGR_F_SetFieldInteger(f, gdal.OGR_F_GetFieldIndex(f, "stations"), last - first + 1);
+        OGRGeometryH path = gdal.OGR_G_CreateGeometry(wkbLineString);
         for (int k = first; k <= last; ++k)
-            OGR_G_AddPoint_2D(path, all.at(k).coordinate.eastingM, all.at(k).coordinate.northingM);
-        OGR_F_SetGeometryDirectly(f, path);
-        ok = ok && OGR_L_CreateFeature(lines, f) == OGRERR_NONE;
-        OGR_F_Destroy(f);
+            gdal.OGR_G_AddPoint_2D(path, all.at(k).coordinate.eastingM, all.at(k).coordinate.northingM);
+        gdal.OGR_F_SetGeometryDirectly(f, path);
+        ok = ok && gdal.OGR_L_CreateFeature(lines, f) == OGRERR_NONE;
+        gdal.OGR_F_Destroy(f);
         first = last + 1;
     }
-    ok = GDALDatasetCommitTransaction(ds.get()) == OGRERR_NONE && ok;
+    ok = gdal.GDALDatasetCommitTransaction(ds.get()) == OGRERR_NONE && ok;
     if (!ds.close() || !ok) {
-        *error = gdalError(QCoreApplication::translate("GeoPackageExport", "无法写入 %1").arg(fileName));
+        *error = gdalError(gdal, QCoreApplication::translate("GeoPackageExport", "无法写入 %1").arg(fileName));
         QFile::remove(fileName);
         return false;
     }

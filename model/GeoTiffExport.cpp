@@ -6,8 +6,8 @@
 #include <QCoreApplication>
 #include <QFile>
 
-#include <cpl_string.h>
-#include <gdal.h>
+#include "GdalApi.h"
+#include "GdalLibrary.h"
 
 #include <cmath>
 #include <vector>
@@ -19,13 +19,17 @@ bool GeoTiffExport::write(const QString &fileName, const MapSliceGrid::Geometry 
         *error = QCoreApplication::translate("GeoTiffExport", "%1：没有可写入的网格").arg(fileName);
         return false;
     }
+    const GdalApi *api = GdalLibrary::api(error);
+    if (!api)
+        return false;
+    const GdalApi &gdal = *api;
     const QByteArray wkt = CoordinateSystem::wkt(epsg);
     if (wkt.isEmpty()) {
         *error = QCoreApplication::translate("GeoTiffExport", "EPSG:%1 不是已知的坐标系").arg(epsg);
         return false;
     }
-    GDALAllRegister();
-    GDALDriverH driver = GDALGetDriverByName("GTiff");
+    gdal.GDALAllRegister();
+    GDALDriverH driver = gdal.GDALGetDriverByName("GTiff");
     if (!driver) {
         *error = QCoreApplication::translate("GeoTiffExport", "GDAL 没有 GeoTIFF 驱动");
         return false;
@@ -35,12 +39,12 @@ bool GeoTiffExport::write(const QString &fileName, const MapSliceGrid::Geometry 
         return false;
     }
     char **options = nullptr;
-    options = CSLSetNameValue(options, "COMPRESS", "DEFLATE");
-    CPLPushErrorHandler(CPLQuietErrorHandler);
-    CPLErrorReset();
-    GDALDatasetH ds = GDALCreate(driver, fileName.toUtf8().constData(), geometry.columns, geometry.rows, 1,
+    options = gdal.CSLSetNameValue(options, "COMPRESS", "DEFLATE");
+    gdal.CPLPushErrorHandler(gdal.CPLQuietErrorHandler);
+    gdal.CPLErrorReset();
+    GDALDatasetH ds = gdal.GDALCreate(driver, fileName.toUtf8().constData(), geometry.columns, geometry.rows, 1,
                                  GDT_Float32, options);
-    CSLDestroy(options);
+    gdal.CSLDestroy(options);
     bool ok = ds != nullptr;
     if (ok) {
         // Pixel (i, r) with r counted from the north: its centre is node
@@ -48,12 +52,12 @@ bool GeoTiffExport::write(const QString &fileName, const MapSliceGrid::Geometry 
         const double c = geometry.cellM;
         double transform[6] = {
             geometry.xMinM - 0.5 * c, c, 0.0, geometry.y(geometry.rows - 1) + 0.5 * c, 0.0, -c};
-        ok = GDALSetGeoTransform(ds, transform) == CE_None &&
-             GDALSetProjection(ds, wkt.constData()) == CE_None;
-        GDALRasterBandH band = GDALGetRasterBand(ds, 1);
-        ok = ok && band && GDALSetRasterNoDataValue(band, kNoData) == CE_None;
+        ok = gdal.GDALSetGeoTransform(ds, transform) == CE_None &&
+             gdal.GDALSetProjection(ds, wkt.constData()) == CE_None;
+        GDALRasterBandH band = gdal.GDALGetRasterBand(ds, 1);
+        ok = ok && band && gdal.GDALSetRasterNoDataValue(band, kNoData) == CE_None;
         if (ok) {
-            GDALSetDescription(band, description.toUtf8().constData());
+            gdal.GDALSetDescription(band, description.toUtf8().constData());
             std::vector<float> row(size_t(geometry.columns));
             for (int r = 0; ok && r < geometry.rows; ++r) {
                 const int j = geometry.rows - 1 - r;
@@ -61,18 +65,18 @@ bool GeoTiffExport::write(const QString &fileName, const MapSliceGrid::Geometry 
                     const double v = values.at(j * geometry.columns + i);
                     row[size_t(i)] = std::isfinite(v) ? float(v) : float(kNoData);
                 }
-                ok = GDALRasterIO(band, GF_Write, 0, r, geometry.columns, 1, row.data(), geometry.columns, 1,
+                ok = gdal.GDALRasterIO(band, GF_Write, 0, r, geometry.columns, 1, row.data(), geometry.columns, 1,
                                   GDT_Float32, 0, 0) == CE_None;
             }
         }
         // GDALClose reports a failed flush only through the error state.
         if (ok)
-            CPLErrorReset();
-        GDALClose(ds);
-        ok = ok && CPLGetLastErrorType() < CE_Failure;
+            gdal.CPLErrorReset();
+        gdal.GDALClose(ds);
+        ok = ok && gdal.CPLGetLastErrorType() < CE_Failure;
     }
-    const QString detail = QString::fromUtf8(CPLGetLastErrorMsg()).simplified();
-    CPLPopErrorHandler();
+    const QString detail = QString::fromUtf8(gdal.CPLGetLastErrorMsg()).simplified();
+    gdal.CPLPopErrorHandler();
     if (!ok) {
         *error =
             QCoreApplication::translate("GeoTiffExport", "无法写入 %1%2").arg(fileName, detail.isEmpty() ? QString() : ": " + detail);

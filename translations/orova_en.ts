@@ -1063,6 +1063,25 @@ Continue?</translation>
     </message>
 </context>
 <context>
+    <name>GdalLibrary</name>
+    <message>
+        <source>无法加载 GDAL 模块 %1：%2</source>
+        <translation>cannot load the GDAL module %1: %2</translation>
+    </message>
+    <message>
+        <source>文件不存在</source>
+        <translation>no such file</translation>
+    </message>
+    <message>
+        <source>模块与本程序的版本不符</source>
+        <translation>the module is from another version of this program</translation>
+    </message>
+    <message>
+        <source>没有入口 %1</source>
+        <translation>no entry point %1</translation>
+    </message>
+</context>
+<context>
     <name>GeoPackageExport</name>
     <message>
         <source>GDAL 没有 GeoPackage 驱动</source>

@@ -26,7 +26,8 @@ const QStringList &TerminalTranslator::contexts()
 {
     static const QStringList names = {
         QStringLiteral("CoordinateSystem"),     QStringLiteral("CoordinateTerrain"),
-        QStringLiteral("GeoPackageExport"),     QStringLiteral("GeoTiffExport"),
+        QStringLiteral("GdalLibrary"),          QStringLiteral("GeoPackageExport"),
+        QStringLiteral("GeoTiffExport"),
         QStringLiteral("GisExport"),            QStringLiteral("MapSlice"),
         QStringLiteral("MapStations"),          QStringLiteral("StationCoordinateCsv"),
         QStringLiteral("StationCoordinateStore"), QStringLiteral("SurveyMap"),
