@@ -77,7 +77,13 @@ ProjectFileCheck::Result inspectDatabase(QSqlDatabase &db)
     query.finish();
 
     // Truncated and corrupt files: the structure must be sound before
-    // anything relies on it, let alone writes into it.
+    // anything relies on it, let alone writes into it. The check visits
+    // each page once and holds only the pages of its current path, so a
+    // small page cache serves it: recycled buffers stay in the processor's
+    // cache, where the default 2 MiB would be fresh memory at every page.
+    if (!query.exec(QStringLiteral("PRAGMA cache_size = 20")))
+        return failure(query);
+    query.finish();
     if (!query.exec(QStringLiteral("PRAGMA quick_check(1)")))
         return failure(query);
     const QString check = query.next() ? query.value(0).toString() : QString();

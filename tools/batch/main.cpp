@@ -11,6 +11,7 @@
 #include "BatchMapCommands.h"
 #include "BatchProject.h"
 #include "BatchSoundings.h"
+#include "HeapTuning.h"
 #include "TerminalTranslator.h"
 
 #include <QCoreApplication>
@@ -48,6 +49,9 @@ bool isLineCommand(const QString &command)
 
 int main(int argc, char *argv[])
 {
+    // As the workstation: memory freed by the file check (its read buffers)
+    // serves the tree that follows instead of going back to the system.
+    HeapTuning::keepFreedMemoryForReuse();
     // The command decides which application object the run needs: the line
     // commands make theirs in the module. Nothing has been made yet here.
     QStringList arguments;
