@@ -2,6 +2,7 @@
 #include "StationCoordinateCsv.h"
 
 #include "CoordinateSystem.h"
+#include "GdalLibrary.h"
 #include "StationCoordinateStore.h"
 #include "SurveyStations.h"
 
@@ -152,7 +153,9 @@ StationCoordinateCsv::Parsed StationCoordinateCsv::parse(const QByteArray &text,
             result.errors << QCoreApplication::translate("StationCoordinateCsv", "没有坐标系：请给出“# crs: EPSG:N”行或 --crs EPSG:N");
     } else {
         QString problem;
-        if (!CoordinateSystem::validate(result.epsg, nullptr, &problem))
+        if (!GdalLibrary::api(&problem))
+            result.errors << problem; // not the file's fault: no line to point at
+        else if (!CoordinateSystem::validate(result.epsg, nullptr, &problem))
             result.errors << (epsgOverride > 0 || crsLineNumber == 0
                                   ? QCoreApplication::translate("StationCoordinateCsv", "--crs：%1").arg(problem)
                                   : at(crsLineNumber, problem));

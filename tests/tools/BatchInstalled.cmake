@@ -101,7 +101,7 @@ endif()
 file(REMOVE ${gdal_modules})
 execute_process(COMMAND "${batch}" coords installed/s.OROVA --import c.csv WORKING_DIRECTORY "${WORK_DIR}/run"
   RESULT_VARIABLE rc ERROR_VARIABLE err)
-if(NOT rc EQUAL 1 OR NOT err MATCHES "cannot load the GDAL module [^\n]*orova-gdal.so")
+if(NOT rc EQUAL 1 OR NOT err MATCHES "c.csv: cannot load the GDAL module [^\n]*orova-gdal.so")
   message(FATAL_ERROR "coordinate import without the GDAL module: exit ${rc}, ${err}")
 endif()
 file(REMOVE_RECURSE "${WORK_DIR}")
