@@ -5,10 +5,9 @@
 #include "LoadedSurvey.h"
 #include "SurveyOpening.h"
 #include "SurveyProjectPlan.h"
+#include "TemporaryWorkingDirectory.h"
 
-#include <QDir>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <ctime>
@@ -70,8 +69,7 @@ private slots:
 private:
     QString projectFile(const QString &name = QStringLiteral("survey.OROVA")) const { return m_dir->filePath(name); }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_previousDir;
+    std::unique_ptr<OrovaTest::TemporaryWorkingDirectory> m_dir;
 };
 
 void TestDataModelIndex::initTestCase()
@@ -83,15 +81,12 @@ void TestDataModelIndex::initTestCase()
 
 void TestDataModelIndex::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = std::make_unique<OrovaTest::TemporaryWorkingDirectory>();
     QVERIFY(m_dir->isValid());
-    m_previousDir = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_dir->path()));
 }
 
 void TestDataModelIndex::cleanup()
 {
-    QDir::setCurrent(m_previousDir);
     m_dir.reset();
 }
 

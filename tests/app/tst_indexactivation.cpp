@@ -7,10 +7,9 @@
 #include "SurveyBrowser.h"
 #include "SurveyOpening.h"
 #include "SurveyProjectPlan.h"
+#include "TemporaryWorkingDirectory.h"
 
-#include <QDir>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -32,8 +31,7 @@ private slots:
 private:
     bool open(const QString &fileName);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_previousDir;
+    std::unique_ptr<OrovaTest::TemporaryWorkingDirectory> m_dir;
     std::unique_ptr<LibKIVO> m_session;
     std::unique_ptr<LoadedSurvey> m_survey;
     std::unique_ptr<SurveyBrowser> m_browser;
@@ -42,11 +40,9 @@ private:
 
 void TestIndexActivation::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_previousDir = QDir::currentPath();
     // parameters.ini of a confirmed dialog goes to the working directory.
-    QVERIFY(QDir::setCurrent(m_dir->path()));
+    m_dir = std::make_unique<OrovaTest::TemporaryWorkingDirectory>();
+    QVERIFY(m_dir->isValid());
     ProjectPlan plan;
     plan.lines = {LinePlan{2.0, 0, 0, evenlySpaced(4, 100.0, 10.0)}};
     QVERIFY(writeProject(m_dir->filePath(QStringLiteral("s.OROVA")), plan));
@@ -59,7 +55,6 @@ void TestIndexActivation::cleanup()
     m_browser.reset();
     m_survey.reset();
     m_session.reset();
-    QDir::setCurrent(m_previousDir);
     m_dir.reset();
 }
 

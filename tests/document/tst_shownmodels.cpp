@@ -8,9 +8,8 @@
 #include "SurveyDocument.h"
 #include "SurveyOpening.h"
 #include "SurveyProjectPlan.h"
+#include "TemporaryWorkingDirectory.h"
 
-#include <QDir>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -58,8 +57,7 @@ private:
     }
     int lineId(int line) const { return m_document->lines()->at(line)->id(); }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_previousDir;
+    std::unique_ptr<OrovaTest::TemporaryWorkingDirectory> m_dir;
     std::unique_ptr<LibKIVO> m_session;
     std::unique_ptr<SurveyDocument> m_document;
     ShownModels *m_models = nullptr;
@@ -67,10 +65,8 @@ private:
 
 void TestShownModels::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = std::make_unique<OrovaTest::TemporaryWorkingDirectory>();
     QVERIFY(m_dir->isValid());
-    m_previousDir = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_dir->path()));
     ProjectPlan plan;
     plan.lines = {LinePlan{1.0, 0, 0, stationsNamed({130.0, 100.0, 120.0})},
                   LinePlan{2.0, 0, 0, stationsNamed({10.0, 20.0})}};
@@ -89,7 +85,6 @@ void TestShownModels::cleanup()
     m_document->closeProject();
     m_document.reset();
     m_session.reset();
-    QDir::setCurrent(m_previousDir);
     m_dir.reset();
 }
 

@@ -7,10 +7,9 @@
 #include "SurveyBrowser.h"
 #include "SurveyOpening.h"
 #include "SurveyProjectPlan.h"
+#include "TemporaryWorkingDirectory.h"
 
-#include <QDir>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -232,8 +231,7 @@ signals:
 private:
     QString projectFile(const QString &name = QStringLiteral("survey.OROVA")) const { return m_dir->filePath(name); }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_previousDir;
+    std::unique_ptr<OrovaTest::TemporaryWorkingDirectory> m_dir;
 };
 
 void TestSurveyBrowser::initTestCase()
@@ -245,15 +243,12 @@ void TestSurveyBrowser::initTestCase()
 
 void TestSurveyBrowser::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = std::make_unique<OrovaTest::TemporaryWorkingDirectory>();
     QVERIFY(m_dir->isValid());
-    m_previousDir = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_dir->path()));
 }
 
 void TestSurveyBrowser::cleanup()
 {
-    QDir::setCurrent(m_previousDir);
     m_dir.reset();
 }
 

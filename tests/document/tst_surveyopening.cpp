@@ -9,9 +9,9 @@
 #include "ProcessingFeedback.h"
 #include "SurveyOpening.h"
 #include "SurveyProjectPlan.h"
+#include "TemporaryWorkingDirectory.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -70,22 +70,18 @@ private slots:
 private:
     QString projectFile(const QString &name = QStringLiteral("survey.OROVA")) const { return m_dir->filePath(name); }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_previousDir;
+    std::unique_ptr<OrovaTest::TemporaryWorkingDirectory> m_dir;
 };
 
 void TestSurveyOpening::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_previousDir = QDir::currentPath();
     // The calibration file lives in the working directory.
-    QVERIFY(QDir::setCurrent(m_dir->path()));
+    m_dir = std::make_unique<OrovaTest::TemporaryWorkingDirectory>();
+    QVERIFY(m_dir->isValid());
 }
 
 void TestSurveyOpening::cleanup()
 {
-    QDir::setCurrent(m_previousDir);
     m_dir.reset();
 }
 

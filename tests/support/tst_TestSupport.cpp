@@ -1,5 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "TemporaryWorkingDirectory.h"
 #include "TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <limits>
 
@@ -16,6 +20,7 @@ private slots:
     void macroFailsBeyondTolerance_data();
     void macroFailsBeyondTolerance();
     void vectorText();
+    void workingDirectoryEnteredAndLeft();
 };
 
 void tst_TestSupport::nearlyEqual_data()
@@ -101,6 +106,21 @@ void tst_TestSupport::vectorText()
 {
     QScopedArrayPointer<char> text(QTest::toString(QVector<double>{0.1, std::numeric_limits<double>::quiet_NaN()}));
     QCOMPARE(QString::fromUtf8(text.data()), QStringLiteral("[0.10000000000000001, nan] (2 values)"));
+}
+
+void tst_TestSupport::workingDirectoryEnteredAndLeft()
+{
+    const QString before = QDir::currentPath();
+    QString inside;
+    {
+        OrovaTest::TemporaryWorkingDirectory dir;
+        QVERIFY(dir.isValid());
+        inside = dir.path();
+        QCOMPARE(QFileInfo(QDir::currentPath()).canonicalFilePath(), QFileInfo(inside).canonicalFilePath());
+        QCOMPARE(dir.filePath(QStringLiteral("a.ini")), inside + QStringLiteral("/a.ini"));
+    }
+    QCOMPARE(QDir::currentPath(), before);
+    QVERIFY(!QFileInfo::exists(inside));
 }
 
 QTEST_GUILESS_MAIN(tst_TestSupport)
