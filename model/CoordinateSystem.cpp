@@ -48,13 +48,9 @@ bool CoordinateSystem::parseEpsg(const QString &text, int *code)
 
 bool CoordinateSystem::validate(int epsg, QString *name, QString *error)
 {
-    QString unavailable;
-    const GdalApi *gdal = GdalLibrary::api(&unavailable);
-    if (!gdal) {
-        if (error)
-            *error = unavailable;
+    const GdalApi *gdal = GdalLibrary::api(error);
+    if (!gdal)
         return false;
-    }
     const Srs srs = fromEpsg(*gdal, epsg);
     const auto h = static_cast<OGRSpatialReferenceH>(srs.get());
     if (!h) {
